@@ -1,0 +1,215 @@
+#include "shell/console/console_window.h"
+
+#include <algorithm>
+#include <new>
+
+#include "shell/runtime_error.h"
+#include "shell/story_text.h"
+
+namespace kvarbunya {
+
+namespace {
+constexpr unsigned char kBlank = ' ';
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kEnter = 13;
+constexpr std::size_t kCellCount = std::size_t{ConsoleWindow::kRows} * ConsoleWindow::kColumns;
+}  // namespace
+
+std::unique_ptr<char[]> AllocateBuffer(std::size_t size) {
+  return std::unique_ptr<char[]>(new (std::nothrow) char[size]);
+}
+
+ConsoleWindow::ConsoleWindow(ConsoleHost& host, BufferAllocator allocate)
+    : host_(host), allocate_(allocate), title_("Кварбуня. Версия 1.5"_line) {}
+
+void ConsoleWindow::OpenIfNeeded() {
+  if (cells_) return;
+  cells_ = allocate_(kCellCount);
+  if (!cells_) throw RunTimeError{kErrorOutOfMemory, kUnitConsole, kOpOpenWindow};
+  std::fill_n(cells_.get(), kCellCount, static_cast<char>(kBlank));
+}
+
+unsigned char ConsoleWindow::Cell(int row, int column) const {
+  if (!cells_) return kBlank;
+  return static_cast<unsigned char>(cells_[std::size_t(row) * kColumns + std::size_t(column)]);
+}
+
+std::string ConsoleWindow::RowText(int row) const {
+  std::string text;
+  for (int column = 0; column < kColumns; ++column) text += static_cast<char>(Cell(row, column));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void ConsoleWindow::NewLine() {
+  cursor_column_ = 0;
+  if (cursor_row_ < kRows - 1) {
+    ++cursor_row_;
+    return;
+  }
+  std::copy(cells_.get() + kColumns, cells_.get() + kCellCount, cells_.get());
+  std::fill_n(cells_.get() + kCellCount - kColumns, kColumns, static_cast<char>(kBlank));
+}
+
+void ConsoleWindow::PutChar(unsigned char c) {
+  cells_[std::size_t(cursor_row_) * kColumns + std::size_t(cursor_column_)] = static_cast<char>(c);
+  if (++cursor_column_ == kColumns) NewLine();
+}
+
+// Steps the cursor back one cell, across a wrap onto the row above, and blanks it.
+void ConsoleWindow::EraseBack() {
+  if (cursor_column_ > 0) {
+    --cursor_column_;
+  } else if (cursor_row_ > 0) {
+    --cursor_row_;
+    cursor_column_ = kColumns - 1;
+  } else {
+    return;
+  }
+  cells_[std::size_t(cursor_row_) * kColumns + std::size_t(cursor_column_)] = static_cast<char>(kBlank);
+}
+
+void ConsoleWindow::ScrollViewToCursor() {
+  if (cursor_row_ < view_top_) view_top_ = cursor_row_;
+  if (cursor_row_ >= view_top_ + view_rows_) view_top_ = cursor_row_ - view_rows_ + 1;
+  if (cursor_column_ < view_left_) view_left_ = cursor_column_;
+  if (cursor_column_ >= view_left_ + view_columns_) view_left_ = cursor_column_ - view_columns_ + 1;
+}
+
+void ConsoleWindow::ScrollView(ScrollCommand command) {
+  switch (command) {
+    case ScrollCommand::kLineUp: --view_top_; break;
+    case ScrollCommand::kLineDown: ++view_top_; break;
+    case ScrollCommand::kPageUp: view_top_ -= view_rows_; break;
+    case ScrollCommand::kPageDown: view_top_ += view_rows_; break;
+    case ScrollCommand::kColumnLeft: --view_left_; break;
+    case ScrollCommand::kColumnRight: ++view_left_; break;
+    case ScrollCommand::kTop: view_top_ = 0; view_left_ = 0; break;
+    case ScrollCommand::kBottom: view_top_ = kRows; break;
+  }
+  view_top_ = std::clamp(view_top_, 0, kRows - view_rows_);
+  view_left_ = std::clamp(view_left_, 0, kColumns - view_columns_);
+}
+
+void ConsoleWindow::Resize(int rows, int columns) {
+  view_rows_ = std::clamp(rows, 1, kRows);
+  view_columns_ = std::clamp(columns, 1, kColumns);
+  view_top_ = std::clamp(view_top_, 0, kRows - view_rows_);
+  view_left_ = std::clamp(view_left_, 0, kColumns - view_columns_);
+  ScrollViewToCursor();
+}
+
+bool ConsoleWindow::HandleWindowEvent(const HostEvent& event) {
+  switch (event.type) {
+    case HostEvent::Type::kKey:
+      return false;
+    case HostEvent::Type::kScroll:
+      ScrollView(event.scroll);
+      break;
+    case HostEvent::Type::kResize:
+      Resize(event.rows, event.columns);
+      break;
+    case HostEvent::Type::kBreak:
+      if (!finished_) throw BreakPressed{};
+      break;
+    case HostEvent::Type::kClose:
+      throw WindowClosed{};
+  }
+  host_.Show(*this);
+  return true;
+}
+
+void ConsoleWindow::Enqueue(unsigned char key) {
+  if (queued_ == kTypeAheadLimit) return;  // the queue is full: the key is dropped
+  queue_[(queue_head_ + queued_) % kTypeAheadLimit] = key;
+  ++queued_;
+}
+
+unsigned char ConsoleWindow::Dequeue() {
+  const unsigned char key = queue_[queue_head_];
+  queue_head_ = (queue_head_ + 1) % kTypeAheadLimit;
+  --queued_;
+  return key;
+}
+
+// Keys pressed while text prints go into the type-ahead queue; a break or a close
+// acts at once.
+void ConsoleWindow::TakePendingEvents() {
+  while (const auto event = host_.PollEvent()) {
+    if (!HandleWindowEvent(*event)) Enqueue(event->key);
+  }
+}
+
+// The next key event, from the queue or from the host; window events are handled here.
+HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
+  if (queued_ > 0) return HostEvent::Key(Dequeue());
+  ScrollViewToCursor();
+  waiting_ = true;
+  host_.Show(*this);
+  for (;;) {
+    const HostEvent event = host_.WaitEvent(kind);
+    if (event.type == HostEvent::Type::kKey) {
+      waiting_ = false;
+      return event;
+    }
+    try {
+      HandleWindowEvent(event);
+    } catch (...) {
+      waiting_ = false;
+      throw;
+    }
+  }
+}
+
+void ConsoleWindow::WriteLine(std::string_view text) {
+  OpenIfNeeded();
+  for (const char c : text) PutChar(static_cast<unsigned char>(c));
+  NewLine();
+  ScrollViewToCursor();
+  host_.LineWritten(text);
+  host_.Show(*this);
+  TakePendingEvents();
+}
+
+unsigned char ConsoleWindow::WaitForKey() {
+  OpenIfNeeded();
+  return NextEvent(WaitKind::kKey).key;
+}
+
+std::string ConsoleWindow::ReadTypedLine() {
+  OpenIfNeeded();
+  std::string line;
+  for (;;) {
+    const unsigned char key = NextEvent(WaitKind::kTypedLine).key;
+    if (key == kEnter) break;
+    if (key == kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        EraseBack();
+      }
+    } else if (key >= 32 && line.size() < kTypedLineLimit) {
+      line += static_cast<char>(key);
+      PutChar(key);
+    }
+    // Other control characters (Escape, Tab, Ctrl+letters) are ignored.
+  }
+  NewLine();
+  ScrollViewToCursor();
+  host_.LineWritten(line);
+  host_.Show(*this);
+  return line;
+}
+
+void ConsoleWindow::RunFinishedState() {
+  finished_ = true;
+  title_ = "Игра окончена"_line;
+  queued_ = 0;
+  host_.Show(*this);
+  for (;;) {
+    const HostEvent event = host_.WaitEvent(WaitKind::kFinished);
+    if (event.type == HostEvent::Type::kClose) return;
+    if (event.type != HostEvent::Type::kKey) HandleWindowEvent(event);
+  }
+}
+
+}  // namespace kvarbunya

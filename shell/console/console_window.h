@@ -1,0 +1,93 @@
+// The console window: a 117 x 40 screen buffer of CP1251 cells with a cursor, the
+// view onto it, the window's title, the type-ahead queue, the typed line and the
+// finished state. It knows nothing of terminals: a ConsoleHost shows it and feeds it
+// events.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/console/host.h"
+
+namespace kvarbunya {
+
+// Thrown out of the window's operations when the window is closed during play.
+struct WindowClosed {};
+// Thrown out of the window's operations when the break key is pressed during play.
+struct BreakPressed {};
+
+// Allocates the screen buffer; returns nullptr when there is no memory. A seam for tests.
+using BufferAllocator = std::unique_ptr<char[]> (*)(std::size_t size);
+std::unique_ptr<char[]> AllocateBuffer(std::size_t size);
+
+class ConsoleWindow {
+ public:
+  static constexpr int kColumns = 117;
+  static constexpr int kRows = 40;
+  static constexpr std::size_t kTypeAheadLimit = 64;
+  static constexpr std::size_t kTypedLineLimit = 126;
+
+  explicit ConsoleWindow(ConsoleHost& host, BufferAllocator allocate = AllocateBuffer);
+
+  // Prints the text at the cursor and ends the line. The end of a line on the last row
+  // moves every row up. The view then scrolls by the least amount that shows the cursor.
+  void WriteLine(std::string_view text);
+  // Returns the next key, from the type-ahead queue or, when it is empty, by waiting.
+  unsigned char WaitForKey();
+  // Reads a typed line up to Enter, echoing it at the cursor; Enter moves to a new line.
+  std::string ReadTypedLine();
+  // The game is over: the title changes, keys are thrown away, the text can still be
+  // scrolled. Returns when the window is closed.
+  void RunFinishedState();
+
+  // What hosts show.
+  unsigned char Cell(int row, int column) const;
+  std::string RowText(int row) const;  // CP1251, trailing blanks removed
+  int CursorRow() const { return cursor_row_; }
+  int CursorColumn() const { return cursor_column_; }
+  std::string_view Title() const { return title_; }  // CP1251
+  bool Waiting() const { return waiting_; }          // a caret shows at the cursor
+  bool Finished() const { return finished_; }
+  int ViewTop() const { return view_top_; }
+  int ViewLeft() const { return view_left_; }
+  int ViewRows() const { return view_rows_; }
+  int ViewColumns() const { return view_columns_; }
+  std::size_t QueuedKeys() const { return queued_; }
+
+ private:
+  void OpenIfNeeded();
+  void PutChar(unsigned char c);
+  void NewLine();
+  void EraseBack();
+  void ScrollViewToCursor();
+  void ScrollView(ScrollCommand command);
+  void Resize(int rows, int columns);
+  // Handles an event that is not a key; returns true if it was one.
+  bool HandleWindowEvent(const HostEvent& event);
+  void TakePendingEvents();
+  void Enqueue(unsigned char key);
+  unsigned char Dequeue();
+  HostEvent NextEvent(WaitKind kind);
+
+  ConsoleHost& host_;
+  BufferAllocator allocate_;
+  std::unique_ptr<char[]> cells_;  // kRows * kColumns, row by row
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
+  int view_top_ = 0;
+  int view_left_ = 0;
+  int view_rows_ = kRows;
+  int view_columns_ = kColumns;
+  std::string title_;
+  bool waiting_ = false;
+  bool finished_ = false;
+  // The type-ahead queue: a ring of kTypeAheadLimit keys, oldest at queue_head_.
+  std::array<unsigned char, kTypeAheadLimit> queue_ = {};
+  std::size_t queue_head_ = 0;
+  std::size_t queued_ = 0;
+};
+
+}  // namespace kvarbunya

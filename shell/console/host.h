@@ -1,0 +1,70 @@
+// The narrow interface between the console window and whatever shows it: a terminal,
+// a plain stream, a desktop window, or a scripted host in tests. The window owns all
+// state (buffer, cursor, view, titles, key queue); a host only shows it and feeds it
+// events. Abstract so that tests can drive the whole game with a script.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace kvarbunya {
+
+class ConsoleWindow;
+
+// What the window is waiting for when it asks for the next event.
+enum class WaitKind {
+  kKey,        // one key: a pause or a menu
+  kTypedLine,  // characters of a typed line, up to Enter
+  kFinished,   // nothing: the game is over and the window waits to be closed
+};
+
+enum class ScrollCommand {
+  kLineUp,
+  kLineDown,
+  kPageUp,
+  kPageDown,
+  kColumnLeft,
+  kColumnRight,
+  kTop,
+  kBottom,
+};
+
+struct HostEvent {
+  enum class Type {
+    kKey,     // a key that produces a character: `key` holds its CP1251 code
+    kScroll,  // the player scrolls the view: `scroll`
+    kResize,  // the visible part of the window changed: `rows` x `columns`
+    kBreak,   // Ctrl+C, Ctrl+Break
+    kClose,   // the window is closed (or its terminal or input went away)
+  };
+  Type type = Type::kKey;
+  unsigned char key = 0;
+  ScrollCommand scroll = ScrollCommand::kLineDown;
+  int rows = 0;
+  int columns = 0;
+
+  static HostEvent Key(unsigned char key) { return {Type::kKey, key, {}, 0, 0}; }
+  static HostEvent Scroll(ScrollCommand command) { return {Type::kScroll, 0, command, 0, 0}; }
+  static HostEvent Resize(int rows, int columns) { return {Type::kResize, 0, {}, rows, columns}; }
+  static HostEvent Break() { return {Type::kBreak, 0, {}, 0, 0}; }
+  static HostEvent Close() { return {Type::kClose, 0, {}, 0, 0}; }
+};
+
+class ConsoleHost {
+ public:
+  virtual ~ConsoleHost() = default;
+
+  // A whole line was printed: a story line, or a typed line that Enter ended. CP1251.
+  // May throw WindowClosed (the output went away) or RunTimeError (a failed write).
+  virtual void LineWritten(std::string_view text) = 0;
+  // The window changed (text, cursor, view, title, waiting or finished state).
+  virtual void Show(const ConsoleWindow& window) = 0;
+  // An event that is already waiting, without blocking; called after every printed line.
+  virtual std::optional<HostEvent> PollEvent() = 0;
+  // Blocks, without using the processor, until the next event.
+  virtual HostEvent WaitEvent(WaitKind kind) = 0;
+  // Shows the run-time error report and returns once it is dismissed.
+  virtual void ReportError(std::string_view message) = 0;
+};
+
+}  // namespace kvarbunya

@@ -1,0 +1,80 @@
+#include "shell/program.h"
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "shell/runtime_error.h"
+#include "shell/story_text.h"
+
+namespace kvarbunya {
+
+std::string FormatRunTimeError(const RunTimeError& error) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", error.code,
+                unsigned{error.unit}, unsigned{error.operation});
+  return text;
+}
+
+namespace {
+
+// The program's exit steps: each runs once, the last added first, before the end.
+class ExitSteps {
+ public:
+  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  void Run() {
+    while (!steps_.empty()) {
+      auto step = std::move(steps_.back());
+      steps_.pop_back();
+      step();
+    }
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+};
+
+void ShowTitleScreen(Toolkit& t) {
+  t.ShowLines({
+      "        КВАРБУНЯ"_line,
+      "Сочинили и собрали разработчики Кварбуни, 2026"_line,
+  });
+  t.Pause();
+}
+
+}  // namespace
+
+int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allocate) {
+  ConsoleWindow console(host, allocate);
+  ExitSteps exit_steps;
+  bool run_time_error = false;
+  // The console's one exit step: the finished state, skipped after a run-time error.
+  exit_steps.Add([&] {
+    if (!run_time_error) console.RunFinishedState();
+  });
+
+  Toolkit toolkit(console);
+  toolkit.HasBread = true;
+  int code = kExitNormal;
+  try {
+    ShowTitleScreen(toolkit);
+    PlayLoop(toolkit, scenes, SceneId::SpaceQuiz);
+  } catch (const BreakPressed&) {
+    code = kExitBreakOrClose;
+  } catch (const WindowClosed&) {
+    return kExitBreakOrClose;
+  } catch (const RunTimeError& error) {
+    run_time_error = true;
+    exit_steps.Run();
+    host.ReportError(FormatRunTimeError(error));
+    return error.code;
+  }
+  try {
+    exit_steps.Run();
+  } catch (const WindowClosed&) {
+    // Closing the window is how the finished state ends anyway.
+  }
+  return code;
+}
+
+}  // namespace kvarbunya

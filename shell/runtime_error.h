@@ -1,0 +1,39 @@
+// The run-time's error report: a failure that ends the program with its own exit code
+// and the message "Runtime error %d at %04X:%04X.".
+//
+// The two numbers name the place of the failed operation: the first the part of the
+// program (a unit), the second the operation within it. The places are listed below and
+// in the README.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kvarbunya {
+
+struct RunTimeError {
+  int code;
+  std::uint16_t unit;
+  std::uint16_t operation;
+};
+
+// Exit codes.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitBreakOrClose = 255;
+inline constexpr int kErrorWriteFault = 101;      // a line could not be written out
+inline constexpr int kErrorInvalidNumber = 106;   // a typed number that is not a number
+inline constexpr int kErrorOutOfMemory = 203;     // no memory for the console's buffer
+
+// Units.
+inline constexpr std::uint16_t kUnitConsole = 0x0001;
+inline constexpr std::uint16_t kUnitTypedNumber = 0x0002;
+
+// Operations of the console unit.
+inline constexpr std::uint16_t kOpOpenWindow = 0x0001;   // allocating the screen buffer
+inline constexpr std::uint16_t kOpWriteLine = 0x0002;    // writing a printed line out
+// Operations of the typed-number unit.
+inline constexpr std::uint16_t kOpReadNumber = 0x0001;   // converting the typed word
+
+std::string FormatRunTimeError(const RunTimeError& error);
+
+}  // namespace kvarbunya

@@ -1,0 +1,93 @@
+#include "tests/support/scripted_host.h"
+
+#include "shell/cp1251.h"
+
+namespace kvarbunya::testing {
+
+std::vector<HostEvent> Keys(std::string_view utf8) {
+  std::vector<HostEvent> events;
+  Utf8Decoder decoder;
+  for (const char c : utf8) {
+    char32_t cp = 0;
+    if (decoder.Feed(static_cast<unsigned char>(c), cp) != Utf8Decoder::Status::kChar) continue;
+    if (const auto byte = UnicodeToCp1251(cp)) events.push_back(HostEvent::Key(*byte));
+  }
+  return events;
+}
+
+std::vector<HostEvent> Typed(std::string_view utf8) {
+  auto events = Keys(utf8);
+  events.push_back(HostEvent::Key(kKeyEnter));
+  return events;
+}
+
+std::vector<HostEvent> operator+(std::vector<HostEvent> a, const std::vector<HostEvent>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void ScriptedHost::LineWritten(std::string_view text) { transcript_.push_back(Cp1251ToUtf8(text)); }
+
+void ScriptedHost::Show(const ConsoleWindow& window) {
+  last_title_ = Cp1251ToUtf8(window.Title());
+  if (window.Finished()) saw_finished_ = true;
+}
+
+std::optional<HostEvent> ScriptedHost::PollEvent() {
+  if (next_ahead_ < ahead_.size()) return ahead_[next_ahead_++];
+  return std::nullopt;
+}
+
+HostEvent ScriptedHost::WaitEvent(WaitKind kind) {
+  const std::string& marker = kind == WaitKind::kKey         ? kKeyWait
+                              : kind == WaitKind::kTypedLine ? kLineWait
+                                                             : kFinishedWait;
+  // A typed line waits once per key; record the wait once.
+  if (transcript_.empty() || transcript_.back() != marker || kind == WaitKind::kKey) {
+    transcript_.push_back(marker);
+  }
+  if (next_ < script_.size()) return script_[next_++];
+  ran_out_ = true;
+  return HostEvent::Close();
+}
+
+void ScriptedHost::ReportError(std::string_view message) { reports_.emplace_back(message); }
+
+std::vector<std::string> ScriptedHost::Lines() const {
+  std::vector<std::string> lines;
+  for (const auto& entry : transcript_) {
+    if (entry != kKeyWait && entry != kLineWait && entry != kFinishedWait) lines.push_back(entry);
+  }
+  return lines;
+}
+
+std::vector<std::vector<std::string>> ScriptedHost::Chunks() const {
+  std::vector<std::vector<std::string>> chunks(1);
+  for (const auto& entry : transcript_) {
+    if (entry == kKeyWait || entry == kLineWait || entry == kFinishedWait) {
+      chunks.emplace_back();
+    } else {
+      chunks.back().push_back(entry);
+    }
+  }
+  return chunks;
+}
+
+SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& script) {
+  ScriptedHost host(script);
+  ConsoleWindow console(host);
+  Toolkit toolkit(console);
+  toolkit.HasBread = has_bread;
+  SceneRun run;
+  try {
+    run.outcome = scene(toolkit);
+  } catch (const WindowClosed&) {
+    run.outcome = std::nullopt;
+  }
+  run.has_bread = toolkit.HasBread;
+  run.transcript = host.Transcript();
+  run.chunks = host.Chunks();
+  return run;
+}
+
+}  // namespace kvarbunya::testing
