@@ -1,0 +1,65 @@
+// The plain console: lines go to standard output as UTF-8 text, keys come from standard
+// input. Used for pipes, scripts, transcripts and screen readers, and whenever the
+// full-screen terminal cannot start.
+//
+// - Each printed line is written in UTF-8 followed by "\n"; output is flushed before
+//   any input is read. Titles are not written. A typed line is written once, when
+//   Enter ends it.
+// - A key is read only when one is awaited, one byte at a time, so scripted input is
+//   never read ahead or dropped. Input is UTF-8; "\r" and "\n" are Enter, and a "\n"
+//   right after a "\r" is skipped; 127 is Backspace; byte 3 is the break key.
+// - End of input closes the window. When standard input is a terminal it is switched
+//   to raw keys without echo, Ctrl+D is end of input, and it is put back at the end.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/console/host.h"
+#include "shell/cp1251.h"
+
+namespace kvarbunya {
+
+// Turns input bytes into key events. Pure: no I/O.
+class StreamInputDecoder {
+ public:
+  explicit StreamInputDecoder(bool from_terminal = false) : from_terminal_(from_terminal) {}
+
+  // The event a byte completes, if any: a key, the break key, or (Ctrl+D from a
+  // terminal) the close of the window.
+  std::optional<HostEvent> Feed(unsigned char byte);
+
+ private:
+  Utf8Decoder utf8_;
+  bool from_terminal_;
+  bool skip_line_feed_ = false;
+};
+
+class StreamHost : public ConsoleHost {
+ public:
+  StreamHost(int input_fd, int output_fd, int error_fd);
+  ~StreamHost() override;
+  StreamHost(const StreamHost&) = delete;
+  StreamHost& operator=(const StreamHost&) = delete;
+
+  void LineWritten(std::string_view text) override;
+  void Show(const ConsoleWindow&) override {}
+  std::optional<HostEvent> PollEvent() override;
+  HostEvent WaitEvent(WaitKind kind) override;
+  void ReportError(std::string_view message) override;
+
+ private:
+  void Flush();
+  std::optional<HostEvent> PendingSignal();
+
+  int input_fd_;
+  int output_fd_;
+  int error_fd_;
+  bool input_is_terminal_;
+  bool input_ended_ = false;
+  StreamInputDecoder decoder_;
+  std::string pending_output_;
+};
+
+}  // namespace kvarbunya
