@@ -7,105 +7,11 @@ namespace {
 // the stranger's words quite alike.
 enum class ContestRoad { kFromMainMenu, kFromWayMenu };
 
-SceneOutcome Flight(Toolkit& t) {
-  t.ShowLines({
-      "Вася обратился в бегство, и на этом все приключения закончились. Можете закрывать программу."_line,
-  });
-  return t.OfferRestart();
-}
-
-SceneOutcome StaringContest(Toolkit& t, ContestRoad road) {
-  const bool from_way_menu = road == ContestRoad::kFromWayMenu;
-  t.ShowLines({
-      "Вася давно слыл чемпионом города по гляделкам: он мог часами смотреть врагу в глаза, потому что"_line,
-      "умел спать с открытыми глазами. Последнего соперника он одолел еще в десятом классе и с тех пор"_line,
-      "тосковал без достойных противников. Но и незнакомец оказался не лыком шит."_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      "Лишь когда в полночь Большой Колокол разбудил весь город, незнакомец моргнул и сказал:"_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      from_way_menu ? "- Ну что ж, вы мне подходите."_line : "- Ну что ж,вы мне подходите."_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      "Не отрывая глаз от Васиных, незнакомец вытащил из кармана длинную синюю конечность и продолжил:"_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      from_way_menu
-          ? "-Вижу, взгляд у вас могучий - он и будет вашим оружием. А поможет вам вот это: это Кварбуня."_line
-          : "- Вижу, взгляд у вас могучий - он и будет вашим оружием. А поможет вам вот это: это Кварбуня."_line,
-      "Я хочу, чтобы вы пошли к Черту на Кулички и победили его. Вы ведь играли в Doom? Вижу по глазам,"_line,
-      "что играли. Так вот, я отдаю вам эту конечность, а вы ступайте к Черту и любой ценой добудьте у него"_line,
-      "вторую такую же, а то конь у меня уже прихрамывает."_line,
-  });
-  t.Pause();
-  return SceneOutcome::HandOver(SceneId::DarknessScene);
-}
-
-SceneOutcome BreadGift(Toolkit& t) {
-  t.HasBread = false;
-  t.ShowLines({
-      "Умяв все пять булок, незнакомец сказал:"_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      "- Интересный вы человек. За это я дарю вам свою Кварбуню."_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      "С этими словами он вытащил из кармана длинную синюю конечность и вручил ее Васе."_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      "- Сходите-ка к Черту на Кулички и заберите у него вторую такую же: на трехногой лошади далеко"_line,
-      "не уедешь. Принесете мне обе - заплачу щедро."_line,
-      "Договорились?"_line,
-      "1. Да."_line,
-      "2. Нет."_line,
-  });
-  for (;;) {
-    switch (t.ReadChoice()) {
-      case '1':
-        return SceneOutcome::HandOver(SceneId::DarknessScene);
-      case '2':
-        t.ShowLines({
-            "Ну, нет так нет."_line,
-        });
-        return t.OfferRestart();
-      default:
-        t.NoSuchOption();
-    }
-  }
-}
-
-SceneOutcome AskTheWay(Toolkit& t) {
-  t.ShowLines({
-      "«Проваливай отсюда...» - буркнул незнакомец."_line,
-  });
-  t.Pause();
-  t.ShowLines({
-      "Что делать дальше?"_line,
-      "1. Идти."_line,
-      "2. Играть в гляделки."_line,
-      "3. Накормить хлебушком бедного мужичка."_line,
-  });
-  for (;;) {
-    switch (t.ReadChoice()) {
-      case '1':
-        return Flight(t);
-      case '2':
-        return StaringContest(t, ContestRoad::kFromWayMenu);
-      case '3':
-        return BreadGift(t);
-      default:
-        t.NoSuchOption();
-    }
-  }
-}
+// The scene's passages after the main menu, defined below in the order of the story.
+SceneOutcome Flight(Toolkit& t);
+SceneOutcome AskTheWay(Toolkit& t);
+SceneOutcome BreadGift(Toolkit& t);
+SceneOutcome StaringContest(Toolkit& t, ContestRoad road);
 
 }  // namespace
 
@@ -159,4 +65,109 @@ SceneOutcome StrangerScene(Toolkit& t) {
   }
 }
 
+namespace {
+
+// Reached from the main menu and from the way menu alike.
+SceneOutcome Flight(Toolkit& t) {
+  t.ShowLines({
+      "Вася обратился в бегство, и на этом все приключения закончились. Можете закрывать программу."_line,
+  });
+  return t.OfferRestart();
+}
+
+SceneOutcome AskTheWay(Toolkit& t) {
+  t.ShowLines({
+      "«Проваливай отсюда...» - буркнул незнакомец."_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      "Что делать дальше?"_line,
+      "1. Идти."_line,
+      "2. Играть в гляделки."_line,
+      "3. Накормить хлебушком бедного мужичка."_line,
+  });
+  for (;;) {
+    switch (t.ReadChoice()) {
+      case '1':
+        return Flight(t);
+      case '2':
+        return StaringContest(t, ContestRoad::kFromWayMenu);
+      case '3':
+        return BreadGift(t);
+      default:
+        t.NoSuchOption();
+    }
+  }
+}
+
+SceneOutcome BreadGift(Toolkit& t) {
+  // The bread is gone the moment it is offered, whatever the deal comes to.
+  t.HasBread = false;
+  t.ShowLines({
+      "Умяв все пять булок, незнакомец сказал:"_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      "- Интересный вы человек. За это я дарю вам свою Кварбуню."_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      "С этими словами он вытащил из кармана длинную синюю конечность и вручил ее Васе."_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      "- Сходите-ка к Черту на Кулички и заберите у него вторую такую же: на трехногой лошади далеко"_line,
+      "не уедешь. Принесете мне обе - заплачу щедро."_line,
+      "Договорились?"_line,
+      "1. Да."_line,
+      "2. Нет."_line,
+  });
+  for (;;) {
+    switch (t.ReadChoice()) {
+      case '1':
+        return SceneOutcome::HandOver(SceneId::DarknessScene);
+      case '2':
+        t.ShowLines({
+            "Ну, нет так нет."_line,
+        });
+        return t.OfferRestart();
+      default:
+        t.NoSuchOption();
+    }
+  }
+}
+
+SceneOutcome StaringContest(Toolkit& t, ContestRoad road) {
+  const bool from_way_menu = road == ContestRoad::kFromWayMenu;
+  t.ShowLines({
+      "Вася давно слыл чемпионом города по гляделкам: он мог часами смотреть врагу в глаза, потому что"_line,
+      "умел спать с открытыми глазами. Последнего соперника он одолел еще в десятом классе и с тех пор"_line,
+      "тосковал без достойных противников. Но и незнакомец оказался не лыком шит."_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      "Лишь когда в полночь Большой Колокол разбудил весь город, незнакомец моргнул и сказал:"_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      from_way_menu ? "- Ну что ж, вы мне подходите."_line : "- Ну что ж,вы мне подходите."_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      "Не отрывая глаз от Васиных, незнакомец вытащил из кармана длинную синюю конечность и продолжил:"_line,
+  });
+  t.Pause();
+  t.ShowLines({
+      from_way_menu
+          ? "-Вижу, взгляд у вас могучий - он и будет вашим оружием. А поможет вам вот это: это Кварбуня."_line
+          : "- Вижу, взгляд у вас могучий - он и будет вашим оружием. А поможет вам вот это: это Кварбуня."_line,
+      "Я хочу, чтобы вы пошли к Черту на Кулички и победили его. Вы ведь играли в Doom? Вижу по глазам,"_line,
+      "что играли. Так вот, я отдаю вам эту конечность, а вы ступайте к Черту и любой ценой добудьте у него"_line,
+      "вторую такую же, а то конь у меня уже прихрамывает."_line,
+  });
+  t.Pause();
+  return SceneOutcome::HandOver(SceneId::DarknessScene);
+}
+
+}  // namespace
 }  // namespace kvarbunya

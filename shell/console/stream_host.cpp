@@ -18,6 +18,7 @@ constexpr unsigned char kBreakByte = 3;
 constexpr unsigned char kEndOfTransmission = 4;  // Ctrl+D
 constexpr unsigned char kDelete = 127;
 constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kKeyEnter = 13;
 constexpr std::size_t kFlushThreshold = 1 << 14;
 
 // The terminal settings of standard input, kept to be put back on every way out.
