@@ -39,7 +39,10 @@ class ScriptedHost : public ConsoleHost {
   bool SawFinished() const { return saw_finished_; }
 
   // Events delivered by PollEvent, one per printed line, as if typed while text prints.
-  void TypeAhead(std::vector<HostEvent> events) { ahead_ = std::move(events); }
+  void TypeAhead(std::vector<HostEvent> events) {
+    ahead_ = std::move(events);
+    next_ahead_ = 0;
+  }
 
   void LineWritten(std::string_view text) override;
   void Show(const ConsoleWindow& window) override;
