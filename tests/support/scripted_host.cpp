@@ -21,10 +21,15 @@ std::vector<HostEvent> Typed(std::string_view utf8) {
   return events;
 }
 
-std::vector<HostEvent> operator+(std::vector<HostEvent> a, const std::vector<HostEvent>& b) {
+}  // namespace kvarbunya::testing
+
+std::vector<kvarbunya::HostEvent> kvarbunya::operator+(std::vector<HostEvent> a,
+                                                       const std::vector<HostEvent>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+namespace kvarbunya::testing {
 
 void ScriptedHost::LineWritten(std::string_view text) { transcript_.push_back(Cp1251ToUtf8(text)); }
 

@@ -18,7 +18,15 @@ namespace kvarbunya::testing {
 // Events for a script.
 std::vector<HostEvent> Keys(std::string_view utf8);  // one key per character
 std::vector<HostEvent> Typed(std::string_view utf8); // the characters, then Enter
+}  // namespace kvarbunya::testing
+
+namespace kvarbunya {
+// Joins two scripts; found by argument-dependent lookup wherever scripts are built.
 std::vector<HostEvent> operator+(std::vector<HostEvent> a, const std::vector<HostEvent>& b);
+}  // namespace kvarbunya
+
+namespace kvarbunya::testing {
+using kvarbunya::operator+;
 
 class ScriptedHost : public ConsoleHost {
  public:
