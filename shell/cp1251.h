@@ -97,8 +97,9 @@ class Utf8Decoder {
       return Status::kInvalid;
     }
     if ((byte & 0xC0) != 0x80) {
+      // The sequence is broken; the byte that broke it starts afresh.
       pending_ = 0;
-      return Status::kInvalid;
+      return Feed(byte, cp);
     }
     value_ = (value_ << 6) | (byte & 0x3F);
     if (--pending_ > 0) return Status::kNeedMore;

@@ -1,0 +1,181 @@
+// The program's start and every one of its ends, and the first level.
+#include "shell/program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenes/scenes.h"
+#include "shell/runtime_error.h"
+#include "tests/support/scripted_host.h"
+
+namespace kvarbunya {
+namespace {
+
+using testing::Keys;
+using testing::ScriptedHost;
+using testing::Typed;
+
+const std::string kTitle = "        КВАРБУНЯ";
+const std::vector<std::string> kQuiz = {
+    "Итак, начнем. В каком году был совершен первый полет в космос (удачный, человеческий и с",
+    "возвращением человека живым)? Думайте быстрее, у вас 30 секунд.",
+    "1. 1000 год до н.э.",
+    "2. 2000 год любой эры",
+    "3. 1961 год до н.э.",
+    "4. 1961 год н.э.",
+};
+const std::vector<std::string> kConsolation = {
+    "Вы проиграли. То ли звезды так встали, то ли провидение не хочет, чтобы вы узнали весь",
+    "сложный и запутанный сюжет этой игры, то ли просто сработало Проклятие Кварбуни. Страшно?",
+    "А мне вот нет. Попробуйте еще разок.",
+};
+const std::string kRestartPrompt =
+    "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.";
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The story with the quiz's hand-over ending in a death, so that every end of the
+// program can be reached from the real title screen and quiz.
+SceneOutcome DeathAfterQuiz(Toolkit& t) {
+  t.ShowLines({"Вася проснулся."_line});
+  return t.OfferRestart();
+}
+SceneOutcome NotANumber(Toolkit& t) {
+  t.ReadNumberLine();  // lets the run-time error through
+  return SceneOutcome::EndProgram();
+}
+SceneOutcome EndingAfterQuiz(Toolkit& t) { return t.TheEnd({"THE END"_line}); }
+
+SceneTable StoryWith(SceneId id, Scene scene) {
+  SceneTable table = StoryScenes();
+  table[std::size_t(id)] = scene;
+  return table;
+}
+
+struct Ran {
+  int code;
+  std::vector<std::string> transcript;
+  std::vector<std::string> lines;
+  std::vector<std::string> reports;
+  std::string title;
+  bool finished;
+};
+
+Ran RunGame(const SceneTable& scenes, std::vector<HostEvent> script, BufferAllocator allocate = AllocateBuffer) {
+  ScriptedHost host(std::move(script));
+  const int code = RunProgram(host, scenes, allocate);
+  return {code, host.Transcript(), host.Lines(), host.Reports(), host.LastTitle(), host.SawFinished()};
+}
+
+TEST(TitleScreen, TwoLinesThenAKeyThatIsNeverAnAnswer) {
+  const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
+  // "4" dismisses the title; the quiz then reads a fresh key.
+  const auto ran = RunGame(scenes, Keys("4"));
+  ASSERT_GE(ran.transcript.size(), 3u);
+  EXPECT_EQ(ran.transcript[0], kTitle);
+  EXPECT_LE(ran.transcript[1].size(), 65u * 2);  // at most 65 characters of Cyrillic
+  EXPECT_EQ(ran.transcript[2], "<key>");
+  std::vector<std::string> expected = {ran.transcript[0], ran.transcript[1], "<key>"};
+  expected.insert(expected.end(), kQuiz.begin(), kQuiz.end());
+  expected.push_back("<key>");
+  EXPECT_EQ(ran.transcript, expected);  // the quiz follows the credit line directly
+  EXPECT_EQ(ran.code, 255);             // the script ran out: the window was closed
+}
+
+TEST(TitleScreen, AKeyTypedAheadIsThrownAwayToo) {
+  ScriptedHost host(Keys("4") + std::vector{HostEvent::Key(27)});
+  host.TypeAhead(Keys("4"));  // typed while the title prints
+  const int code = RunProgram(host, StoryWith(SceneId::StrangerScene, DeathAfterQuiz));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(host.Lines(), Join({{host.Lines()[0], host.Lines()[1]}, kQuiz, {"Вася проснулся.", kRestartPrompt}}));
+}
+
+TEST(SpaceQuiz, AWrongAnswerConsolesAndAsksTheWholeQuestionAgain) {
+  const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
+  // Title key, then wrong answers: Escape, "1", Enter; each consolation's pause taken by "4".
+  const auto ran = RunGame(scenes, Keys(" ") + std::vector{HostEvent::Key(27)} + Keys("414") +
+                                   std::vector{HostEvent::Key(13)} + Keys("44") + std::vector{HostEvent::Key(27)});
+  EXPECT_EQ(ran.code, 0);
+  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, kQuiz, kConsolation, kQuiz, kConsolation, kQuiz,
+                             kConsolation, kQuiz, {"Вася проснулся.", kRestartPrompt}}));
+}
+
+TEST(SpaceQuiz, AfterARestartItRunsAgainRightBelowThePrompt) {
+  const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
+  const auto ran = RunGame(scenes, Keys(" 4r4") + std::vector{HostEvent::Key(27)});
+  EXPECT_EQ(ran.code, 0);
+  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, kQuiz, {"Вася проснулся.", kRestartPrompt}, kQuiz,
+                             {"Вася проснулся.", kRestartPrompt}}));
+}
+
+TEST(ProgramEnd, EveryEndHasItsExitCodeAndItsState) {
+  struct Case {
+    const char* name;
+    SceneTable scenes;
+    std::vector<HostEvent> script;
+    int code;
+    bool finished;            // the finished state was shown
+    std::string report;       // the run-time error report, if any
+    std::size_t events_left;  // keys after the end were not read
+  };
+  const auto death = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
+  const std::vector<Case> cases = {
+      {"Escape at the restart prompt", death, Keys(" 4") + std::vector{HostEvent::Key(27)} + Keys("12") +
+                                                  std::vector{HostEvent::Close()},
+       0, true, "", 0},
+      {"the key after an ending", StoryWith(SceneId::StrangerScene, EndingAfterQuiz),
+       Keys(" 4x") + std::vector{HostEvent::Close()}, 0, true, "", 0},
+      {"the break key at a menu", death, Keys(" ") + std::vector{HostEvent::Break(), HostEvent::Key('4'),
+                                                                 HostEvent::Break(), HostEvent::Close()},
+       255, true, "", 0},
+      {"the break key at the title", death, {HostEvent::Break(), HostEvent::Close()}, 255, true, "", 0},
+      {"closing the window at a menu", death, Keys(" ") + std::vector{HostEvent::Close(), HostEvent::Key('4')}, 255,
+       false, "", 1},
+      {"a typed line that is not a number", StoryWith(SceneId::StrangerScene, NotANumber),
+       Keys(" 4") + Typed("abc") + Keys("5"), 106, false, "Runtime error 106 at 0002:0001.", 1},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost host(c.script);
+    const int code = RunProgram(host, c.scenes);
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(host.SawFinished(), c.finished) << c.name;
+    EXPECT_EQ(host.LastTitle(), c.finished ? "Игра окончена" : "Кварбуня. Версия 1.5") << c.name;
+    EXPECT_EQ(host.Reports(), c.report.empty() ? std::vector<std::string>{} : std::vector{c.report}) << c.name;
+    EXPECT_EQ(host.EventsLeft(), c.events_left) << c.name;
+    EXPECT_FALSE(host.RanOut()) << c.name;
+  }
+}
+
+TEST(ProgramEnd, NoMemoryForTheBufferReports203BeforeAnythingIsShown) {
+  const auto ran = RunGame(StoryScenes(), Keys(" 4"), [](std::size_t) { return std::unique_ptr<char[]>(); });
+  EXPECT_EQ(ran.code, 203);
+  EXPECT_EQ(ran.reports, std::vector<std::string>{"Runtime error 203 at 0001:0001."});
+  EXPECT_TRUE(ran.lines.empty());
+  EXPECT_FALSE(ran.finished);
+}
+
+// A host whose output fails: the run-time error report, never a hang.
+class FailingOutputHost : public ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  void LineWritten(std::string_view) override {
+    throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
+  }
+};
+
+TEST(ProgramEnd, AFailedWriteIsRunTimeError101) {
+  FailingOutputHost host(Keys("    "));
+  EXPECT_EQ(RunProgram(host, StoryScenes()), 101);
+  EXPECT_EQ(host.Reports(), std::vector<std::string>{"Runtime error 101 at 0001:0002."});
+  EXPECT_FALSE(host.SawFinished());
+  EXPECT_EQ(host.EventsLeft(), 4u);
+}
+
+}  // namespace
+}  // namespace kvarbunya
