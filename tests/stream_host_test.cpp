@@ -1,0 +1,163 @@
+// The stream console: its input decoding, and the host itself on real pipes.
+#include "shell/console/stream_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/console/console_window.h"
+#include "shell/console/signals.h"
+#include "shell/runtime_error.h"
+
+namespace kvarbunya {
+namespace {
+
+std::string Describe(const HostEvent& event) {
+  switch (event.type) {
+    case HostEvent::Type::kKey: return "key " + std::to_string(event.key);
+    case HostEvent::Type::kBreak: return "break";
+    case HostEvent::Type::kClose: return "close";
+    default: return "other";
+  }
+}
+
+std::vector<std::string> Decode(const std::string& bytes, bool from_terminal) {
+  StreamInputDecoder decoder(from_terminal);
+  std::vector<std::string> events;
+  for (const char byte : bytes) {
+    if (const auto event = decoder.Feed(static_cast<unsigned char>(byte))) events.push_back(Describe(*event));
+  }
+  return events;
+}
+
+TEST(StreamInput, BytesBecomeKeys) {
+  struct Case {
+    std::string bytes;
+    bool from_terminal;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"4", false, {"key 52"}},
+      {"\r\n", false, {"key 13"}},             // one Enter
+      {"\r\r\n\n", false, {"key 13", "key 13", "key 13"}},
+      {"\n\r", false, {"key 13", "key 13"}},
+      {"\r5\n", false, {"key 13", "key 53", "key 13"}},
+      {"\x7f", false, {"key 8"}},              // Delete is Backspace
+      {"\x1b\t", false, {"key 27", "key 9"}},
+      {"\x03", false, {"break"}},
+      {"\x04", false, {"key 4"}},              // from a pipe, Ctrl+D is just a byte
+      {"\x04", true, {"close"}},               // from a terminal, it is end of input
+      {"яЁ€", false, {"key 255", "key 168", "key 136"}},
+      {"☃x", false, {"key 120"}},             // a character CP1251 lacks is ignored
+      {"\xff" "1", false, {"key 49"}},          // so is a byte that is not UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.from_terminal), c.events) << c.bytes;
+}
+
+// A stream host on pipes: the test writes the host's input and reads its output.
+class StreamHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signals::Install();
+    ASSERT_EQ(pipe(input_), 0);
+    ASSERT_EQ(pipe(output_), 0);
+    ASSERT_EQ(pipe(errors_), 0);
+  }
+  void TearDown() override {
+    for (int* p : {input_, output_, errors_}) {
+      for (int i = 0; i < 2; ++i) {
+        if (p[i] >= 0) close(p[i]);
+      }
+    }
+  }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void EndInput() {
+    close(input_[1]);
+    input_[1] = -1;
+  }
+  static std::string ReadAvailable(int fd) {
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
+    return text;
+  }
+  int input_[2] = {-1, -1};
+  int output_[2] = {-1, -1};
+  int errors_[2] = {-1, -1};
+};
+
+TEST_F(StreamHostTest, LinesAreWrittenInUtf8AndFlushedBeforeAnyInputIsRead) {
+  StreamHost host(input_[0], output_[1], errors_[1]);
+  ConsoleWindow window(host);
+  window.WriteLine("\xC2\xE0\xF1\xFF");  // Вася in CP1251
+  EXPECT_EQ(ReadAvailable(output_[0]), "");  // not yet: nothing is awaited
+  Type("4");
+  EXPECT_EQ(window.WaitForKey(), '4');
+  EXPECT_EQ(ReadAvailable(output_[0]), "Вася\n");
+}
+
+TEST_F(StreamHostTest, OnlyWhatIsAwaitedIsReadFromTheInput) {
+  StreamHost host(input_[0], output_[1], errors_[1]);
+  ConsoleWindow window(host);
+  Type("12");
+  window.WriteLine("a");
+  window.WriteLine("b");
+  EXPECT_EQ(window.QueuedKeys(), 0u);  // nothing is read ahead while text prints
+  EXPECT_EQ(window.WaitForKey(), '1');
+  char rest = 0;
+  ASSERT_EQ(read(input_[0], &rest, 1), 1);  // the "2" is still in the pipe
+  EXPECT_EQ(rest, '2');
+}
+
+TEST_F(StreamHostTest, ATypedLineIsWrittenOnceWhenEnterEndsIt) {
+  StreamHost host(input_[0], output_[1], errors_[1]);
+  ConsoleWindow window(host);
+  Type("1\x7f" "27\r\n5");
+  EXPECT_EQ(window.ReadTypedLine(), "27");
+  EXPECT_EQ(window.WaitForKey(), '5');  // the "\n" after "\r" was skipped
+  EXPECT_EQ(ReadAvailable(output_[0]), "27\n");
+}
+
+TEST_F(StreamHostTest, EndOfInputClosesTheWindowAndIsNeverReadAgain) {
+  StreamHost host(input_[0], output_[1], errors_[1]);
+  ConsoleWindow window(host);
+  EndInput();
+  EXPECT_THROW(window.WaitForKey(), WindowClosed);
+  EXPECT_EQ(host.WaitEvent(WaitKind::kFinished).type, HostEvent::Type::kClose);
+}
+
+TEST_F(StreamHostTest, AClosedOutputIsTheWindowGoingAway) {
+  StreamHost host(input_[0], output_[1], errors_[1]);
+  ConsoleWindow window(host);
+  close(output_[0]);
+  output_[0] = -1;
+  window.WriteLine("x");
+  Type("4");
+  EXPECT_THROW(window.WaitForKey(), WindowClosed);  // the flush before the read fails
+}
+
+TEST_F(StreamHostTest, AnyOtherFailedWriteIsRunTimeError101) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  StreamHost host(input_[0], full, errors_[1]);
+  ConsoleWindow window(host);
+  window.WriteLine("x");
+  Type("4");
+  try {
+    window.WaitForKey();
+    ADD_FAILURE() << "the failed write went unnoticed";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.code, 101);
+  }
+  host.ReportError("Runtime error 101 at 0001:0002.");
+  close(full);
+  EXPECT_EQ(ReadAvailable(errors_[0]), "Runtime error 101 at 0001:0002.\n");
+}
+
+}  // namespace
+}  // namespace kvarbunya
