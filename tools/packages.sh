@@ -1,0 +1,34 @@
+# Sourced by ./play and ./run-tests: makes sure Debian packages are installed.
+#   need_packages PACKAGE...
+# As root, missing packages are installed with apt-get; otherwise the command says
+# which are missing and how to install them, and stops.
+
+need_packages() {
+  local missing=() package
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "This is not a Debian system; make sure these are installed: $*" >&2
+    return 0
+  fi
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing ${missing[*]} ..." >&2
+  export DEBIAN_FRONTEND=noninteractive
+  if ! apt-get install -y --no-install-recommends "${missing[@]}" >&2; then
+    apt-get update >&2 && apt-get install -y --no-install-recommends "${missing[@]}" >&2 || {
+      echo "Could not install: ${missing[*]}" >&2
+      exit 1
+    }
+  fi
+}
+
+# What building the game needs.
+BUILD_PACKAGES=(g++ cmake make libncurses-dev)
+# What the tests need besides.
+TEST_PACKAGES=(libgtest-dev python3 tmux)
