@@ -1,0 +1,53 @@
+// Walks every road of the whole story through the scripted console: from the title
+// screen, at every wait it tries each digit, Escape and a letter (a sample of typed
+// numbers at a typed line), follows every distinct thing the game does next, and
+// records each scene as it was played: the keys pressed in it, the bread it was
+// entered with, how it finished, and the passage it finished with.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/toolkit.h"
+
+namespace kvarbunya::testing {
+
+// How a scene finished on one road.
+enum class Finish {
+  kHandOver,  // handed over to `next`
+  kDeath,     // its last line was the restart prompt
+  kEnding,    // it ended the program through an ending
+};
+
+struct SceneRoad {
+  SceneId scene;
+  bool bread_at_entry;
+  bool bread_at_exit;
+  std::vector<std::string> keys;  // what was pressed in the scene, in order
+  Finish finish;
+  SceneId next = SceneId::SpaceQuiz;  // kHandOver only
+  // Death and ending: the lines printed since the last wait (the prompt and the
+  // wait after an ending not included).
+  std::vector<std::string> passage;
+  bool operator<(const SceneRoad& other) const;
+};
+
+struct Exploration {
+  std::set<SceneRoad> roads;
+  // Faults seen while walking; empty when every road keeps the rules.
+  std::vector<std::string> faults;
+  std::size_t plays = 0;       // whole games run
+  std::size_t states = 0;      // distinct waits explored
+  std::size_t story_lines = 0; // distinct story lines seen
+};
+
+Exploration ExploreStory(const SceneTable& scenes);
+
+// The Graphviz map of every scene and road found.
+std::string StoryMapDot(const Exploration& exploration);
+
+}  // namespace kvarbunya::testing
