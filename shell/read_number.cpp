@@ -1,5 +1,6 @@
 #include "shell/read_number.h"
 
+#include <algorithm>
 #include <string>
 
 #include "shell/console/console_window.h"

@@ -1,6 +1,7 @@
 // The run-time's whole-number reading, as the wish list uses it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
