@@ -91,15 +91,19 @@ SceneOutcome SilentStart(Toolkit& t) {
 }
 
 TEST(StoryExplorer, NoticesABrokenStory) {
-  const std::pair<SceneId, Scene> breaks[] = {
-      {SceneId::StrangerScene, SilentDeath},
-      {SceneId::StrangerScene, EndingWithoutHeader},
-      {SceneId::StrangerScene, SilentStart},
+  struct Break {
+    Scene scene;
+    std::string fault;
   };
-  for (const auto& [id, scene] : breaks) {
+  const Break breaks[] = {
+      {SilentDeath, "StrangerScene finished without a hand-over, a death or an ending"},
+      {EndingWithoutHeader, "StrangerScene ended the program without an ending's header"},
+      {SilentStart, "StrangerScene did not begin with a line"},
+  };
+  for (const Break& b : breaks) {
     SceneTable broken = StoryScenes();
-    broken[std::size_t(id)] = scene;
-    EXPECT_THAT(ExploreStory(broken).faults, ::testing::Not(IsEmpty()));
+    broken[std::size_t(SceneId::StrangerScene)] = b.scene;
+    EXPECT_THAT(ExploreStory(broken).faults, ::testing::Contains(::testing::StartsWith(b.fault)));
   }
 }
 

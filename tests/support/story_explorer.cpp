@@ -137,7 +137,8 @@ class Walk {
     const auto lines_between = [&](std::size_t from, std::size_t to) {
       std::vector<std::string> lines;
       for (std::size_t i = from; i < to; ++i) {
-        if (!IsWait(play.transcript[i])) lines.push_back(play.transcript[i]);
+        const bool echo = i > 0 && play.transcript[i - 1] == kLineWait;
+        if (!IsWait(play.transcript[i]) && !echo) lines.push_back(play.transcript[i]);
       }
       return lines;
     };
@@ -221,12 +222,16 @@ class Walk {
     }
     // The state of the scene now running: which scene, with what bread, and what it has
     // printed since it began, leaving out answers that changed nothing.
-    const Visit& current = play.visits.back();
+    // Before the first scene, the title screen is the state.
+    const bool at_title = play.visits.empty();
+    const std::size_t begin = at_title ? 0 : play.visits.back().begin;
+    const int scene = at_title ? -1 : int(play.visits.back().scene);
+    const bool bread = at_title || play.visits.back().bread_in;
     std::vector<std::vector<std::string>> history;
     {
       std::vector<std::string> segment;
       bool after_typed_line = false;
-      for (std::size_t i = current.begin; i < play.transcript.size(); ++i) {
+      for (std::size_t i = begin; i < play.transcript.size(); ++i) {
         if (IsWait(play.transcript[i])) {
           if (!LeavesMenuAsItWas(segment, after_typed_line)) history.push_back(segment);
           segment.clear();
@@ -236,7 +241,7 @@ class Walk {
         }
       }
     }
-    if (!states_.insert({current.scene, current.bread_in, history}).second) return;
+    if (!states_.insert({scene, bread, history}).second) return;
     ++result_.states;
 
     std::map<std::vector<std::string>, Input> next;  // one input for each distinct thing that follows
@@ -271,7 +276,7 @@ class Walk {
   SceneTable table_;
   Exploration result_;
   std::set<std::string> lines_seen_;
-  std::set<std::tuple<SceneId, bool, std::vector<std::vector<std::string>>>> states_;
+  std::set<std::tuple<int, bool, std::vector<std::vector<std::string>>>> states_;
 };
 
 std::string Quote(const std::string& text) {
