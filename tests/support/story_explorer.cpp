@@ -17,6 +17,7 @@ const std::string kNoSuchOption =
 const std::string kRestartPrompt =
     "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.";
 const std::set<std::string> kEndingHeaders = {"THE END", "NOT QUITE THE END", "THE END of the Vypendranovka"};
+const std::string kPauseLabel = "·";
 constexpr std::size_t kDeepestRoad = 400;  // inputs; a road deeper than this is a loop the walk missed
 
 bool IsWait(const std::string& entry) {
@@ -118,6 +119,11 @@ class Walk {
       if (visit.begin >= play.transcript.size() || IsWait(play.transcript[visit.begin])) {
         Fault(std::string(SceneName(visit.scene)) + " did not begin with a line", inputs);
       }
+    }
+  }
+
+  void RecordRoads(const Play& play, const std::vector<Input>& inputs) {
+    for (const Visit& visit : play.visits) {
       if (visit.outcome) Record(play, visit, inputs);
     }
   }
@@ -244,17 +250,21 @@ class Walk {
     if (!states_.insert({scene, bread, history}).second) return;
     ++result_.states;
 
-    std::map<std::vector<std::string>, Input> next;  // one input for each distinct thing that follows
+    // One input, and the game it played, for each distinct thing that follows.
+    std::map<std::vector<std::string>, std::pair<Input, Play>> next;
     for (const Input& candidate : Candidates(wait)) {
       std::vector<Input> longer = inputs;
       longer.push_back(candidate);
-      const Play child = PlayGame(longer);
-      next.emplace(SegmentAfter(child, play.transcript.size()), candidate);
+      Play child = PlayGame(longer);
+      auto segment = SegmentAfter(child, play.transcript.size());
+      next.emplace(std::move(segment), std::pair{candidate, std::move(child)});
     }
-    for (const auto& [segment, input] : next) {
-      if (!segment.empty() && seen_on_road.count(segment)) continue;  // back where the road has been
+    for (const auto& [segment, input_and_play] : next) {
       std::vector<Input> longer = inputs;
-      longer.push_back(input);
+      longer.push_back(input_and_play.first);
+      if (next.size() == 1) longer.back().label = kPauseLabel;  // every key did the same: a pause
+      RecordRoads(input_and_play.second, longer);
+      if (!segment.empty() && seen_on_road.count(segment)) continue;  // back where the road has been
       auto seen = seen_on_road;
       seen.insert(segment);
       Explore(longer, std::move(seen));
@@ -304,9 +314,15 @@ std::string Gist(const std::vector<std::string>& passage) {
   return cut < text.size() ? text.substr(0, cut) + "…" : text;
 }
 
-std::string Keys(const std::vector<std::string>& keys) {
+// The choices made in a scene, leaving out pauses and the key that answered a death's
+// restart prompt or closed an ending.
+std::string Choices(const SceneRoad& road) {
+  std::vector<std::string> keys = road.keys;
+  if (road.finish != Finish::kHandOver && !keys.empty()) keys.pop_back();
   std::string text;
-  for (const auto& key : keys) text += (text.empty() ? "" : " ") + key;
+  for (const auto& key : keys) {
+    if (key != kPauseLabel) text += (text.empty() ? "" : " ") + key;
+  }
   return text;
 }
 
@@ -342,12 +358,13 @@ std::string StoryMapDot(const Exploration& exploration) {
     const auto key = std::make_tuple(road.scene, road.finish, road.next, road.passage,
                                      road.finish == Finish::kHandOver ? road.bread_at_exit : false);
     auto [it, inserted] = shortest.emplace(key, &road);
-    if (!inserted && road.keys.size() < it->second->keys.size()) it->second = &road;
+    const auto length = [](const SceneRoad& r) { return std::pair{r.keys.size(), Choices(r).size()}; };
+    if (!inserted && length(road) < length(*it->second)) it->second = &road;
   }
   std::map<std::vector<std::string>, std::string> passage_nodes;
   for (const auto& [key, road] : shortest) {
     const std::string from(SceneName(road->scene));
-    std::string label = Keys(road->keys);
+    std::string label = Choices(*road);
     if (road->scene != SceneId::SpaceQuiz) label += road->bread_at_entry ? " (с хлебом)" : " (без хлеба)";
     if (road->finish == Finish::kHandOver) {
       dot << "  " << from << " -> " << SceneName(road->next) << " [label=\"" << Quote(label) << "\"];\n";
