@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/scenes.h"
 #include "shell/console/console_window.h"
 #include "tests/support/scripted_host.h"
 
@@ -194,6 +195,43 @@ TEST(PlayLoop, AHundredThousandRestartsKeepNothingFromOnePlayThroughToTheNext) {
   for (std::size_t i = 2; i < tally.live_at_first.size(); ++i) {
     ASSERT_EQ(tally.live_at_first[i].first, tally.live_at_first[1].first) << "play-through " << i;
     ASSERT_EQ(tally.live_at_first[i].second, tally.live_at_first[1].second) << "play-through " << i;
+  }
+}
+
+// A host that plays one road of the real story over and over: the right year, two
+// pauses, the flight from the stranger, and the answer to the restart prompt.
+class RoadHost : public RestartingHost {
+ public:
+  using RestartingHost::RestartingHost;
+  HostEvent WaitEvent(WaitKind kind) override {
+    static constexpr char kRoad[] = "4xx1";
+    const std::size_t step = position_++ % 5;
+    if (step == 4) return RestartingHost::WaitEvent(kind);
+    return HostEvent::Key(static_cast<unsigned char>(kRoad[step]));
+  }
+
+ private:
+  std::size_t position_ = 0;
+};
+
+SceneOutcome CountedSpaceQuiz(Toolkit& t) {
+  if (tally.live_at_first.size() < tally.live_at_first.capacity()) tally.live_at_first.emplace_back(live_allocations, live_bytes);
+  return SpaceQuiz(t);
+}
+
+TEST(PlayLoop, AHundredThousandRestartsOfTheRealStoryKeepNothing) {
+  constexpr int kRestarts = 100'000;
+  tally = {};
+  tally.live_at_first.reserve(kRestarts + 1);
+  SceneTable story = StoryScenes();
+  story[std::size_t(SceneId::SpaceQuiz)] = CountedSpaceQuiz;
+  RoadHost host(kRestarts);
+  ConsoleWindow console(host);
+  Toolkit toolkit(console);
+  PlayLoop(toolkit, story, SceneId::SpaceQuiz);
+  ASSERT_EQ(tally.live_at_first.size(), std::size_t(kRestarts + 1));
+  for (std::size_t i = 2; i < tally.live_at_first.size(); ++i) {
+    ASSERT_EQ(tally.live_at_first[i], tally.live_at_first[1]) << "play-through " << i;
   }
 }
 
