@@ -9,6 +9,7 @@
 #include "shell/console/console_window.h"
 #include "shell/console/signals.h"
 #include "shell/runtime_error.h"
+#include "shell/story_text.h"
 
 namespace kvarbunya {
 
@@ -117,8 +118,16 @@ std::optional<HostEvent> StreamHost::PendingSignal() {
 
 std::optional<HostEvent> StreamHost::PollEvent() { return PendingSignal(); }
 
-HostEvent StreamHost::WaitEvent(WaitKind) {
+HostEvent StreamHost::WaitEvent(WaitKind kind) {
   Flush();
+  if (kind == WaitKind::kFinished && input_is_terminal_ && !told_how_to_close_) {
+    // Someone at a keyboard needs to know how this window closes; a script does not.
+    told_how_to_close_ = true;
+    try {
+      WriteAll(error_fd_, Cp1251ToUtf8("(Игра окончена. Чтобы закрыть окно, нажмите Ctrl+D.)"_line) + "\n");
+    } catch (...) {
+    }
+  }
   for (;;) {
     if (const auto event = PendingSignal()) return *event;
     if (input_ended_) return HostEvent::Close();

@@ -9,7 +9,8 @@
 //   never read ahead or dropped. Input is UTF-8; "\r" and "\n" are Enter, and a "\n"
 //   right after a "\r" is skipped; 127 is Backspace; byte 3 is the break key.
 // - End of input closes the window. When standard input is a terminal it is switched
-//   to raw keys without echo, Ctrl+D is end of input, and it is put back at the end.
+//   to raw keys without echo, Ctrl+D is end of input, and it is put back at the end;
+//   once the game is over, standard error says how to close the window.
 #pragma once
 
 #include <optional>
@@ -58,6 +59,7 @@ class StreamHost : public ConsoleHost {
   int error_fd_;
   bool input_is_terminal_;
   bool input_ended_ = false;
+  bool told_how_to_close_ = false;
   StreamInputDecoder decoder_;
   std::string pending_output_;
 };
