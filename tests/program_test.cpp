@@ -14,6 +14,8 @@ namespace kvarbunya {
 namespace {
 
 using testing::Keys;
+using testing::kNoSuchOption;
+using testing::kRestartPrompt;
 using testing::ScriptedHost;
 using testing::Typed;
 
@@ -31,8 +33,6 @@ const std::vector<std::string> kConsolation = {
     "сложный и запутанный сюжет этой игры, то ли просто сработало Проклятие Кварбуни. Страшно?",
     "А мне вот нет. Попробуйте еще разок.",
 };
-const std::string kRestartPrompt =
-    "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.";
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;

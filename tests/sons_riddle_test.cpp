@@ -11,31 +11,15 @@
 #include "tests/support/scripted_host.h"
 
 namespace kvarbunya {
-
-void PrintTo(const SceneOutcome& outcome, std::ostream* os) {
-  switch (outcome.kind()) {
-    case SceneOutcome::Kind::kHandOver: *os << "HandOver(" << SceneName(outcome.next()) << ")"; break;
-    case SceneOutcome::Kind::kRestart: *os << "Restart"; break;
-    case SceneOutcome::Kind::kEndProgram: *os << "EndProgram"; break;
-  }
-}
-
 namespace {
 
 using testing::Keys;
 using testing::RunScene;
-using Lines = std::vector<std::string>;
-using Chunks = std::vector<Lines>;
+using testing::Chunks;
+using testing::kNoSuchOption;
+using testing::kRestartPrompt;
+using testing::Lines;
 
-Chunks operator+(Chunks a, const Chunks& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const std::string kNoSuchOption =
-    "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.";
-const std::string kRestartPrompt =
-    "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.";
 const Lines kNothing = {};
 
 // The changed task, the riddle, then the sandwich, the menu and the author's note.

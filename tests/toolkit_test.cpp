@@ -54,13 +54,11 @@ namespace kvarbunya {
 namespace {
 
 using testing::Keys;
+using testing::kNoSuchOption;
+using testing::kRestartPrompt;
 using testing::RunScene;
 using testing::ScriptedHost;
 
-const std::string kNoSuchOption =
-    "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.";
-const std::string kRestartPrompt =
-    "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.";
 
 SceneOutcome DeathScene(Toolkit& t) {
   t.ShowLines({"Вася упал."_line});

@@ -13,25 +13,16 @@
 #include "tests/support/scripted_host.h"
 
 namespace kvarbunya {
-
-void PrintTo(const SceneOutcome& outcome, std::ostream* os) {
-  switch (outcome.kind()) {
-    case SceneOutcome::Kind::kHandOver: *os << "HandOver(" << SceneName(outcome.next()) << ")"; break;
-    case SceneOutcome::Kind::kRestart: *os << "Restart"; break;
-    case SceneOutcome::Kind::kEndProgram: *os << "EndProgram"; break;
-  }
-}
-
 namespace {
 
 using testing::Keys;
 using testing::RunScene;
 using testing::Typed;
-using Lines = std::vector<std::string>;
-using Chunks = std::vector<Lines>;
+using testing::Chunks;
+using testing::kNoSuchOption;
+using testing::kRestartPrompt;
+using testing::Lines;
 
-const std::string kNoSuchOption =
-    "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.";
 
 const std::string kQuestion = "- Что тебе надобно, смертный? - вскричал Черт на Куличках.";
 const Lines kMenu = {

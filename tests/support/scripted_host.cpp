@@ -96,3 +96,25 @@ SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& scr
 }
 
 }  // namespace kvarbunya::testing
+
+namespace kvarbunya {
+
+void PrintTo(const SceneOutcome& outcome, std::ostream* os) {
+  switch (outcome.kind()) {
+    case SceneOutcome::Kind::kHandOver: *os << "HandOver(" << SceneName(outcome.next()) << ")"; break;
+    case SceneOutcome::Kind::kRestart: *os << "Restart"; break;
+    case SceneOutcome::Kind::kEndProgram: *os << "EndProgram"; break;
+  }
+}
+
+testing::Lines operator+(testing::Lines a, const testing::Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+testing::Chunks operator+(testing::Chunks a, const testing::Chunks& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace kvarbunya

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ std::vector<HostEvent> Typed(std::string_view utf8); // the characters, then Ent
 namespace kvarbunya {
 // Joins two scripts; found by argument-dependent lookup wherever scripts are built.
 std::vector<HostEvent> operator+(std::vector<HostEvent> a, const std::vector<HostEvent>& b);
+
+// Outcomes print readably in test failures.
+void PrintTo(const SceneOutcome& outcome, std::ostream* os);
 }  // namespace kvarbunya
 
 namespace kvarbunya::testing {
@@ -79,9 +83,31 @@ struct SceneRun {
 };
 SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& script);
 
+// What a scene printed, as the player read it: lines, and the lines between two waits.
+using Lines = std::vector<std::string>;
+using Chunks = std::vector<Lines>;
+
+// The toolkit's own lines, as the player reads them.
+inline const std::string kNoSuchOption =
+    "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.";
+inline const std::string kRestartPrompt =
+    "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.";
+
 // Scenes as text, for comparing: the lines of a passage and a wait marker.
 inline const std::string kKeyWait = "<key>";
 inline const std::string kLineWait = "<line>";
 inline const std::string kFinishedWait = "<finished>";
 
 }  // namespace kvarbunya::testing
+
+namespace kvarbunya {
+// Joins expected lines and chunks.
+testing::Lines operator+(testing::Lines a, const testing::Lines& b);
+testing::Chunks operator+(testing::Chunks a, const testing::Chunks& b);
+}  // namespace kvarbunya
+
+namespace kvarbunya {
+// Joins expected lines and chunks.
+testing::Lines operator+(testing::Lines a, const testing::Lines& b);
+testing::Chunks operator+(testing::Chunks a, const testing::Chunks& b);
+}  // namespace kvarbunya

@@ -12,10 +12,6 @@ namespace kvarbunya::testing {
 
 namespace {
 
-const std::string kNoSuchOption =
-    "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.";
-const std::string kRestartPrompt =
-    "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.";
 const std::set<std::string> kEndingHeaders = {"THE END", "NOT QUITE THE END", "THE END of the Vypendranovka"};
 const std::string kPauseLabel = "·";
 constexpr std::size_t kDeepestRoad = 400;  // inputs; a road deeper than this is a loop the walk missed
