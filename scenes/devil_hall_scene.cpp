@@ -1,3 +1,4 @@
+#include "scenes/no_way_home.h"
 #include "scenes/scenes.h"
 
 namespace kvarbunya {
@@ -25,12 +26,7 @@ SceneOutcome DevilHallScene(Toolkit& t) {
       case '2':
         return CyberDemon(t);
       case '3':
-        // The same two lines answer the turn home after the imps have robbed Vasya.
-        t.ShowLines({
-            "А домой Вася, между прочим, не пойдет - я совсем забыл вам сказать."_line,
-            "Жаль, конечно, но от этого варианта придется отказаться. Вернитесь и попробуйте еще раз."_line,
-        });
-        return t.OfferRestart();
+        return NoWayHome(t);
       default:
         t.NoSuchOption();
     }

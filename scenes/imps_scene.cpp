@@ -1,3 +1,4 @@
+#include "scenes/no_way_home.h"
 #include "scenes/scenes.h"
 
 namespace kvarbunya {
@@ -55,12 +56,7 @@ SceneOutcome ImpsScene(Toolkit& t) {
       case '1':
         return Chase(t);
       case '2':
-        // The same two lines answer the turn home in the devils' hall.
-        t.ShowLines({
-            "А домой Вася, между прочим, не пойдет - я совсем забыл вам сказать."_line,
-            "Жаль, конечно, но от этого варианта придется отказаться. Вернитесь и попробуйте еще раз."_line,
-        });
-        return t.OfferRestart();
+        return NoWayHome(t);
       default:
         t.NoSuchOption();
     }
