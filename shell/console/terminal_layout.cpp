@@ -1,0 +1,215 @@
+#include "shell/console/terminal_layout.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
+#include "shell/console/console_window.h"
+
+namespace kvarbunya {
+
+namespace {
+
+constexpr int kBufferRows = ConsoleWindow::kRows;
+constexpr int kBufferColumns = ConsoleWindow::kColumns;
+// The smallest terminal that still gets a frame: the title row, the bottom row, and a
+// close box with the corners and a little of the title between them.
+constexpr int kFramedMinRows = 4;
+constexpr int kFramedMinColumns = 12;
+constexpr int kCloseBoxWidth = 3;  // "[×]"
+constexpr int kWheelLines = 3;
+
+void Repeat(std::vector<HostEvent>& events, ScrollCommand command, int times) {
+  for (int i = 0; i < times; ++i) events.push_back(HostEvent::Scroll(command));
+}
+
+// Which part of a scroll bar a cell `along` it is: -1 the back arrow, 1 the forward
+// arrow, -2 the track before the thumb, 2 the track after it, 0 the thumb.
+int PartOfBar(const ScrollBar& bar, int along, int total, int visible, int position) {
+  if (bar.arrows && along == 0) return -1;
+  if (bar.arrows && along == bar.length - 1) return 1;
+  const Thumb thumb = ThumbOf(bar.TrackLength(), total, visible, position);
+  const int on_track = along - bar.TrackStart();
+  if (on_track < thumb.start) return -2;
+  if (on_track >= thumb.start + thumb.length) return 2;
+  return 0;
+}
+
+}  // namespace
+
+FrameLayout LayOutFrame(int rows, int columns) {
+  rows = std::max(rows, 1);
+  columns = std::max(columns, 1);
+  FrameLayout layout;
+  layout.needed_columns = kBufferColumns + 2 + (rows - 2 < kBufferRows ? 1 : 0);
+  if (rows < kFramedMinRows || columns < kFramedMinColumns) {
+    layout.view_rows = layout.height = std::min(rows, kBufferRows);
+    layout.view_columns = layout.width = std::min(columns, kBufferColumns);
+    layout.narrow = layout.view_columns < kBufferColumns;
+    return layout;
+  }
+  layout.framed = true;
+  const int inner_rows = rows - 2;
+  const int inner_columns = columns - 2;
+  // Each bar takes room from the other side, which may then need its own bar too.
+  bool vertical = false;
+  bool horizontal = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    horizontal = inner_columns - (vertical ? 1 : 0) < kBufferColumns;
+    vertical = inner_rows - (horizontal ? 1 : 0) < kBufferRows;
+  }
+  layout.view_rows = std::min(kBufferRows, inner_rows - (horizontal ? 1 : 0));
+  layout.view_columns = std::min(kBufferColumns, inner_columns - (vertical ? 1 : 0));
+  layout.height = layout.view_rows + 2 + (horizontal ? 1 : 0);
+  layout.width = layout.view_columns + 2 + (vertical ? 1 : 0);
+  layout.top = (rows - layout.height) / 2;
+  layout.left = (columns - layout.width) / 2;
+  layout.view_row = layout.top + 1;
+  layout.view_column = layout.left + 1;
+  layout.narrow = layout.view_columns < kBufferColumns;
+  layout.close_column = layout.Right() - kCloseBoxWidth;
+  if (vertical) {
+    layout.vertical = {true, layout.view_row, layout.view_column + layout.view_columns, layout.view_rows,
+                       layout.view_rows >= 3};
+  }
+  if (horizontal) {
+    layout.horizontal = {true, layout.view_row + layout.view_rows, layout.view_column, layout.view_columns,
+                         layout.view_columns >= 3};
+  }
+  return layout;
+}
+
+Thumb ThumbOf(int track, int total, int visible, int position) {
+  if (track <= 0 || total <= 0) return {};
+  visible = std::clamp(visible, 1, total);
+  const int length = std::clamp((track * visible + total / 2) / total, 1, track);
+  const int range = total - visible;
+  const int free = track - length;
+  position = std::clamp(position, 0, range);
+  if (range == 0 || position == 0) return {0, length};
+  if (position == range) return {free, length};
+  // In between, the thumb stays off both ends, so that it never says "at the top" or
+  // "at the bottom" when the view is not.
+  const int start = (free * position + range / 2) / range;
+  return {free >= 2 ? std::clamp(start, 1, free - 1) : start, length};
+}
+
+FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title) {
+  FrameLabels labels;
+  if (!layout.framed) return labels;
+  // The title keeps a line after the left corner and before the close box.
+  const int first = layout.left + 2;
+  const int last = layout.close_column - 2;
+  const int room = last - first + 1;
+  if (room >= 3 && !title.empty()) {
+    const std::size_t fits = std::size_t(room - 2);
+    std::wstring text = title.size() <= fits ? title : title.substr(0, fits - 1) + L"…";
+    text = L" " + text + L" ";
+    const int width = int(text.size());
+    const int column = std::clamp(layout.left + (layout.width - width) / 2, first, last - width + 1);
+    labels.title = FrameLabel{column, text};
+  }
+  // The bottom row keeps a line after the left corner and before the right one.
+  const int bottom_room = layout.width - 4;
+  for (const wchar_t* hint : {L" F10 — закрыть ", L" F10 "}) {
+    if (int(std::wcslen(hint)) <= bottom_room) {
+      labels.hint = FrameLabel{layout.left + 2, hint};
+      break;
+    }
+  }
+  if (layout.narrow && labels.hint) {
+    const std::wstring notices[] = {
+        L" Окно уже текста: нужно " + std::to_wstring(layout.needed_columns) + L" колонок ",
+        L" Окно уже текста ",
+    };
+    const int hint_end = labels.hint->column + int(labels.hint->text.size());
+    for (const std::wstring& notice : notices) {
+      const int column = layout.Right() - 1 - int(notice.size());
+      if (column > hint_end) {  // a line between the two
+        labels.notice = FrameLabel{column, notice};
+        break;
+      }
+    }
+  }
+  return labels;
+}
+
+std::vector<HostEvent> MouseEvents(const FrameLayout& layout, int view_top, int view_left,
+                                   const MouseAction& action) {
+  std::vector<HostEvent> events;
+  switch (action.kind) {
+    case MouseAction::Kind::kWheelUp:
+      Repeat(events, action.shift ? ScrollCommand::kColumnLeft : ScrollCommand::kLineUp, kWheelLines);
+      return events;
+    case MouseAction::Kind::kWheelDown:
+      Repeat(events, action.shift ? ScrollCommand::kColumnRight : ScrollCommand::kLineDown, kWheelLines);
+      return events;
+    case MouseAction::Kind::kPress:
+      break;
+  }
+  if (layout.framed && action.row == layout.top && action.column >= layout.close_column &&
+      action.column < layout.close_column + kCloseBoxWidth) {
+    events.push_back(HostEvent::Close());
+    return events;
+  }
+  const ScrollBar& vertical = layout.vertical;
+  if (vertical.shown && action.column == vertical.column && action.row >= vertical.row &&
+      action.row < vertical.row + vertical.length) {
+    switch (PartOfBar(vertical, action.row - vertical.row, kBufferRows, layout.view_rows, view_top)) {
+      case -1: Repeat(events, ScrollCommand::kLineUp, 1); break;
+      case 1: Repeat(events, ScrollCommand::kLineDown, 1); break;
+      case -2: Repeat(events, ScrollCommand::kPageUp, 1); break;
+      case 2: Repeat(events, ScrollCommand::kPageDown, 1); break;
+      default: break;
+    }
+    return events;
+  }
+  const ScrollBar& horizontal = layout.horizontal;
+  if (horizontal.shown && action.row == horizontal.row && action.column >= horizontal.column &&
+      action.column < horizontal.column + horizontal.length) {
+    // There is no sideways page: a page is as many columns as the view shows.
+    switch (PartOfBar(horizontal, action.column - horizontal.column, kBufferColumns, layout.view_columns,
+                      view_left)) {
+      case -1: Repeat(events, ScrollCommand::kColumnLeft, 1); break;
+      case 1: Repeat(events, ScrollCommand::kColumnRight, 1); break;
+      case -2: Repeat(events, ScrollCommand::kColumnLeft, layout.view_columns); break;
+      case 2: Repeat(events, ScrollCommand::kColumnRight, layout.view_columns); break;
+      default: break;
+    }
+  }
+  return events;
+}
+
+ErrorBoxLayout LayOutErrorBox(int rows, int columns, const std::wstring& message) {
+  constexpr int kButtonWidth = 6;  // "[ OK ]"
+  constexpr int kMinWidth = 24;
+  rows = std::max(rows, 1);
+  columns = std::max(columns, 1);
+  ErrorBoxLayout box;
+  // A border and two blanks on either side of the text.
+  const int text_width = std::max(1, std::min(int(message.size()), columns - 6));
+  std::wstring rest = message;
+  while (!rest.empty()) {
+    std::size_t cut = rest.size();
+    if (int(cut) > text_width) {
+      const std::size_t space = rest.rfind(L' ', std::size_t(text_width));
+      cut = space != std::wstring::npos && space > 0 ? space : std::size_t(text_width);
+    }
+    box.lines.push_back(rest.substr(0, cut));
+    rest.erase(0, cut);
+    if (!rest.empty() && rest.front() == L' ') rest.erase(0, 1);
+  }
+  // The border, a blank row, the text, a blank row, the button, the border.
+  const int most_lines = std::max(1, rows - 5);
+  if (int(box.lines.size()) > most_lines) box.lines.resize(std::size_t(most_lines));
+  box.height = std::min(rows, int(box.lines.size()) + 5);
+  box.width = std::min(columns, std::max(kMinWidth, text_width + 6));
+  box.top = (rows - box.height) / 2;
+  box.left = (columns - box.width) / 2;
+  box.button_width = std::min(kButtonWidth, box.width);
+  box.button_row = std::max(box.top, box.top + box.height - 2);
+  box.button_column = box.left + (box.width - box.button_width) / 2;
+  return box;
+}
+
+}  // namespace kvarbunya

@@ -1,0 +1,113 @@
+// Where the terminal console puts things on a terminal of a given size: the frame with
+// the title and the close box, the view onto the 117 x 40 screen buffer, the scroll
+// bars, the labels on the frame, and the error box. Pure: sizes in, cells out.
+//
+//   ┌──────────── Кварбуня. Версия 1.5 ─────────────[×]┐
+//   │view                                              ▲│
+//   │                                                  █│
+//   │                                                  ▼│
+//   │◄██░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░►  │
+//   └─ F10 — закрыть ─── Окно уже текста: нужно 120 колонок ─┘
+//
+// The view shows as much of the buffer as fits; a scroll bar runs along each side the
+// buffer does not fit, inside the frame. On a terminal larger than the buffer the frame
+// fits the buffer and stands in the middle. A terminal too small for a frame shows the
+// view alone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/console/host.h"
+
+namespace kvarbunya {
+
+struct ScrollBar {
+  bool shown = false;
+  int row = 0;     // the first cell, in terminal coordinates
+  int column = 0;
+  int length = 0;  // cells along the bar, arrows included
+  bool arrows = false;  // an arrow at each end; only when the bar is long enough
+
+  int TrackStart() const { return arrows ? 1 : 0; }  // along the bar
+  int TrackLength() const { return arrows ? length - 2 : length; }
+};
+
+struct FrameLayout {
+  bool framed = false;
+  // The frame, or the view alone when there is none; terminal coordinates.
+  int top = 0;
+  int left = 0;
+  int height = 0;
+  int width = 0;
+  // The view: where it shows and how much of the buffer it holds.
+  int view_row = 0;
+  int view_column = 0;
+  int view_rows = 0;
+  int view_columns = 0;
+  ScrollBar vertical;
+  ScrollBar horizontal;
+  // The view has fewer columns than the text; `needed_columns` would show them all.
+  bool narrow = false;
+  int needed_columns = 0;
+  // The close box: three cells of the top row from here; -1 without a frame.
+  int close_column = -1;
+
+  int Bottom() const { return top + height - 1; }
+  int Right() const { return left + width - 1; }
+};
+
+FrameLayout LayOutFrame(int rows, int columns);
+
+// The thumb of a scroll bar: `visible` of `total` lines shown from `position` on, on a
+// track of `track` cells. Both ends of the track are reached exactly.
+struct Thumb {
+  int start = 0;
+  int length = 0;
+};
+Thumb ThumbOf(int track, int total, int visible, int position);
+
+// A text on the frame, at a column of its top or bottom row.
+struct FrameLabel {
+  int column = 0;
+  std::wstring text;
+};
+struct FrameLabels {
+  std::optional<FrameLabel> title;   // top row, in the middle
+  std::optional<FrameLabel> hint;    // bottom row, left: how to close the window
+  std::optional<FrameLabel> notice;  // bottom row, right: the terminal is narrower than the text
+};
+FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title);
+
+// A mouse action the console cares about.
+struct MouseAction {
+  enum class Kind { kPress, kWheelUp, kWheelDown };
+  Kind kind = Kind::kPress;
+  bool shift = false;  // with the wheel, scrolls sideways
+  int row = 0;
+  int column = 0;
+};
+// The events a mouse action comes to: the close box closes the window, the wheel and
+// the scroll bars scroll the view, which now starts at `view_top`, `view_left`.
+std::vector<HostEvent> MouseEvents(const FrameLayout& layout, int view_top, int view_left,
+                                   const MouseAction& action);
+
+// The modal error box: the message, wrapped to the box, and an OK button.
+struct ErrorBoxLayout {
+  int top = 0;
+  int left = 0;
+  int height = 0;
+  int width = 0;
+  std::vector<std::wstring> lines;  // the message, a row each, from row top + 2
+  int button_row = 0;
+  int button_column = 0;
+  int button_width = 0;
+
+  bool OnButton(int row, int column) const {
+    return row == button_row && column >= button_column && column < button_column + button_width;
+  }
+};
+ErrorBoxLayout LayOutErrorBox(int rows, int columns, const std::wstring& message);
+
+}  // namespace kvarbunya
