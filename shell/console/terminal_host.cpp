@@ -40,9 +40,9 @@ constexpr std::size_t kPendingLimit = 128;
 constexpr int kEscapeDelayMs = 25;
 // How long the rest of a sequence ncurses did not know may take once it has begun.
 constexpr int kSequenceGapMinMs = 50;
-// Wake-ups that said input was there and then had none, in a row, before the input is
-// taken for lost rather than read again and again.
-constexpr int kEmptyWakeupLimit = 100;
+// Wake-ups in a row that said input was there and then read none of it, before the
+// input is taken for lost rather than read again and again.
+constexpr int kStuckWakeupLimit = 100;
 
 constexpr char kTitlePush[] = "\033[22;0t";  // xterm's title stack
 constexpr char kTitlePop[] = "\033[23;0t";
@@ -207,7 +207,7 @@ class TerminalHost final : public ConsoleHost {
   bool title_pushed_ = false;
   bool restored_ = false;
   int sequence_gap_ms_ = kSequenceGapMinMs;
-  int empty_wakeups_ = 0;
+  int stuck_wakeups_ = 0;
   bool input_lost_ = false;
   TerminalKeyDecoder decoder_;
   std::deque<HostEvent> pending_;
@@ -229,9 +229,9 @@ TerminalHost::TerminalHost(SCREEN* screen, const struct termios* saved_settings)
     : screen_(screen),
       input_(newpad(1, 1)),
       decoder_([](int code) {
-        const char* bound = keybound(code, 0);
+        char* bound = keybound(code, 0);
         std::string sequence = bound != nullptr ? bound : "";
-        std::free(const_cast<char*>(bound));
+        std::free(bound);
         return sequence;
       }) {
   raw();
@@ -493,7 +493,6 @@ void TerminalHost::ReadAvailable() {
       if (decoder_.NextWait() == TerminalKeyDecoder::Wait::kNoWait) Take(decoder_.Expire());
       return;
     }
-    empty_wakeups_ = 0;
     const int value = static_cast<int>(c);
     Take(decoder_.Feed(result == KEY_CODE_YES ? TerminalInput::KeyCode(value) : TerminalInput::Character(value)));
   }
@@ -575,8 +574,16 @@ HostEvent TerminalHost::WaitEvent(WaitKind) {
     } else if ((input & POLLIN) != 0) {
       // Readable with nothing to read is the end of input: never read it again.
       int available = 0;
-      if (ioctl(input_fd_, FIONREAD, &available) == 0 && available == 0) input_lost_ = true;
-      if (++empty_wakeups_ > kEmptyWakeupLimit) input_lost_ = true;
+      if (ioctl(input_fd_, FIONREAD, &available) == 0 && available == 0) {
+        input_lost_ = true;
+        continue;
+      }
+      const std::size_t before = pending_.size();
+      ReadAvailable();
+      int left = 0;
+      const bool read_some = ioctl(input_fd_, FIONREAD, &left) != 0 || left < available || pending_.size() != before;
+      stuck_wakeups_ = read_some ? 0 : stuck_wakeups_ + 1;
+      if (stuck_wakeups_ > kStuckWakeupLimit) input_lost_ = true;
     }
   }
 }

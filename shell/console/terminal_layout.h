@@ -2,12 +2,13 @@
 // the title and the close box, the view onto the 117 x 40 screen buffer, the scroll
 // bars, the labels on the frame, and the error box. Pure: sizes in, cells out.
 //
-//   ┌──────────── Кварбуня. Версия 1.5 ─────────────[×]┐
-//   │view                                              ▲│
-//   │                                                  █│
-//   │                                                  ▼│
-//   │◄██░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░►  │
-//   └─ F10 — закрыть ─── Окно уже текста: нужно 120 колонок ─┘
+//   ┌────────────────── Кварбуня. Версия 1.5 ───────────────[×]┐
+//   │        КВАРБУНЯ                                         ▲│
+//   │Сочинили и собрали разработчики Кварбуни, 2026           █│
+//   │                                                         ░│
+//   │                                                         ▼│
+//   │◄███████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░░░► │
+//   └─ F10 — закрыть ───── Окно уже текста: нужно 120 колонок ─┘
 //
 // The view shows as much of the buffer as fits; a scroll bar runs along each side the
 // buffer does not fit, inside the frame. On a terminal larger than the buffer the frame

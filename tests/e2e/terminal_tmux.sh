@@ -42,15 +42,17 @@ OVER="Игра окончена"
 BEFORE="kv-before"  # the pane's title before the game starts, to be given back
 RESTART="Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."
 
-# start NAME WIDTH HEIGHT [TERM [PROGRAM]]: the game in a new session of its own. The
+# start NAME WIDTH HEIGHT [ENVIRONMENT [PROGRAM]]: the game in a new session of its own,
+# with variables set as in "TERM=screen LC_ALL=C". The
 # pane gets a title of its own first, so that the game has one to give back. A shell
-# around the game keeps its exit status and standard error in files: tmux itself now
-# and then loses a status, and the output of a process that has just ended.
+# around the game keeps its exit status and standard error in files (tmux itself now
+# and then loses a status, and the output of a process that has just ended), and then
+# keeps the pane open, to show the terminal as the game left it.
 start() {
-  local name=$1 width=$2 height=$3 term=${4:-} program=${5:-$GAME}
+  local name=$1 width=$2 height=$3 environment=${4:-} program=${5:-$GAME}
   rm -f "$WORK/$name.status" "$WORK/$name.stderr"
   tm new-session -d -s "$name" -x "$width" -y "$height" \
-    "printf '\\033]2;$BEFORE\\007'; ${term:+TERM=$term} '$program' 2>'$WORK/$name.stderr'; echo \$? >'$WORK/$name.status'"
+    "printf '\\033]2;$BEFORE\\007'; $environment '$program' 2>'$WORK/$name.stderr'; echo \$? >'$WORK/$name.status'; exec sleep 600"
 }
 # The game's process: the shell's child.
 game_pid() { pgrep -n -P "$(format "$1" '#{pane_pid}')"; }
@@ -112,6 +114,7 @@ ends() {
   check "$name" "nothing on standard error" stderr_is "$name" "" || return 1
   check "$name" "the normal screen is back" eventually format_is "$name" '#{alternate_on}' 0 || return 1
   check "$name" "the game's text went with the alternate screen" eval "! screen_has '$name' КВАРБУНЯ" || return 1
+  check "$name" "the cursor shows again" format_is "$name" '#{cursor_flag}' 1 || return 1
   check "$name" "the terminal's title is given back" eventually format_is "$name" '#{pane_title}' "$BEFORE"
 }
 
@@ -135,17 +138,31 @@ test_title_quiz_caret_and_normal_end() {
   ends t 0
 }
 
-test_break_key_then_close() {
+# break_then_close HOW: the break key at the quiz gives the finished state; closing the
+# window then ends the game with 255.
+break_then_close() {
+  local how=$1
   start t 80 24
   check t "the title screen" eventually screen_has t "│        КВАРБУНЯ" || return 1
   keys t x
   check t "the quiz" eventually screen_has t "4. 1961 год н.э." || return 1
-  keys t C-c
-  check t "the finished state after Ctrl+C" eventually format_is t '#{pane_title}' "$OVER" || return 1
-  check t "the window stays open" format_is t '#{pane_dead}' 0 || return 1
+  case $how in
+    Ctrl+C) keys t C-c ;;
+    SIGINT) kill -INT "$(game_pid t)" ;;
+  esac
+  check t "the finished state" eventually format_is t '#{pane_title}' "$OVER" || return 1
+  check t "the window stays open" eval "! exited t" || return 1
   check t "the text stays" screen_has t "4. 1961 год н.э." || return 1
   keys t F10
   ends t 255
+}
+
+test_break_key_then_close() {
+  local how
+  for how in Ctrl+C SIGINT; do
+    break_then_close "$how" || { echo "  (breaking with $how)"; return 1; }
+    tm kill-session -t t
+  done
 }
 
 # close_during_play HOW: each way of closing the window ends the game at once, with 255.
@@ -237,7 +254,7 @@ top_line() { screen "$1" | sed -n 2p | grep -qF -- "│$2"; }
 # the keys with Ctrl, the game reads their sequences itself.
 scrolling_under() {
   local term=$1
-  start t 80 24 "$term"
+  start t 80 24 "${term:+TERM=$term}"
   keys t x
   to_stranger_menu t || return 1
   # 24 lines of text on 21 rows: the view shows rows 3 to 23.
@@ -316,7 +333,7 @@ test_no_processor_used_while_waiting() {
 }
 
 test_unknown_terminal_falls_back_to_the_stream() {
-  start t 80 24 kv-no-such-terminal
+  start t 80 24 TERM=kv-no-such-terminal
   check t "the title screen as plain lines" eventually eval '[ "$(screen t | head -n 1)" = "        КВАРБУНЯ" ]' || return 1
   check t "no frame" eval "! screen_has t '┌'" || return 1
   check t "no alternate screen" format_is t '#{alternate_on}' 0 || return 1
@@ -344,6 +361,39 @@ test_error_report() {
   check t "the terminal's title is given back" eventually format_is t '#{pane_title}' "$BEFORE"
 }
 
+# Keys typed before the game is ready, or while it prints, wait their turn.
+test_keys_typed_ahead() {
+  start t 80 24
+  keys t -l x4xx1
+  check t "the restart prompt" eventually screen_has t "${RESTART:0:60}" || return 1
+  keys t Escape
+  check t "the finished state" eventually format_is t '#{pane_title}' "$OVER" || return 1
+  keys t F10
+  ends t 0
+}
+
+# A crash: the last-resort handler puts the terminal back and lets the signal end the
+# game.
+test_crash_puts_the_terminal_back() {
+  start t 80 24
+  check t "the title screen" eventually screen_has t "│        КВАРБУНЯ" || return 1
+  kill -ABRT "$(game_pid t)"
+  check t "the game ends" eventually exited t || return 1
+  check t "killed by SIGABRT" status_is t $((128 + 6)) || return 1
+  check t "the normal screen is back" eventually format_is t '#{alternate_on}' 0 || return 1
+  check t "the cursor shows again" format_is t '#{cursor_flag}' 1 || return 1
+  check t "the terminal's title is given back" eventually format_is t '#{pane_title}' "$BEFORE"
+}
+
+# Under the plain C locale the game switches to UTF-8 so that its Russian shows.
+test_russian_under_the_c_locale() {
+  start t 80 24 "LANG= LC_ALL=C"
+  check t "the title screen in Russian" eventually screen_has t "│        КВАРБУНЯ" || return 1
+  check t "the running title in Russian" eventually format_is t '#{pane_title}' "$TITLE" || return 1
+  keys t x
+  check t "the quiz" eventually screen_has t "4. 1961 год н.э."
+}
+
 TESTS=(
   test_title_quiz_caret_and_normal_end
   test_break_key_then_close
@@ -355,6 +405,9 @@ TESTS=(
   test_no_processor_used_while_waiting
   test_unknown_terminal_falls_back_to_the_stream
   test_error_report
+  test_keys_typed_ahead
+  test_crash_puts_the_terminal_back
+  test_russian_under_the_c_locale
 )
 [ $# -gt 0 ] && TESTS=("$@")
 
