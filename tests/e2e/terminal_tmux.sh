@@ -9,6 +9,8 @@
 # tmux is not installed.
 set -u
 export LC_ALL=C.UTF-8  # character counts on the screen are in characters, not bytes
+# Under LeakSanitizer: ncurses loses a block of its own when the terminal type is unknown.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(dirname "$(realpath "$0")")/lsan_suppressions.txt}
 
 if [ $# -lt 2 ]; then
   echo "usage: $0 PATH_TO_KVARBUNYA PATH_TO_ERROR_PROBE [TEST_NAME...]" >&2
@@ -24,8 +26,10 @@ shift 2
 
 DEADLINE=10  # seconds to wait for a screen state; only a hang takes this long
 WORK=$(mktemp -d)
-SOCKET=kv-test-$$  # each test has a server of its own: kv-test-PID-N
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
+SOCKET=kv-test-$$
+SERVERS=0
+GAME_NAME=""  # the session of the game last started
+trap 'stop_game; tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
 cat >"$WORK/tmux.conf" <<'EOF'
 set -g remain-on-exit on
 set -g default-terminal tmux-256color
@@ -36,6 +40,24 @@ if ! infocmp tmux-256color >/dev/null 2>&1; then
 fi
 
 tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+# A game still running is closed as a window is, and waited for, before its server goes:
+# the server's hangup would reach it while it is exiting (and, under the sanitizers,
+# checking for leaks).
+stop_game() {
+  [ -n "$GAME_NAME" ] || return 0
+  if ! exited "$GAME_NAME"; then
+    kill -TERM "$(game_pid "$GAME_NAME")" 2>/dev/null && eventually exited "$GAME_NAME"
+  fi
+  GAME_NAME=""
+}
+# Each game gets a server of its own, on a socket of its own: a server that is still
+# going away never answers for the next one.
+new_server() {
+  stop_game
+  tm kill-server >/dev/null 2>&1
+  SERVERS=$((SERVERS + 1))
+  SOCKET=kv-test-$$-$SERVERS
+}
 
 TITLE="Кварбуня. Версия 1.5"
 OVER="Игра окончена"
@@ -50,10 +72,15 @@ RESTART="Хотите снова пройти игру с первого уро�
 # keeps the pane open, to show the terminal as the game left it.
 start() {
   local name=$1 width=$2 height=$3 environment=${4:-} program=${5:-$GAME}
-  rm -f "$WORK/$name.status" "$WORK/$name.stderr"
+  new_server
+  GAME_NAME=$name
+  local files
+  files=$(game_files "$name")
   tm new-session -d -s "$name" -x "$width" -y "$height" \
-    "printf '\\033]2;$BEFORE\\007'; $environment '$program' 2>'$WORK/$name.stderr'; echo \$? >'$WORK/$name.status'; exec sleep 600"
+    "printf '\\033]2;$BEFORE\\007'; $environment '$program' 2>'$files.stderr'; echo \$? >'$files.part' && mv '$files.part' '$files.status'; exec sleep 600"
 }
+# Where the game of session NAME on this server keeps its exit status and standard error.
+game_files() { echo "$WORK/$SERVERS-$1"; }
 # The game's process: the shell's child.
 game_pid() { pgrep -n -P "$(format "$1" '#{pane_pid}')"; }
 
@@ -66,9 +93,9 @@ keys() {
 }
 screen_has() { screen "$1" | grep -qF -- "$2"; }
 format_is() { [ "$(format "$1" "$2")" = "$3" ]; }
-exited() { [ -s "$WORK/$1.status" ]; }
-status_is() { [ "$(cat "$WORK/$1.status")" = "$2" ]; }
-stderr_is() { [ "$(cat "$WORK/$1.stderr")" = "$2" ]; }
+exited() { [ -s "$(game_files "$1").status" ]; }
+status_is() { [ "$(cat "$(game_files "$1").status")" = "$2" ]; }
+stderr_is() { [ "$(cat "$(game_files "$1").stderr")" = "$2" ]; }
 # The count of screen lines that hold TEXT.
 count() { screen "$1" | grep -cF -- "$2"; }
 
@@ -89,9 +116,9 @@ check() {
   "$@" && return 0
   echo "  failed: $what"
   echo "  title: $(format "$name" '#{pane_title}'); cursor: $(format "$name" '#{cursor_flag} #{cursor_x},#{cursor_y}');" \
-    "exit status: $(cat "$WORK/$name.status" 2>/dev/null)"
+    "exit status: $(cat "$(game_files "$name").status" 2>/dev/null)"
   screen "$name" | sed 's/^/  | /'
-  sed 's/^/  stderr: /' "$WORK/$name.stderr" 2>/dev/null
+  sed 's/^/  stderr: /' "$(game_files "$name").stderr" 2>/dev/null
   return 1
 }
 
@@ -161,7 +188,6 @@ test_break_key_then_close() {
   local how
   for how in Ctrl+C SIGINT; do
     break_then_close "$how" || { echo "  (breaking with $how)"; return 1; }
-    tm kill-session -t t
   done
 }
 
@@ -193,7 +219,6 @@ test_closing_during_play() {
   local how
   for how in F10 Alt+F4 close-box SIGTERM SIGHUP; do
     close_during_play "$how" || { echo "  (closing with $how)"; return 1; }
-    tm kill-session -t t
   done
 }
 
@@ -206,6 +231,7 @@ gone() {
 # The terminal goes away with SIGHUP held off: the game sees its input end, and ends
 # rather than reading it again and again.
 test_terminal_going_away() {
+  new_server
   tm new-session -d -s t -x 80 -y 24 \
     "exec python3 -c 'import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGHUP]); os.execv(sys.argv[1], sys.argv[1:])' '$GAME'"
   check t "the title screen" eventually screen_has t "│        КВАРБУНЯ" || return 1
@@ -289,7 +315,6 @@ test_scrolling() {
   local term
   for term in "" screen; do
     scrolling_under "$term" || { echo "  (TERM=${term:-the default})"; return 1; }
-    tm kill-session -t t
   done
 }
 
@@ -414,7 +439,6 @@ TESTS=(
 passed=0
 failed=0
 for test in "${TESTS[@]}"; do
-  SOCKET=kv-test-$$-$((passed + failed))
   if "$test"; then
     echo "ok - $test"
     passed=$((passed + 1))
@@ -422,7 +446,6 @@ for test in "${TESTS[@]}"; do
     echo "not ok - $test"
     failed=$((failed + 1))
   fi
-  tm kill-server >/dev/null 2>&1
 done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
