@@ -77,9 +77,10 @@ start() {
   local files
   files=$(game_files "$name")
   tm new-session -d -s "$name" -x "$width" -y "$height" \
-    "printf '\\033]2;$BEFORE\\007'; $environment '$program' 2>'$files.stderr'; echo \$? >'$files.part' && mv '$files.part' '$files.status'; exec sleep 600"
+    "printf '\\033]2;$BEFORE\\007'; stty -g >'$files.modes-before'; $environment '$program' 2>'$files.stderr'; echo \$? >'$files.part'; stty -g >'$files.modes-after'; mv '$files.part' '$files.status'; exec sleep 600"
 }
-# Where the game of session NAME on this server keeps its exit status and standard error.
+# Where the game of session NAME on this server keeps its exit status, its standard
+# error, and the terminal's modes before and after it.
 game_files() { echo "$WORK/$SERVERS-$1"; }
 # The game's process: the shell's child.
 game_pid() { pgrep -n -P "$(format "$1" '#{pane_pid}')"; }
@@ -96,6 +97,7 @@ format_is() { [ "$(format "$1" "$2")" = "$3" ]; }
 exited() { [ -s "$(game_files "$1").status" ]; }
 status_is() { [ "$(cat "$(game_files "$1").status")" = "$2" ]; }
 stderr_is() { [ "$(cat "$(game_files "$1").stderr")" = "$2" ]; }
+modes_back() { cmp -s "$(game_files "$1").modes-before" "$(game_files "$1").modes-after"; }
 # The count of screen lines that hold TEXT.
 count() { screen "$1" | grep -cF -- "$2"; }
 
@@ -139,6 +141,7 @@ ends() {
   check "$name" "the game ends" eventually exited "$name" || return 1
   check "$name" "exit code $code" status_is "$name" "$code" || return 1
   check "$name" "nothing on standard error" stderr_is "$name" "" || return 1
+  check "$name" "the terminal's modes are back" modes_back "$name" || return 1
   check "$name" "the normal screen is back" eventually format_is "$name" '#{alternate_on}' 0 || return 1
   check "$name" "the game's text went with the alternate screen" eval "! screen_has '$name' КВАРБУНЯ" || return 1
   check "$name" "the cursor shows again" format_is "$name" '#{cursor_flag}' 1 || return 1
@@ -382,6 +385,7 @@ test_error_report() {
   check t "the program ends" eventually exited t || return 1
   check t "exit code 106" status_is t 106 || return 1
   check t "the message on standard error" stderr_is t "Runtime error 106 at 0002:0001." || return 1
+  check t "the terminal's modes are back" modes_back t || return 1
   check t "the normal screen is back" eventually format_is t '#{alternate_on}' 0 || return 1
   check t "the terminal's title is given back" eventually format_is t '#{pane_title}' "$BEFORE"
 }
@@ -405,6 +409,7 @@ test_crash_puts_the_terminal_back() {
   kill -ABRT "$(game_pid t)"
   check t "the game ends" eventually exited t || return 1
   check t "killed by SIGABRT" status_is t $((128 + 6)) || return 1
+  check t "the terminal's modes are back" modes_back t || return 1
   check t "the normal screen is back" eventually format_is t '#{alternate_on}' 0 || return 1
   check t "the cursor shows again" format_is t '#{cursor_flag}' 1 || return 1
   check t "the terminal's title is given back" eventually format_is t '#{pane_title}' "$BEFORE"
