@@ -253,7 +253,7 @@ class HappyEnding(unittest.TestCase):
         self.assertEqual(rest, tail)
         self.assertEqual(code, 0)
 
-    def test_the_design_s_own_lines_stand_where_they_belong(self):
+    def test_the_fixed_lines_stand_where_they_belong(self):
         steps, tail = read_happy_ending()
         chunks = [chunk for chunk, _ in steps]
         keys = [key for _, key in steps]
