@@ -133,7 +133,7 @@ SceneOutcome WishList(Toolkit& t) {
         });
         return t.TheEnd({"THE END"_line});
       case 10:
-        t.ShowLines({"Только записей КВН у Васи нет. Так он и смеется, глядя на проигрыватель, и покатывается со смеху."_line});
+        t.ShowLines({"Но записей КВН у Васи нет. Так он и хохочет, глядя на проигрыватель, - того и гляди лопнет."_line});
         return t.TheEnd({"THE END"_line});
       case 11:
         t.ShowLines({

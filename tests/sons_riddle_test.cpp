@@ -123,9 +123,9 @@ const Road kRoads[] = {
     {"hurried, then Dima and Olya", "4" "2" "  " " ", Chunks{kHurryUp} + kChoked, SceneOutcome::Restart()},
 
     // Unlisted keys are answered with the no-such-option line, and the menu is not printed again.
-    {"unlisted keys, then the way on", "\x1b" "\r" "0" "6" "9" "a" "5" + kPastWayOn,
+    {"unlisted keys, then the way on", "\x1b" "\r" "0" "6" "7" "8" "9" "a" "5" + kPastWayOn,
      Chunks{{kNoSuchOption}, {kNoSuchOption}, {kNoSuchOption}, {kNoSuchOption}, {kNoSuchOption},
-            {kNoSuchOption}} +
+            {kNoSuchOption}, {kNoSuchOption}, {kNoSuchOption}} +
          kWayOn,
      kToWishList},
     {"unlisted keys and hurry-ups mixed, then Tolya and Chert", "0" "4" "\x1b" "4" "3" " " " ",
