@@ -13,7 +13,10 @@
 namespace kvarbunya {
 namespace {
 
+using testing::Bread;
+using testing::BreadsFor;
 using testing::Keys;
+using testing::WithBread;
 using testing::RunScene;
 using testing::Chunks;
 using testing::kNoSuchOption;
@@ -99,8 +102,6 @@ const Chunks kLureTheBeast = {{
 }};
 const Chunks kOneNoSuchOption = {{kNoSuchOption}};
 
-enum class Bread { kWith, kWithout, kEither };
-
 struct Road {
   const char* name;
   Bread bread;       // on entering the scene; kEither runs the road once with each
@@ -155,9 +156,8 @@ const Road kRoads[] = {
 
 TEST(DarknessSceneTest, EveryRoad) {
   for (const Road& road : kRoads) {
-    for (const bool has_bread : {true, false}) {
-      if (road.bread == (has_bread ? Bread::kWithout : Bread::kWith)) continue;
-      SCOPED_TRACE(std::string(road.name) + (has_bread ? ", with the bread" : ", without the bread"));
+    for (const bool has_bread : BreadsFor(road.bread)) {
+      SCOPED_TRACE(WithBread(road.name, has_bread));
       const auto run = RunScene(DarknessScene, has_bread, Keys(" " + road.keys));
       EXPECT_EQ(run.chunks, Opening(has_bread) + road.chunks);
       // The beast eats the bread; no other road touches it.

@@ -13,7 +13,10 @@
 namespace kvarbunya {
 namespace {
 
+using testing::Bread;
+using testing::BreadsFor;
 using testing::Keys;
+using testing::WithBread;
 using testing::RunScene;
 using testing::Chunks;
 using testing::kNoSuchOption;
@@ -76,8 +79,6 @@ const Chunks kMeetingWithoutBread =
 
 const SceneOutcome kToKulichki = SceneOutcome::HandOver(SceneId::KulichkiScene);
 
-enum class Bread { kWith, kWithout, kEither };
-
 struct Road {
   const char* name;
   Bread bread;       // on entering the scene; kEither runs the road once with each
@@ -104,9 +105,8 @@ const Road kRoads[] = {
 
 TEST(DevilHallSceneTest, EveryRoad) {
   for (const Road& road : kRoads) {
-    for (const bool has_bread : {true, false}) {
-      if (road.bread == (has_bread ? Bread::kWithout : Bread::kWith)) continue;
-      SCOPED_TRACE(std::string(road.name) + (has_bread ? ", with the bread" : ", without the bread"));
+    for (const bool has_bread : BreadsFor(road.bread)) {
+      SCOPED_TRACE(WithBread(road.name, has_bread));
       const auto run = RunScene(DevilHallScene, has_bread, Keys(kPastShout + road.keys));
       EXPECT_EQ(run.chunks, kOpening + road.chunks);
       EXPECT_EQ(run.outcome, std::optional(road.outcome));

@@ -14,7 +14,10 @@
 namespace kvarbunya {
 namespace {
 
+using testing::Bread;
+using testing::BreadsFor;
 using testing::Keys;
+using testing::WithBread;
 using testing::RunScene;
 using testing::Chunks;
 using testing::kNoSuchOption;
@@ -109,8 +112,6 @@ const Chunks kNothingWanted = {
     },
 };
 
-enum class Bread { kWith, kWithout, kEither };
-
 struct Road {
   const char* name;
   Bread bread;       // kEither runs the road once with each
@@ -136,9 +137,8 @@ const Road kRoads[] = {
 
 TEST(KulichkiSceneTest, EveryEnding) {
   for (const Road& road : kRoads) {
-    for (const bool has_bread : {true, false}) {
-      if (road.bread == (has_bread ? Bread::kWithout : Bread::kWith)) continue;
-      SCOPED_TRACE(std::string(road.name) + (has_bread ? ", with the bread" : ", without the bread"));
+    for (const bool has_bread : BreadsFor(road.bread)) {
+      SCOPED_TRACE(WithBread(road.name, has_bread));
       const auto run = RunScene(KulichkiScene, has_bread, Keys(kPastArrival + road.keys));
       EXPECT_EQ(run.chunks, kOpening + road.chunks);
       EXPECT_EQ(run.outcome, std::optional(SceneOutcome::EndProgram()));

@@ -13,7 +13,10 @@
 namespace kvarbunya {
 namespace {
 
+using testing::Bread;
+using testing::BreadsFor;
 using testing::Keys;
+using testing::WithBread;
 using testing::RunScene;
 using testing::Chunks;
 using testing::kNoSuchOption;
@@ -94,7 +97,6 @@ const std::string kPastTalk = "3\x1b" "2";
 const SceneOutcome kToKulichki = SceneOutcome::HandOver(SceneId::KulichkiScene);
 const SceneOutcome kToDevilHall = SceneOutcome::HandOver(SceneId::DevilHallScene);
 
-enum class Bread { kWith, kWithout, kEither };
 enum class BreadAfter { kAsOnEntry, kGone };
 
 struct Road {
@@ -146,9 +148,8 @@ const Road kRoads[] = {
 
 TEST(MonsterSceneTest, EveryRoad) {
   for (const Road& road : kRoads) {
-    for (const bool has_bread : {true, false}) {
-      if (road.bread == (has_bread ? Bread::kWithout : Bread::kWith)) continue;
-      SCOPED_TRACE(std::string(road.name) + (has_bread ? ", with the bread" : ", without the bread"));
+    for (const bool has_bread : BreadsFor(road.bread)) {
+      SCOPED_TRACE(WithBread(road.name, has_bread));
       const auto run = RunScene(MonsterScene, has_bread, Keys(road.keys));
       EXPECT_EQ(run.chunks, Opening(has_bread) + road.chunks);
       EXPECT_EQ(run.outcome, std::optional(road.outcome));

@@ -95,6 +95,19 @@ SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& scr
   return run;
 }
 
+std::vector<bool> BreadsFor(Bread bread) {
+  switch (bread) {
+    case Bread::kWith: return {true};
+    case Bread::kWithout: return {false};
+    case Bread::kEither: break;
+  }
+  return {true, false};
+}
+
+std::string WithBread(std::string_view road, bool has_bread) {
+  return std::string(road) + (has_bread ? ", with the bread" : ", without the bread");
+}
+
 }  // namespace kvarbunya::testing
 
 namespace kvarbunya {

@@ -83,6 +83,13 @@ struct SceneRun {
 };
 SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& script);
 
+// The bread a road is played with on entering its scene; kEither plays it once with each.
+enum class Bread { kWith, kWithout, kEither };
+// The values of HasBread a road of that kind is played with, with the bread first.
+std::vector<bool> BreadsFor(Bread bread);
+// The road's name and the bread it was played with, for a trace.
+std::string WithBread(std::string_view road, bool has_bread);
+
 // What a scene printed, as the player read it: lines, and the lines between two waits.
 using Lines = std::vector<std::string>;
 using Chunks = std::vector<Lines>;
@@ -99,12 +106,6 @@ inline const std::string kLineWait = "<line>";
 inline const std::string kFinishedWait = "<finished>";
 
 }  // namespace kvarbunya::testing
-
-namespace kvarbunya {
-// Joins expected lines and chunks.
-testing::Lines operator+(testing::Lines a, const testing::Lines& b);
-testing::Chunks operator+(testing::Chunks a, const testing::Chunks& b);
-}  // namespace kvarbunya
 
 namespace kvarbunya {
 // Joins expected lines and chunks.
