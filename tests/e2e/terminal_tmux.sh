@@ -124,6 +124,14 @@ check() {
   return 1
 }
 
+# From the title screen to the quiz: the title key.
+to_quiz() {
+  local name=$1
+  check "$name" "the title screen" eventually screen_has "$name" "│        КВАРБУНЯ" || return 1
+  keys "$name" x
+  check "$name" "the quiz" eventually screen_has "$name" "4. 1961 год н.э."
+}
+
 # Plays to the stranger's main menu: the title key, the right year, and the two pauses.
 to_stranger_menu() {
   local name=$1
@@ -173,9 +181,7 @@ test_title_quiz_caret_and_normal_end() {
 break_then_close() {
   local how=$1
   start t 80 24
-  check t "the title screen" eventually screen_has t "│        КВАРБУНЯ" || return 1
-  keys t x
-  check t "the quiz" eventually screen_has t "4. 1961 год н.э." || return 1
+  to_quiz t || return 1
   case $how in
     Ctrl+C) keys t C-c ;;
     SIGINT) kill -INT "$(game_pid t)" ;;
@@ -198,9 +204,7 @@ test_break_key_then_close() {
 close_during_play() {
   local how=$1
   start t 80 24
-  check t "the title screen" eventually screen_has t "│        КВАРБУНЯ" || return 1
-  keys t x
-  check t "the quiz" eventually screen_has t "4. 1961 год н.э." || return 1
+  to_quiz t || return 1
   case $how in
     F10) keys t F10 ;;
     Alt+F4) keys t M-F4 ;;
