@@ -189,6 +189,7 @@ class TerminalHost final : public ConsoleHost {
 
   void Draw(const ConsoleWindow& window);
   void DrawFrame(std::string_view title);
+  void DrawBorder(int top, int left, int height, int width);
   void DrawView(const ConsoleWindow& window);
   void DrawBar(const ScrollBar& bar, bool vertical, int total, int visible, int position);
   void DrawLabel(int row, const FrameLabel& label, attr_t attributes);
@@ -334,23 +335,26 @@ void TerminalHost::Draw(const ConsoleWindow& window) {
 
 void TerminalHost::DrawFrame(std::string_view title) {
   if (!layout_.framed) return;
-  const int top = layout_.top;
-  const int bottom = layout_.Bottom();
-  const int left = layout_.left;
-  const int right = layout_.Right();
-  mvwadd_wch(stdscr, top, left, WACS_ULCORNER);
-  mvwhline_set(stdscr, top, left + 1, WACS_HLINE, layout_.width - 2);
-  mvwadd_wch(stdscr, top, right, WACS_URCORNER);
-  mvwvline_set(stdscr, top + 1, left, WACS_VLINE, layout_.height - 2);
-  mvwvline_set(stdscr, top + 1, right, WACS_VLINE, layout_.height - 2);
-  mvwadd_wch(stdscr, bottom, left, WACS_LLCORNER);
-  mvwhline_set(stdscr, bottom, left + 1, WACS_HLINE, layout_.width - 2);
-  mvwadd_wch(stdscr, bottom, right, WACS_LRCORNER);
+  DrawBorder(layout_.top, layout_.left, layout_.height, layout_.width);
   const FrameLabels labels = LabelFrame(layout_, WideOf(title));
-  if (labels.title) DrawLabel(top, *labels.title, A_BOLD);
-  DrawLabel(top, FrameLabel{layout_.close_column, utf8_ ? L"[×]" : L"[X]"}, A_BOLD);
-  if (labels.hint) DrawLabel(bottom, *labels.hint, A_NORMAL);
-  if (labels.notice) DrawLabel(bottom, *labels.notice, A_NORMAL);
+  if (labels.title) DrawLabel(layout_.top, *labels.title, A_BOLD);
+  DrawLabel(layout_.top, FrameLabel{layout_.close_column, utf8_ ? L"[×]" : L"[X]"}, A_BOLD);
+  if (labels.hint) DrawLabel(layout_.Bottom(), *labels.hint, A_NORMAL);
+  if (labels.notice) DrawLabel(layout_.Bottom(), *labels.notice, A_NORMAL);
+}
+
+// A line-drawn rectangle; the inside is left as it is.
+void TerminalHost::DrawBorder(int top, int left, int height, int width) {
+  const int bottom = top + height - 1;
+  const int right = left + width - 1;
+  mvwadd_wch(stdscr, top, left, WACS_ULCORNER);
+  mvwhline_set(stdscr, top, left + 1, WACS_HLINE, width - 2);
+  mvwadd_wch(stdscr, top, right, WACS_URCORNER);
+  mvwvline_set(stdscr, top + 1, left, WACS_VLINE, height - 2);
+  mvwvline_set(stdscr, top + 1, right, WACS_VLINE, height - 2);
+  mvwadd_wch(stdscr, bottom, left, WACS_LLCORNER);
+  mvwhline_set(stdscr, bottom, left + 1, WACS_HLINE, width - 2);
+  mvwadd_wch(stdscr, bottom, right, WACS_LRCORNER);
 }
 
 void TerminalHost::DrawLabel(int row, const FrameLabel& label, attr_t attributes) {
@@ -398,20 +402,9 @@ void TerminalHost::DrawErrorScreen() {
     clear_due_ = false;
   }
   const ErrorBoxLayout& box = *error_box_;
-  const int bottom = box.top + box.height - 1;
-  const int right = box.left + box.width - 1;
   const cchar_t blank = Cell(L' ');
-  for (int row = box.top; row <= bottom; ++row) mvwhline_set(stdscr, row, box.left, &blank, box.width);
-  if (box.width >= 2 && box.height >= 2) {
-    mvwadd_wch(stdscr, box.top, box.left, WACS_ULCORNER);
-    mvwhline_set(stdscr, box.top, box.left + 1, WACS_HLINE, box.width - 2);
-    mvwadd_wch(stdscr, box.top, right, WACS_URCORNER);
-    mvwvline_set(stdscr, box.top + 1, box.left, WACS_VLINE, box.height - 2);
-    mvwvline_set(stdscr, box.top + 1, right, WACS_VLINE, box.height - 2);
-    mvwadd_wch(stdscr, bottom, box.left, WACS_LLCORNER);
-    mvwhline_set(stdscr, bottom, box.left + 1, WACS_HLINE, box.width - 2);
-    mvwadd_wch(stdscr, bottom, right, WACS_LRCORNER);
-  }
+  for (int row = box.top; row < box.top + box.height; ++row) mvwhline_set(stdscr, row, box.left, &blank, box.width);
+  if (box.width >= 2 && box.height >= 2) DrawBorder(box.top, box.left, box.height, box.width);
   const std::wstring caption = L" Ошибка ";
   if (int(caption.size()) + 2 <= box.width) {
     DrawLabel(box.top, FrameLabel{box.left + (box.width - int(caption.size())) / 2, caption}, A_BOLD);
