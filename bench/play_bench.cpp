@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "scenes/scenes.h"
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
 #include "shell/program.h"
 
 namespace kvarbunya {
@@ -17,7 +17,7 @@ class RoadHost : public ConsoleHost {
  public:
   explicit RoadHost(std::string_view road) : road_(road) {}
   void LineWritten(std::string_view text) override { bytes_ += text.size(); }
-  void Show(const ConsoleWindow&) override {}
+  void Show() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
     if (next_ == road_.size()) return HostEvent::Close();

@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "scenes/scenes.h"
-#include "shell/runtime_error.h"
+#include "console/runtime_error.h"
 
 namespace kvarbunya {
 namespace {

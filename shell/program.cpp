@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "shell/runtime_error.h"
-#include "shell/story_text.h"
+#include "console/runtime_error.h"
+#include "console/story_text.h"
 
 namespace kvarbunya {
 

@@ -1,7 +1,8 @@
 // The program's start and every one of its ends.
 #pragma once
 
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
+#include "console/runtime_error.h"
 #include "shell/toolkit.h"
 
 namespace kvarbunya {
@@ -11,5 +12,8 @@ namespace kvarbunya {
 // break key or closing the window during play, a run-time error's own code otherwise.
 int RunProgram(ConsoleHost& host, const SceneTable& scenes,
                BufferAllocator allocate = AllocateBuffer);
+
+// The run-time error report's text: "Runtime error 106 at 0002:0001.".
+std::string FormatRunTimeError(const RunTimeError& error);
 
 }  // namespace kvarbunya

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/console/console_window.h"
-#include "shell/runtime_error.h"
+#include "console/console_window.h"
+#include "console/runtime_error.h"
 #include "shell/toolkit.h"
 
 namespace kvarbunya {

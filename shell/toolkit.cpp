@@ -1,6 +1,6 @@
 #include "shell/toolkit.h"
 
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
 
 namespace kvarbunya {
 

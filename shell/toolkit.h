@@ -11,7 +11,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "shell/story_text.h"
+#include "console/host.h"
+#include "console/story_text.h"
 
 namespace kvarbunya {
 
@@ -50,10 +51,6 @@ class SceneOutcome {
   Kind kind_;
   SceneId next_;
 };
-
-// Character codes the scenes and the toolkit compare keys with.
-inline constexpr unsigned char kKeyEscape = 27;
-inline constexpr unsigned char kKeyEnter = 13;
 
 class Toolkit {
  public:

@@ -1,12 +1,13 @@
 // The console model: the screen buffer, the view, the type-ahead queue, the typed line
 // and the end states, driven through a scripted host.
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/runtime_error.h"
+#include "console/runtime_error.h"
+#include "shell/program.h"
 #include "tests/support/scripted_host.h"
 
 namespace kvarbunya {
@@ -171,10 +172,9 @@ TEST(TypeAhead, BreakAndCloseWhileTextPrintsActAtOnce) {
 }
 
 TEST(TypedLine, EchoesBackspacesAndIgnoresControlCharacters) {
-  const unsigned char kTab = 9, kEscape = 27, kCtrlZ = 26, kBackspace = 8;
-  ScriptedHost host({HostEvent::Key('1'), HostEvent::Key(kTab), HostEvent::Key('2'), HostEvent::Key(kEscape),
-                     HostEvent::Key(kBackspace), HostEvent::Key(kCtrlZ), HostEvent::Key('7'),
-                     HostEvent::Key(0xFF) /* я */, HostEvent::Key(13)});
+  ScriptedHost host({HostEvent::Key('1'), HostEvent::Key(kKeyTab), HostEvent::Key('2'), HostEvent::Key(kKeyEscape),
+                     HostEvent::Key(kKeyBackspace), HostEvent::Key(CtrlKey('Z')), HostEvent::Key('7'),
+                     HostEvent::Key(0xFF) /* я */, HostEvent::Key(kKeyEnter)});
   ConsoleWindow window(host);
   window.WriteLine("prompt");
   EXPECT_EQ(window.ReadTypedLine(), "17\xFF");
@@ -191,7 +191,7 @@ TEST(TypedLine, HoldsAtMost126Characters) {
 }
 
 TEST(TypedLine, BackspaceOnAnEmptyLineDoesNothing) {
-  ScriptedHost host({HostEvent::Key(8), HostEvent::Key(8), HostEvent::Key('3'), HostEvent::Key(13)});
+  ScriptedHost host({HostEvent::Key(kKeyBackspace), HostEvent::Key(kKeyBackspace), HostEvent::Key('3'), HostEvent::Key(kKeyEnter)});
   ConsoleWindow window(host);
   window.WriteLine("prompt text");
   EXPECT_EQ(window.ReadTypedLine(), "3");
@@ -200,8 +200,8 @@ TEST(TypedLine, BackspaceOnAnEmptyLineDoesNothing) {
 
 TEST(TypedLine, EchoWrapsPastTheLastColumnAndBackspaceErasesBackAcrossTheWrap) {
   std::vector<HostEvent> script = Keys(std::string(120, 'x'));
-  for (int i = 0; i < 4; ++i) script.push_back(HostEvent::Key(8));
-  script.push_back(HostEvent::Key(13));
+  for (int i = 0; i < 4; ++i) script.push_back(HostEvent::Key(kKeyBackspace));
+  script.push_back(HostEvent::Key(kKeyEnter));
   ScriptedHost host(script);
   ConsoleWindow window(host);
   WriteNumbered(window, 1, 39);  // the cursor waits on the last row
@@ -227,7 +227,7 @@ TEST(EndStates, BreakAndCloseEndAWaitDuringPlay) {
 
 TEST(EndStates, TheFinishedStateKeepsTheTextTakesKeysAndIgnoresBreakUntilClosed) {
   ScriptedHost host(Keys("12") + std::vector{HostEvent::Break(), HostEvent::Scroll(ScrollCommand::kTop),
-                                             HostEvent::Key(27), HostEvent::Close(), HostEvent::Key('9')});
+                                             HostEvent::Key(kKeyEscape), HostEvent::Close(), HostEvent::Key('9')});
   ConsoleWindow window(host);
   window.WriteLine("the last line");
   host.TypeAhead(Keys("q"));  // nothing will read this one

@@ -1,6 +1,6 @@
 // The game's character set against glibc's own CP1251 converter, and the decoding of
 // UTF-8 input.
-#include "shell/cp1251.h"
+#include "console/cp1251.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scenes/scenes.h"
-#include "shell/runtime_error.h"
+#include "console/runtime_error.h"
 #include "tests/support/scripted_host.h"
 
 namespace kvarbunya {
@@ -89,7 +89,7 @@ TEST(TitleScreen, TwoLinesThenAKeyThatIsNeverAnAnswer) {
 }
 
 TEST(TitleScreen, AKeyTypedAheadIsThrownAwayToo) {
-  ScriptedHost host(Keys("4") + std::vector{HostEvent::Key(27)});
+  ScriptedHost host(Keys("4") + std::vector{HostEvent::Key(kKeyEscape)});
   host.TypeAhead(Keys("4"));  // typed while the title prints
   const int code = RunProgram(host, StoryWith(SceneId::StrangerScene, DeathAfterQuiz));
   EXPECT_EQ(code, 0);
@@ -99,8 +99,8 @@ TEST(TitleScreen, AKeyTypedAheadIsThrownAwayToo) {
 TEST(SpaceQuiz, AWrongAnswerConsolesAndAsksTheWholeQuestionAgain) {
   const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
   // Title key, then wrong answers: Escape, "1", Enter; each consolation's pause taken by "4".
-  const auto ran = RunGame(scenes, Keys(" ") + std::vector{HostEvent::Key(27)} + Keys("414") +
-                                   std::vector{HostEvent::Key(13)} + Keys("44") + std::vector{HostEvent::Key(27)});
+  const auto ran = RunGame(scenes, Keys(" ") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("414") +
+                                   std::vector{HostEvent::Key(kKeyEnter)} + Keys("44") + std::vector{HostEvent::Key(kKeyEscape)});
   EXPECT_EQ(ran.code, 0);
   EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, kQuiz, kConsolation, kQuiz, kConsolation, kQuiz,
                              kConsolation, kQuiz, {"Вася проснулся.", kRestartPrompt}}));
@@ -108,7 +108,7 @@ TEST(SpaceQuiz, AWrongAnswerConsolesAndAsksTheWholeQuestionAgain) {
 
 TEST(SpaceQuiz, AfterARestartItRunsAgainRightBelowThePrompt) {
   const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
-  const auto ran = RunGame(scenes, Keys(" 4r4") + std::vector{HostEvent::Key(27)});
+  const auto ran = RunGame(scenes, Keys(" 4r4") + std::vector{HostEvent::Key(kKeyEscape)});
   EXPECT_EQ(ran.code, 0);
   EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, kQuiz, {"Вася проснулся.", kRestartPrompt}, kQuiz,
                              {"Вася проснулся.", kRestartPrompt}}));
@@ -126,7 +126,7 @@ TEST(ProgramEnd, EveryEndHasItsExitCodeAndItsState) {
   };
   const auto death = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
   const std::vector<Case> cases = {
-      {"Escape at the restart prompt", death, Keys(" 4") + std::vector{HostEvent::Key(27)} + Keys("12") +
+      {"Escape at the restart prompt", death, Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("12") +
                                                   std::vector{HostEvent::Close()},
        0, true, "", 0},
       {"the key after an ending", StoryWith(SceneId::StrangerScene, EndingAfterQuiz),

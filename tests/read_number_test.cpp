@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/console/console_window.h"
-#include "shell/runtime_error.h"
+#include "console/console_window.h"
+#include "console/runtime_error.h"
 #include "shell/toolkit.h"
 #include "tests/support/scripted_host.h"
 
@@ -26,11 +26,11 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 const std::optional<std::int32_t> kInvalid = std::nullopt;
 
-const HostEvent kBackspace = HostEvent::Key(8);
-const HostEvent kTab = HostEvent::Key(9);
-const HostEvent kEnter = HostEvent::Key(13);
+const HostEvent kBackspace = HostEvent::Key(kKeyBackspace);
+const HostEvent kTab = HostEvent::Key(kKeyTab);
+const HostEvent kEnter = HostEvent::Key(kKeyEnter);
 const HostEvent kCtrlZ = HostEvent::Key(26);
-const HostEvent kEscape = HostEvent::Key(27);
+const HostEvent kEscape = HostEvent::Key(kKeyEscape);
 
 Events operator+(Events a, const HostEvent& b) {
   a.push_back(b);

@@ -1,5 +1,5 @@
 // The stream console: its input decoding, and the host itself on real pipes.
-#include "shell/console/stream_host.h"
+#include "hosts/stream/stream_host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/console/console_window.h"
-#include "shell/console/signals.h"
-#include "shell/runtime_error.h"
+#include "console/console_window.h"
+#include "hosts/posix/signals.h"
+#include "console/runtime_error.h"
 
 namespace kvarbunya {
 namespace {
@@ -61,7 +61,7 @@ TEST(StreamInput, BytesBecomeKeys) {
 class StreamHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    signals::Install();
+    posix::InstallSignals();
     ASSERT_EQ(pipe(input_), 0);
     ASSERT_EQ(pipe(output_), 0);
     ASSERT_EQ(pipe(errors_), 0);

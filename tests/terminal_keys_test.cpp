@@ -1,6 +1,6 @@
 // The terminal console's keys: what ncursesw's get_wch hands over, and the escape
 // sequences it leaves to us, turned into window events.
-#include "shell/console/terminal_keys.h"
+#include "hosts/terminal/keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -1,13 +1,13 @@
 // Where the terminal console puts the frame, the view, the scroll bars, the labels and
 // the error box, and what the mouse does on them.
-#include "shell/console/terminal_layout.h"
+#include "hosts/terminal/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
 
 namespace kvarbunya {
 namespace {

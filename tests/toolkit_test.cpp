@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "scenes/scenes.h"
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
 #include "tests/support/scripted_host.h"
 
 // Every allocation of this test program is counted, with its size, so that a test can
@@ -96,7 +96,7 @@ SceneOutcome MenuScene(Toolkit& t) {
 }
 
 TEST(NoSuchOption, AnswersEachUnlistedKeyOnceAndTheMenuIsNotPrintedAgain) {
-  const auto run = RunScene(MenuScene, true, Keys("9") + std::vector{HostEvent::Key(27)} + Keys("x1"));
+  const auto run = RunScene(MenuScene, true, Keys("9") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("x1"));
   ASSERT_TRUE(run.outcome);
   EXPECT_EQ(*run.outcome, SceneOutcome::HandOver(SceneId::WishList));
   EXPECT_EQ(run.transcript, (std::vector<std::string>{"1. Да", "2. Нет", "<key>", kNoSuchOption, "<key>",
@@ -150,7 +150,7 @@ SceneTable TinyStory() {
 
 TEST(PlayLoop, HandsOverRestartsWithBreadAndEndsOnEndProgram) {
   tally = {};
-  ScriptedHost host(Keys("xy") + std::vector{HostEvent::Key(27)});
+  ScriptedHost host(Keys("xy") + std::vector{HostEvent::Key(kKeyEscape)});
   ConsoleWindow console(host);
   Toolkit toolkit(console);
   PlayLoop(toolkit, TinyStory(), SceneId::SpaceQuiz);
@@ -167,10 +167,10 @@ class RestartingHost : public ConsoleHost {
  public:
   explicit RestartingHost(int restarts) : restarts_left_(restarts) {}
   void LineWritten(std::string_view) override {}
-  void Show(const ConsoleWindow&) override {}
+  void Show() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
-    return HostEvent::Key(restarts_left_-- > 0 ? 'r' : 27);
+    return HostEvent::Key(restarts_left_-- > 0 ? 'r' : kKeyEscape);
   }
   void ReportError(std::string_view) override {}
 

@@ -1,6 +1,6 @@
 // Story lines the build must refuse. Each case is compiled on its own by CTest, and the
 // compiler's message must name the fault.
-#include "shell/story_text.h"
+#include "console/story_text.h"
 
 using namespace kvarbunya;
 

@@ -1,10 +1,9 @@
 // A test harness for the terminal console's error box, not the game: the program's
 // real start and end on the terminal, with every scene one that prints a line, waits
 // for a key, and then fails as a typed word that is no number fails.
-#include "shell/console/signals.h"
-#include "shell/console/terminal_host.h"
+#include "hosts/terminal/terminal_host.h"
 #include "shell/program.h"
-#include "shell/runtime_error.h"
+#include "console/runtime_error.h"
 
 namespace {
 
@@ -19,7 +18,6 @@ SceneOutcome FailingScene(Toolkit& t) {
 }  // namespace
 
 int main() {
-  signals::Install();
   const auto host = OpenTerminalHost();
   if (!host) return 2;  // no terminal console here: nothing to show
   SceneTable scenes;

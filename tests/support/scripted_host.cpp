@@ -1,6 +1,6 @@
 #include "tests/support/scripted_host.h"
 
-#include "shell/cp1251.h"
+#include "console/cp1251.h"
 
 namespace kvarbunya::testing {
 
@@ -33,9 +33,9 @@ namespace kvarbunya::testing {
 
 void ScriptedHost::LineWritten(std::string_view text) { transcript_.push_back(Cp1251ToUtf8(text)); }
 
-void ScriptedHost::Show(const ConsoleWindow& window) {
-  last_title_ = Cp1251ToUtf8(window.Title());
-  if (window.Finished()) saw_finished_ = true;
+void ScriptedHost::Show() {
+  last_title_ = Cp1251ToUtf8(window()->Title());
+  if (window()->Finished()) saw_finished_ = true;
 }
 
 std::optional<HostEvent> ScriptedHost::PollEvent() {

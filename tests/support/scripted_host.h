@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/console/console_window.h"
-#include "shell/console/host.h"
+#include "console/console_window.h"
+#include "console/host.h"
 #include "shell/toolkit.h"
 
 namespace kvarbunya::testing {
@@ -57,7 +57,7 @@ class ScriptedHost : public ConsoleHost {
   }
 
   void LineWritten(std::string_view text) override;
-  void Show(const ConsoleWindow& window) override;
+  void Show() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(std::string_view message) override;

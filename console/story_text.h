@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "shell/cp1251.h"
+#include "console/cp1251.h"
 
 namespace kvarbunya {
 

@@ -1,49 +1,33 @@
-#include "shell/console/stream_host.h"
+#include "hosts/stream/stream_host.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "shell/console/console_window.h"
-#include "shell/console/signals.h"
-#include "shell/runtime_error.h"
-#include "shell/story_text.h"
+#include "console/console_window.h"
+#include "console/runtime_error.h"
+#include "console/story_text.h"
+#include "hosts/posix/signals.h"
+#include "hosts/posix/wait.h"
+#include "hosts/posix/write_all.h"
 
 namespace kvarbunya {
 
 namespace {
 
-constexpr unsigned char kBreakByte = 3;
+constexpr unsigned char kBreakByte = CtrlKey('C');
 constexpr unsigned char kEndOfTransmission = 4;  // Ctrl+D
 constexpr unsigned char kDelete = 127;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kKeyEnter = 13;
 constexpr std::size_t kFlushThreshold = 1 << 14;
-
-// The terminal settings of standard input, kept to be put back on every way out.
-struct termios saved_input_settings;
-int saved_input_fd = -1;
-
-void RestoreInputSettings() {
-  if (saved_input_fd >= 0) tcsetattr(saved_input_fd, TCSANOW, &saved_input_settings);
-}
 
 // Writes everything or fails: a closed output is the window going away; any other
 // failure is a run-time error.
-void WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(std::size_t(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EPIPE) {
-      throw WindowClosed{};
-    } else {
-      throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
-    }
+void WriteOut(int fd, std::string_view data) {
+  switch (posix::WriteAll(fd, data)) {
+    case posix::WriteResult::kWritten: return;
+    case posix::WriteResult::kClosed: throw WindowClosed{};
+    case posix::WriteResult::kFailed: throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
   }
 }
 
@@ -67,7 +51,7 @@ std::optional<HostEvent> StreamInputDecoder::Feed(unsigned char byte) {
   }
   if (cp == kBreakByte) return HostEvent::Break();
   if (cp == kEndOfTransmission && from_terminal_) return HostEvent::Close();
-  if (cp == kDelete) return HostEvent::Key(kBackspace);
+  if (cp == kDelete) return HostEvent::Key(kKeyBackspace);
   if (const auto key = UnicodeToCp1251(cp)) return HostEvent::Key(*key);
   return std::nullopt;  // a character CP1251 lacks
 }
@@ -78,10 +62,13 @@ StreamHost::StreamHost(int input_fd, int output_fd, int error_fd)
       error_fd_(error_fd),
       input_is_terminal_(isatty(input_fd) == 1),
       decoder_(input_is_terminal_) {
-  if (input_is_terminal_ && tcgetattr(input_fd_, &saved_input_settings) == 0) {
-    saved_input_fd = input_fd_;
-    signals::SetCrashRestore(RestoreInputSettings);
-    struct termios raw = saved_input_settings;
+  if (input_is_terminal_ && tcgetattr(input_fd_, &saved_settings_) == 0) {
+    settings_saved_ = true;
+    posix::CrashRestore restore;
+    restore.settings_fd = input_fd_;
+    restore.settings = saved_settings_;
+    posix::ArmCrashRestore(restore);
+    struct termios raw = saved_settings_;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
@@ -91,10 +78,9 @@ StreamHost::StreamHost(int input_fd, int output_fd, int error_fd)
 }
 
 StreamHost::~StreamHost() {
-  if (saved_input_fd == input_fd_) {
-    signals::SetCrashRestore(nullptr);
-    RestoreInputSettings();
-    saved_input_fd = -1;
+  if (settings_saved_) {
+    posix::DisarmCrashRestore();
+    tcsetattr(input_fd_, TCSANOW, &saved_settings_);
   }
 }
 
@@ -107,12 +93,12 @@ void StreamHost::LineWritten(std::string_view text) {
 void StreamHost::Flush() {
   std::string data;
   data.swap(pending_output_);
-  WriteAll(output_fd_, data);
+  WriteOut(output_fd_, data);
 }
 
 std::optional<HostEvent> StreamHost::PendingSignal() {
-  if (signals::TakeClose()) return HostEvent::Close();
-  if (signals::TakeBreak()) return HostEvent::Break();
+  if (posix::TakeClose()) return HostEvent::Close();
+  if (posix::TakeBreak()) return HostEvent::Break();
   return std::nullopt;
 }
 
@@ -124,22 +110,24 @@ HostEvent StreamHost::WaitEvent(WaitKind kind) {
     // Someone at a keyboard needs to know how this window closes; a script does not.
     told_how_to_close_ = true;
     try {
-      WriteAll(error_fd_, Cp1251ToUtf8("(Игра окончена. Чтобы закрыть окно, нажмите Ctrl+D.)"_line) + "\n");
+      WriteOut(error_fd_, Cp1251ToUtf8("(Игра окончена. Чтобы закрыть окно, нажмите Ctrl+D.)"_line) + "\n");
     } catch (...) {
     }
   }
   for (;;) {
     if (const auto event = PendingSignal()) return *event;
     if (input_ended_) return HostEvent::Close();
-    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, signals::WakeFd() >= 0 ? 2 : 1, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      input_ended_ = true;
-      continue;
+    switch (posix::WaitForInput(input_fd_, posix::WakeFd(), -1)) {
+      case posix::InputWait::kReadable:
+      case posix::InputWait::kHungUp:  // what is left is read; then the end is seen
+        break;
+      case posix::InputWait::kWoken:
+      case posix::InputWait::kTimedOut:
+        continue;
+      case posix::InputWait::kFailed:
+        input_ended_ = true;
+        continue;
     }
-    if (fds[1].revents != 0) signals::DrainWake();
-    if (fds[0].revents == 0) continue;
     unsigned char byte = 0;
     const ssize_t n = read(input_fd_, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
@@ -163,10 +151,12 @@ void StreamHost::ReportError(std::string_view message) {
   }
   std::string line(message);
   line += '\n';
-  try {
-    WriteAll(error_fd_, line);
-  } catch (...) {
-  }
+  posix::WriteAll(error_fd_, line);
+}
+
+std::unique_ptr<ConsoleHost> OpenStreamHost() {
+  posix::InstallSignals();
+  return std::make_unique<StreamHost>(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
 }
 
 }  // namespace kvarbunya

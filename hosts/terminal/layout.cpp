@@ -1,10 +1,10 @@
-#include "shell/console/terminal_layout.h"
+#include "hosts/terminal/layout.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <string>
 
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
 
 namespace kvarbunya {
 

@@ -1,20 +1,18 @@
-#include "shell/console/terminal_keys.h"
+#include "hosts/terminal/keys.h"
 
 #include <curses.h>
 
 #include <vector>
 
-#include "shell/cp1251.h"
+#include "console/cp1251.h"
 
 namespace kvarbunya {
 
 namespace {
 
-constexpr int kEscape = 27;
-constexpr int kBreakCharacter = 3;  // Ctrl+C
+constexpr int kEscape = kKeyEscape;
+constexpr int kBreakCharacter = CtrlKey('C');
 constexpr int kDelete = 127;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kEnter = 13;
 // Parameter bytes kept of one sequence; a longer one means nothing.
 constexpr std::size_t kParameterLimit = 32;
 
@@ -107,7 +105,7 @@ std::optional<HostEvent> CsiMeaning(std::string_view parameters, char final, boo
 std::optional<unsigned char> KeypadCharacter(char final) {
   if (final >= 'p' && final <= 'y') return static_cast<unsigned char>('0' + (final - 'p'));
   switch (final) {
-    case 'M': return kEnter;
+    case 'M': return kKeyEnter;
     case 'X': return '=';
     case 'j': return '*';
     case 'k': return '+';
@@ -138,15 +136,10 @@ std::optional<HostEvent> Ss3Meaning(std::string_view parameters, char final, boo
   return std::nullopt;
 }
 
-bool SameEvent(const HostEvent& a, const HostEvent& b) {
-  return a.type == b.type && a.key == b.key && a.scroll == b.scroll && a.rows == b.rows &&
-         a.columns == b.columns;
-}
-
 }  // namespace
 
 bool DecodedInput::operator==(const DecodedInput& other) const {
-  return kind == other.kind && (kind != Kind::kEvent || SameEvent(event, other.event));
+  return kind == other.kind && (kind != Kind::kEvent || event == other.event);
 }
 
 TerminalKeyDecoder::TerminalKeyDecoder(SequenceOf sequence_of) : sequence_of_(std::move(sequence_of)) {}
@@ -172,7 +165,7 @@ DecodedInput TerminalKeyDecoder::FeedIdle(TerminalInput input) {
     return DecodedInput::Nothing();
   }
   if (c == kBreakCharacter) return DecodedInput::Event(HostEvent::Break());
-  if (c == kDelete || c == kBackspace) return DecodedInput::Event(HostEvent::Key(kBackspace));
+  if (c == kDelete || c == kKeyBackspace) return DecodedInput::Event(HostEvent::Key(kKeyBackspace));
   if (c >= 1 && c <= 26) return DecodedInput::Event(HostEvent::Key(static_cast<unsigned char>(c)));
   if (c < 32) return DecodedInput::Nothing();  // 0 and 28 to 31
   if (c < 0x80) return DecodedInput::Event(HostEvent::Key(static_cast<unsigned char>(c)));
@@ -251,8 +244,8 @@ DecodedInput TerminalKeyDecoder::KeyCodeMeaning(int code) {
   switch (code) {
     case KEY_MOUSE: return DecodedInput::Mouse();
     case KEY_RESIZE: return DecodedInput::Resize();
-    case KEY_ENTER: return DecodedInput::Event(HostEvent::Key(kEnter));
-    case KEY_BACKSPACE: return DecodedInput::Event(HostEvent::Key(kBackspace));
+    case KEY_ENTER: return DecodedInput::Event(HostEvent::Key(kKeyEnter));
+    case KEY_BACKSPACE: return DecodedInput::Event(HostEvent::Key(kKeyBackspace));
     case KEY_F(10): return DecodedInput::Event(HostEvent::Close());
     // The keypad's corners, where terminfo names them, are Home, Page Up, End, Page Down.
     case KEY_UP: case KEY_SR: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kLineUp));

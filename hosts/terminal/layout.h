@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/console/host.h"
+#include "console/host.h"
 
 namespace kvarbunya {
 

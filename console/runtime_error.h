@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace kvarbunya {
 
@@ -33,7 +32,5 @@ inline constexpr std::uint16_t kOpOpenWindow = 0x0001;   // allocating the scree
 inline constexpr std::uint16_t kOpWriteLine = 0x0002;    // writing a printed line out
 // Operations of the typed-number unit.
 inline constexpr std::uint16_t kOpReadNumber = 0x0001;   // converting the typed word
-
-std::string FormatRunTimeError(const RunTimeError& error);
 
 }  // namespace kvarbunya

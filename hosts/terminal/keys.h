@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/console/host.h"
+#include "console/host.h"
 
 namespace kvarbunya {
 

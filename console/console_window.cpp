@@ -1,17 +1,15 @@
-#include "shell/console/console_window.h"
+#include "console/console_window.h"
 
 #include <algorithm>
 #include <new>
 
-#include "shell/runtime_error.h"
-#include "shell/story_text.h"
+#include "console/runtime_error.h"
+#include "console/story_text.h"
 
 namespace kvarbunya {
 
 namespace {
 constexpr unsigned char kBlank = ' ';
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kEnter = 13;
 constexpr std::size_t kCellCount = std::size_t{ConsoleWindow::kRows} * ConsoleWindow::kColumns;
 }  // namespace
 
@@ -20,7 +18,11 @@ std::unique_ptr<char[]> AllocateBuffer(std::size_t size) {
 }
 
 ConsoleWindow::ConsoleWindow(ConsoleHost& host, BufferAllocator allocate)
-    : host_(host), allocate_(allocate), title_("Кварбуня. Версия 1.5"_line) {}
+    : host_(host), allocate_(allocate), title_("Кварбуня. Версия 1.5"_line) {
+  host_.window_ = this;
+}
+
+ConsoleWindow::~ConsoleWindow() { host_.window_ = nullptr; }
 
 void ConsoleWindow::OpenIfNeeded() {
   if (cells_) return;
@@ -115,7 +117,7 @@ bool ConsoleWindow::HandleWindowEvent(const HostEvent& event) {
     case HostEvent::Type::kClose:
       throw WindowClosed{};
   }
-  host_.Show(*this);
+  host_.Show();
   return true;
 }
 
@@ -145,7 +147,7 @@ HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
   if (queued_ > 0) return HostEvent::Key(Dequeue());
   ScrollViewToCursor();
   waiting_ = true;
-  host_.Show(*this);
+  host_.Show();
   for (;;) {
     const HostEvent event = host_.WaitEvent(kind);
     if (event.type == HostEvent::Type::kKey) {
@@ -167,7 +169,7 @@ void ConsoleWindow::WriteLine(std::string_view text) {
   NewLine();
   ScrollViewToCursor();
   host_.LineWritten(text);
-  host_.Show(*this);
+  host_.Show();
   TakePendingEvents();
 }
 
@@ -181,8 +183,8 @@ std::string ConsoleWindow::ReadTypedLine() {
   std::string line;
   for (;;) {
     const unsigned char key = NextEvent(WaitKind::kTypedLine).key;
-    if (key == kEnter) break;
-    if (key == kBackspace) {
+    if (key == kKeyEnter) break;
+    if (key == kKeyBackspace) {
       if (!line.empty()) {
         line.pop_back();
         EraseBack();
@@ -196,7 +198,7 @@ std::string ConsoleWindow::ReadTypedLine() {
   NewLine();
   ScrollViewToCursor();
   host_.LineWritten(line);
-  host_.Show(*this);
+  host_.Show();
   return line;
 }
 
@@ -204,7 +206,7 @@ void ConsoleWindow::RunFinishedState() {
   finished_ = true;
   title_ = "Игра окончена"_line;
   queued_ = 0;
-  host_.Show(*this);
+  host_.Show();
   for (;;) {
     const HostEvent event = host_.WaitEvent(WaitKind::kFinished);
     if (event.type == HostEvent::Type::kClose) return;

@@ -2,6 +2,9 @@
 // a plain stream, a desktop window, or a scripted host in tests. The window owns all
 // state (buffer, cursor, view, titles, key queue); a host only shows it and feeds it
 // events. Abstract so that tests can drive the whole game with a script.
+//
+// A host is bound to one window when the window is made (ConsoleWindow's constructor)
+// and shows that window until it goes; window() is it.
 #pragma once
 
 #include <optional>
@@ -10,6 +13,14 @@
 namespace kvarbunya {
 
 class ConsoleWindow;
+
+// The codes of the keys that are not printable characters, as every host delivers them.
+inline constexpr unsigned char kKeyBackspace = 8;
+inline constexpr unsigned char kKeyTab = 9;
+inline constexpr unsigned char kKeyEnter = 13;
+inline constexpr unsigned char kKeyEscape = 27;
+// Ctrl with a letter is 1 to 26: Ctrl+A is 1.
+constexpr unsigned char CtrlKey(char letter) { return static_cast<unsigned char>(letter - 'A' + 1); }
 
 // What the window is waiting for when it asks for the next event.
 enum class WaitKind {
@@ -48,6 +59,20 @@ struct HostEvent {
   static HostEvent Resize(int rows, int columns) { return {Type::kResize, 0, {}, rows, columns}; }
   static HostEvent Break() { return {Type::kBreak, 0, {}, 0, 0}; }
   static HostEvent Close() { return {Type::kClose, 0, {}, 0, 0}; }
+
+  // Two events are the same when what they say is: a key's code, a scroll's command, a
+  // resize's size; fields the type does not use are not compared.
+  friend bool operator==(const HostEvent& a, const HostEvent& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+      case Type::kKey: return a.key == b.key;
+      case Type::kScroll: return a.scroll == b.scroll;
+      case Type::kResize: return a.rows == b.rows && a.columns == b.columns;
+      case Type::kBreak:
+      case Type::kClose: return true;
+    }
+    return false;
+  }
 };
 
 class ConsoleHost {
@@ -58,13 +83,25 @@ class ConsoleHost {
   // May throw WindowClosed (the output went away) or RunTimeError (a failed write).
   virtual void LineWritten(std::string_view text) = 0;
   // The window changed (text, cursor, view, title, waiting or finished state).
-  virtual void Show(const ConsoleWindow& window) = 0;
+  virtual void Show() = 0;
   // An event that is already waiting, without blocking; called after every printed line.
   virtual std::optional<HostEvent> PollEvent() = 0;
   // Blocks, without using the processor, until the next event.
   virtual HostEvent WaitEvent(WaitKind kind) = 0;
   // Shows the run-time error report and returns once it is dismissed.
   virtual void ReportError(std::string_view message) = 0;
+
+ protected:
+  ConsoleHost() = default;
+  ConsoleHost(const ConsoleHost&) = delete;
+  ConsoleHost& operator=(const ConsoleHost&) = delete;
+
+  // The window this host shows; nullptr before one is made and after it is gone.
+  const ConsoleWindow* window() const { return window_; }
+
+ private:
+  friend class ConsoleWindow;
+  const ConsoleWindow* window_ = nullptr;
 };
 
 }  // namespace kvarbunya

@@ -9,22 +9,27 @@
 // - F10, the close box, Alt+F4, SIGTERM, SIGHUP and the end of input close the window.
 // - The terminal's title follows the window's where the terminal takes one, and is
 //   given back at the end.
-// - Waiting blocks on the input and the signal pipe; nothing is polled in a loop.
+// - The terminal is brought up to date once before each wait, not after every line.
+// - Waiting blocks on the input and the signals' wake-up; nothing is polled in a loop.
 // - The run-time error report is a box with an OK button; once it is dismissed, the
 //   terminal is put back and the message goes to standard error.
+//
+// The jobs are in files of their own: session.* (start, modes, title, restore),
+// painter.* (drawing), input.* (the input wait), error_box.*, and the pure layout.* and
+// keys.*.
 #pragma once
 
 #include <memory>
 
-#include "shell/console/host.h"
+#include "console/host.h"
 
 namespace kvarbunya {
 
-// Starts the terminal console on standard input and output, or returns nullptr when
-// the terminal cannot be started (an unknown TERM, say), so that the caller can fall
-// back to the stream console. Under the C or POSIX locale it switches to C.UTF-8, so
-// that Russian shows. The terminal is put back when the host is destroyed, and on
-// every other way out, a crash included. Call signals::Install() first.
+// Starts the terminal console on standard input and output when both are a terminal
+// and TERM names one; nullptr otherwise, or when the terminal cannot be started, so
+// that the caller can go on to the next console. Installs the signal handlers first.
+// The terminal is put back when the host is destroyed, and on every other way out, a
+// crash included.
 std::unique_ptr<ConsoleHost> OpenTerminalHost();
 
 }  // namespace kvarbunya

@@ -13,12 +13,15 @@
 //   once the game is over, standard error says how to close the window.
 #pragma once
 
+#include <termios.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "shell/console/host.h"
-#include "shell/cp1251.h"
+#include "console/host.h"
+#include "console/cp1251.h"
 
 namespace kvarbunya {
 
@@ -41,11 +44,9 @@ class StreamHost : public ConsoleHost {
  public:
   StreamHost(int input_fd, int output_fd, int error_fd);
   ~StreamHost() override;
-  StreamHost(const StreamHost&) = delete;
-  StreamHost& operator=(const StreamHost&) = delete;
 
   void LineWritten(std::string_view text) override;
-  void Show(const ConsoleWindow&) override {}
+  void Show() override {}
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(std::string_view message) override;
@@ -58,10 +59,15 @@ class StreamHost : public ConsoleHost {
   int output_fd_;
   int error_fd_;
   bool input_is_terminal_;
+  bool settings_saved_ = false;
+  struct termios saved_settings_ = {};
   bool input_ended_ = false;
   bool told_how_to_close_ = false;
   StreamInputDecoder decoder_;
   std::string pending_output_;
 };
+
+// The stream console on standard input, output and error. It always starts.
+std::unique_ptr<ConsoleHost> OpenStreamHost();
 
 }  // namespace kvarbunya

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/console/host.h"
+#include "console/host.h"
 
 namespace kvarbunya {
 
@@ -30,7 +30,11 @@ class ConsoleWindow {
   static constexpr std::size_t kTypeAheadLimit = 64;
   static constexpr std::size_t kTypedLineLimit = 126;
 
+  // Binds `host` to this window for the window's life: one host shows one window.
   explicit ConsoleWindow(ConsoleHost& host, BufferAllocator allocate = AllocateBuffer);
+  ~ConsoleWindow();
+  ConsoleWindow(const ConsoleWindow&) = delete;
+  ConsoleWindow& operator=(const ConsoleWindow&) = delete;
 
   // Prints the text at the cursor and ends the line. The end of a line on the last row
   // moves every row up. The view then scrolls by the least amount that shows the cursor.

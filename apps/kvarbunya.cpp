@@ -1,0 +1,17 @@
+// Кварбуня: the game in a terminal, or in a plain stream where there is none. The
+// consoles are tried in order; the first that starts shows the game.
+#include <memory>
+
+#include "hosts/stream/stream_host.h"
+#include "hosts/terminal/terminal_host.h"
+#include "scenes/scenes.h"
+#include "shell/program.h"
+
+int main() {
+  using namespace kvarbunya;
+  using HostFactory = std::unique_ptr<ConsoleHost> (*)();
+  for (const HostFactory open : {OpenTerminalHost, OpenStreamHost}) {
+    if (const auto host = open()) return RunProgram(*host, StoryScenes());
+  }
+  return kExitBreakOrClose;  // the stream console always starts: never reached
+}

@@ -1,0 +1,54 @@
+// Signals become window events. The handlers only set a flag and wake whoever waits for
+// input; nothing else happens inside a handler, except for the last-resort crash
+// handler, which writes bytes prepared in advance to put the terminal back and then
+// lets the signal take its course.
+//
+// The wake-up is a pipe that turns readable when a flag is set. A host that waits in
+// poll() waits on it together with its input (WaitForInput in wait.h); a host with an
+// event queue of its own has a WakeForwarder (wake_forwarder.h) post an event into it.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace kvarbunya::posix {
+
+// Installs the handlers once; every host's factory calls it before it starts anything
+// that might install handlers of its own. SIGINT is the break key; SIGTERM and SIGHUP
+// close the window; SIGWINCH resizes it; SIGPIPE is ignored, so that a closed output
+// is seen as a failed write; SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT restore the
+// terminal (see ArmCrashRestore) and end the program as they would have.
+void InstallSignals();
+
+// Each returns whether its signal arrived since the last call, and clears it.
+bool TakeBreak();
+bool TakeClose();
+bool TakeResize();
+
+// The read end of the wake-up pipe: readable whenever a flag has been set; -1 when
+// there is none (the signals are not installed, or no pipe could be made).
+int WakeFd();
+
+// What the crash handler writes and sets to put the terminal back: bytes for the
+// output (leaving the alternate screen, showing the cursor...) and the input's
+// settings. Prepared while nothing is going wrong, so that the handler itself only
+// makes async-signal-safe calls.
+struct CrashRestore {
+  int output_fd = -1;                 // -1: nothing to write
+  std::array<char, 512> bytes = {};
+  std::size_t length = 0;
+  int settings_fd = -1;               // -1: no settings to put back
+  struct termios settings = {};
+
+  // Sets the bytes, cut to what fits.
+  void SetBytes(std::string_view text);
+};
+// The restore the crash handler makes from now on; one at a time, the last one wins.
+void ArmCrashRestore(const CrashRestore& restore);
+// The crash handler restores nothing any more: the host has put the terminal back.
+void DisarmCrashRestore();
+
+}  // namespace kvarbunya::posix

@@ -1,0 +1,62 @@
+// The terminal console's session: starting ncursesw on the terminal, its modes, the
+// terminal's own title, and putting everything back, on every way out.
+//
+// - Under the C or POSIX locale the session switches to C.UTF-8, so that Russian shows.
+// - Keys come in raw mode, without echo; a lone Escape acts after ESCDELAY (25 ms
+//   unless the player has set one); the mouse reports presses and the wheel.
+// - The terminal's title is pushed on xterm's title stack where the terminal keeps
+//   one, follows the window's, and is popped at the end.
+// - Restore() is the one way back, idempotent; the crash handler has the same bytes
+//   ready, prepared when the session starts.
+#pragma once
+
+#include "hosts/terminal/ncurses_wide.h"
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kvarbunya {
+
+class TerminalSession {
+ public:
+  // Starts ncursesw on standard input and output, or returns nullptr when the terminal
+  // cannot be used (an unknown TERM, or one that cannot place the cursor); the locale
+  // is then as it was.
+  static std::unique_ptr<TerminalSession> Open();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  int InputFd() const { return input_fd_; }
+  int OutputFd() const { return output_fd_; }
+  // A pad to read keys from: reading from it never refreshes anything.
+  WINDOW* Keys() const { return keys_; }
+  bool Utf8() const { return utf8_; }
+  bool Mouse() const { return mouse_; }
+  // How long the rest of an escape sequence ncurses did not know may take.
+  int SequenceGapMs() const { return sequence_gap_ms_; }
+
+  // Sets the terminal's own title (CP1251 text) where the terminal takes one.
+  void SetTitle(std::string_view cp1251);
+  // Puts the terminal back as it was; the second call does nothing.
+  void Restore();
+  bool Restored() const { return restored_; }
+
+ private:
+  TerminalSession(SCREEN* screen, const struct termios* saved_settings);
+  void ArmCrashRestore(const struct termios* saved_settings);
+
+  SCREEN* screen_;
+  WINDOW* keys_ = nullptr;
+  int input_fd_;
+  int output_fd_;
+  bool utf8_ = false;
+  bool mouse_ = false;
+  bool title_pushed_ = false;
+  bool restored_ = false;
+  int sequence_gap_ms_ = 0;
+};
+
+}  // namespace kvarbunya
