@@ -51,6 +51,7 @@ void ConsoleWindow::NewLine() {
   }
   std::copy(cells_.get() + kColumns, cells_.get() + kCellCount, cells_.get());
   std::fill_n(cells_.get() + kCellCount - kColumns, kColumns, static_cast<char>(kBlank));
+  ++scrolled_rows_;
 }
 
 void ConsoleWindow::PutChar(unsigned char c) {

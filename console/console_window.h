@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class ConsoleWindow {
   int ViewRows() const { return view_rows_; }
   int ViewColumns() const { return view_columns_; }
   std::size_t QueuedKeys() const { return queued_; }
+  // How many times every row has moved up one since the window opened: a host that
+  // remembers it can scroll what it shows by the difference instead of drawing afresh.
+  std::uint64_t ScrolledRows() const { return scrolled_rows_; }
 
  private:
   void OpenIfNeeded();
@@ -92,6 +96,7 @@ class ConsoleWindow {
   std::array<unsigned char, kTypeAheadLimit> queue_ = {};
   std::size_t queue_head_ = 0;
   std::size_t queued_ = 0;
+  std::uint64_t scrolled_rows_ = 0;
 };
 
 }  // namespace kvarbunya

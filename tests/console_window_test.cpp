@@ -28,6 +28,7 @@ TEST(ScreenBuffer, LinesFillRowsUntilTheLastRowEnds) {
   ScriptedHost host;
   ConsoleWindow window(host);
   WriteNumbered(window, 1, 39);
+  EXPECT_EQ(window.ScrolledRows(), 0u);
   EXPECT_EQ(window.CursorRow(), 39);
   EXPECT_EQ(window.CursorColumn(), 0);
   EXPECT_EQ(window.RowText(0), "line 1");
@@ -39,11 +40,13 @@ TEST(ScreenBuffer, LinesFillRowsUntilTheLastRowEnds) {
   EXPECT_EQ(window.RowText(38), "line 40");
   EXPECT_EQ(window.RowText(39), "");
   EXPECT_EQ(window.CursorRow(), 39);
+  EXPECT_EQ(window.ScrolledRows(), 1u);
 
   WriteNumbered(window, 41, 45);
   EXPECT_EQ(window.RowText(0), "line 7");
   EXPECT_EQ(window.RowText(38), "line 45");
   EXPECT_EQ(window.RowText(39), "");
+  EXPECT_EQ(window.ScrolledRows(), 6u);
 }
 
 TEST(ScreenBuffer, ALineWiderThanTheBufferContinuesOnTheNextRow) {
