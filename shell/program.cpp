@@ -37,7 +37,7 @@ class ExitSteps {
 void ShowTitleScreen(Toolkit& t) {
   t.ShowLines({
       "        КВАРБУНЯ"_line,
-      "Сочинили и собрали разработчики Кварбуни, 2026"_line,
+      "Сочинили и собрали разработчики игры «Кварбуня», 2026"_line,
   });
   t.Pause();
 }

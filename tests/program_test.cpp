@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,12 @@ TEST(TitleScreen, TwoLinesThenAKeyThatIsNeverAnAnswer) {
   const auto ran = RunGame(scenes, Keys("4"));
   ASSERT_GE(ran.transcript.size(), 3u);
   EXPECT_EQ(ran.transcript[0], kTitle);
-  EXPECT_LE(ran.transcript[1].size(), 65u * 2);  // at most 65 characters of Cyrillic
+  const std::string& credit = ran.transcript[1];
+  const auto characters = std::count_if(credit.begin(), credit.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // UTF-8: count the first byte of each
+  });
+  EXPECT_GT(characters, 0);
+  EXPECT_LE(characters, 65);
   EXPECT_EQ(ran.transcript[2], "<key>");
   std::vector<std::string> expected = {ran.transcript[0], ran.transcript[1], "<key>"};
   expected.insert(expected.end(), kQuiz.begin(), kQuiz.end());
