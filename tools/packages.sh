@@ -32,3 +32,5 @@ need_packages() {
 BUILD_PACKAGES=(g++ cmake make libncurses-dev)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux)
+# And for the install and package tests: the .deb, lintian, the validators, the manual.
+TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The game as a player installs it: `cmake --install` into a temporary root, and the .deb.
+#
+# Usage: install_test.sh install|deb BUILD_DIR SOURCE_DIR WINDOW_BUILT(0|1)
+#   install  installs into a temporary root (DESTDIR) and checks what lands there: the file
+#            list, the modes, the manual page, the menu entries, the AppStream data, the
+#            icons, the copyright; then plays the first screens from the installed game.
+#   deb      does the same, then builds the .deb with CPack, checks its control data, that it
+#            holds what the install holds, lintian, and plays the first screens from it
+#            unpacked. Skipped (77) where dpkg-deb, dpkg-shlibdeps or lintian is missing.
+# Checks that need a tool the machine lacks (mandoc, desktop-file-validate, appstreamcli)
+# are named as skipped; ./run-tests installs them all.
+set -uo pipefail
+mode=$1 build=$2 source=$3 window=$4
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvarbunya-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+skip() { echo "skipped: $*" >&2; }
+have() { command -v "$1" >/dev/null 2>&1; }
+export LC_ALL=C.UTF-8
+
+if [ "$mode" = deb ]; then
+  for tool in dpkg-deb dpkg-shlibdeps lintian cpack; do
+    have "$tool" || { echo "$tool is not installed: the .deb is not checked" >&2; exit 77; }
+  done
+fi
+
+# What an install holds, relative to the prefix /usr.
+expected=(
+  games/kvarbunya
+  share/applications/kvarbunya.desktop
+  share/doc/kvarbunya/changelog.gz
+  share/doc/kvarbunya/copyright
+  share/man/man6/kvarbunya.6.gz
+  share/metainfo/io.github.kvarbunya.kvarbunya.metainfo.xml
+  share/icons/hicolor/scalable/apps/kvarbunya.svg
+)
+icon_sizes=(16 22 24 32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/kvarbunya.png"); done
+if [ "$window" = 1 ]; then
+  expected+=(games/kvarbunya-window share/applications/kvarbunya-window.desktop
+             share/man/man6/kvarbunya-window.6.gz)
+fi
+
+# Lists every file and link under a root, relative to its usr/.
+list_files() { (cd "$1/usr" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort); }
+
+# The first screens, played from an installed or unpacked game: the title, the quiz, the
+# right answer, then end of input (exit code 255); the same lines the built game prints.
+play_first_screens() {
+  local game=$1 out code
+  out=$(printf ' 4' | timeout 20 "$game" 2>"$work/play.err"); code=$?
+  [ "$code" -eq 255 ] || fail "$game: exit code $code after end of input, not 255: $(cat "$work/play.err")"
+  local line
+  for line in "        КВАРБУНЯ" "1. 1000 год до н.э." "2. 2000 год любой эры" "3. 1961 год до н.э." \
+              "4. 1961 год н.э."; do
+    grep -qxF -- "$line" <<<"$out" || fail "$game: the first screens lack the line «$line»"
+  done
+  [ "$(grep -c . <<<"$out")" -gt 10 ] || fail "$game: the right answer led nowhere: $out"
+  [ "$out" = "$(printf ' 4' | timeout 20 "$build/kvarbunya" 2>/dev/null)" ] ||
+    fail "$game prints other lines than $build/kvarbunya"
+}
+
+# Everything about an install under ROOT (the prefix /usr).
+check_install() {
+  local root=$1 usr=$1/usr
+  diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) <(list_files "$root") >"$work/layout.diff" ||
+    fail "the installed files differ from the expected ones (< expected, > installed):
+$(cat "$work/layout.diff")"
+
+  local file mode
+  while read -r file; do
+    mode=$(stat -c %a "$usr/$file")
+    case $file in
+      games/*) [ "$mode" = 755 ] || fail "$file has mode $mode, not 755" ;;
+      *) [ -L "$usr/$file" ] || [ "$mode" = 644 ] || fail "$file has mode $mode, not 644" ;;
+    esac
+  done < <(list_files "$root")
+
+  # The manual: compressed, rendered by man without a warning, clean for groff and mandoc,
+  # and telling every exit code the README tells.
+  local page=$usr/share/man/man6/kvarbunya.6.gz rendered
+  gzip -t "$page" || fail "the manual page is not gzip data"
+  rendered=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l failed"
+  [ -s "$work/man.err" ] && fail "man -l warns: $(cat "$work/man.err")"
+  local section
+  for section in NAME SYNOPSIS DESCRIPTION CONSOLES KEYS "EXIT STATUS" ENVIRONMENT FILES; do
+    grep -qx "$section" <<<"$rendered" || fail "the manual page has no $section section"
+  done
+  grep -qF 'Версия 1.5' <<<"$rendered" || fail "the manual page does not show the Russian title"
+  local code
+  for code in $(sed -n '/^## How the game ends/,/^## /s/^| \([0-9][0-9]*\) |.*/\1/p' "$source/README.md"); do
+    grep -qE "^ +$code( |$)" <<<"$rendered" || fail "the manual page does not explain exit code $code"
+  done
+  zcat "$page" | groff -ww -man -Tutf8 >/dev/null 2>"$work/groff.err" || fail "groff failed"
+  [ -s "$work/groff.err" ] && fail "groff warns: $(cat "$work/groff.err")"
+  if have mandoc; then
+    mandoc -T lint "$page" >"$work/mandoc.out" 2>&1 || fail "mandoc -T lint: $(cat "$work/mandoc.out")"
+  else
+    skip "mandoc -T lint (mandoc is not installed)"
+  fi
+  if [ "$window" = 1 ]; then
+    [ "$(readlink "$usr/share/man/man6/kvarbunya-window.6.gz")" = kvarbunya.6.gz ] ||
+      fail "kvarbunya-window.6.gz is not a link to kvarbunya.6.gz"
+  fi
+
+  # The menu entries: valid, each starting an installed program, in or out of a terminal.
+  local entry name terminal program
+  while read -r entry terminal program; do
+    [ "$window" = 1 ] || [ "$entry" != kvarbunya-window.desktop ] || continue
+    file=$usr/share/applications/$entry
+    [ -f "$file" ] || continue  # named by the file list above
+    if have desktop-file-validate; then
+      desktop-file-validate "$file" >"$work/desktop.out" 2>&1 && [ ! -s "$work/desktop.out" ] ||
+        fail "desktop-file-validate $entry: $(cat "$work/desktop.out")"
+    fi
+    for name in "Terminal=$terminal" "Exec=$program" "Icon=kvarbunya" "Categories=Game;AdventureGame;"; do
+      grep -qxF "$name" "$file" || fail "$entry lacks $name"
+    done
+    grep -q '^Name\[ru\]=Кварбуня' "$file" || fail "$entry has no Russian name"
+    grep -q '^Comment\[ru\]=' "$file" || fail "$entry has no Russian comment"
+    [ -x "$usr/games/$program" ] || fail "$entry starts $program, which is not installed"
+  done <<'ENTRIES'
+kvarbunya.desktop true kvarbunya
+kvarbunya-window.desktop false kvarbunya-window
+ENTRIES
+  have desktop-file-validate || skip "desktop-file-validate (desktop-file-utils is not installed)"
+
+  # The AppStream data: valid, naming only the menu entries and programs installed.
+  local metainfo=$usr/share/metainfo/io.github.kvarbunya.kvarbunya.metainfo.xml
+  if [ -f "$metainfo" ]; then
+    if have appstreamcli; then
+      appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.out" 2>&1 ||
+        fail "appstreamcli validate: $(cat "$work/appstream.out")"
+      grep -q '^[EWIP]:' "$work/appstream.out" && fail "appstreamcli reports: $(cat "$work/appstream.out")"
+    else
+      skip "appstreamcli validate (appstream is not installed)"
+    fi
+    grep -q '<content_rating type="oars-1.1">' "$metainfo" || fail "the AppStream data has no OARS content rating"
+    grep -q '<image>https://.*/docs/window.png</image>' "$metainfo" || fail "the AppStream data has no screenshot"
+    local launchables binaries
+    launchables=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+    binaries=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
+    diff <(ls "$usr/share/applications" | sort) <(sort <<<"$launchables") >/dev/null ||
+      fail "the AppStream launchables ($launchables) are not the installed menu entries"
+    diff <(ls "$usr/games" | sort) <(sort <<<"$binaries") >/dev/null ||
+      fail "the AppStream binaries ($binaries) are not the installed programs"
+  fi
+
+  # The icons: each PNG as large as its folder says.
+  local size width height
+  for size in "${icon_sizes[@]}"; do
+    file=$usr/share/icons/hicolor/${size}x${size}/apps/kvarbunya.png
+    [ -f "$file" ] || continue
+    read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$file")
+    [ "$(head -c8 "$file" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$file is not a PNG"
+    [ "$width x $height" = "$size x $size" ] || fail "$file is $width x $height, not $size x $size"
+  done
+
+  # The copyright: machine-readable, and its licence the one in LICENSE.
+  file=$usr/share/doc/kvarbunya/copyright
+  head -1 "$file" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+  diff <(awk 'on; prev == "" && $0 == "License: Expat" {on = 1} {prev = $0}' "$file" |
+         sed -e 's/^ //' -e 's/^\.$//') \
+       <(tail -n +5 "$source/LICENSE") >"$work/license.diff" ||
+    fail "the copyright file's licence differs from LICENSE: $(cat "$work/license.diff")"
+  zcat "$usr/share/doc/kvarbunya/changelog.gz" | head -1 | grep -q '^kvarbunya (' ||
+    fail "the changelog does not start with a Debian changelog entry"
+}
+
+echo "== installing into a temporary root" >&2
+DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; exit 1; }
+check_install "$work/root"
+play_first_screens "$work/root/usr/games/kvarbunya"
+
+if [ "$mode" = deb ]; then
+  echo "== building the .deb" >&2
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack failed"; exit 1; }
+  debs=("$work"/deb/kvarbunya_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "cpack made no single kvarbunya_*.deb"; exit 1; }
+  deb=${debs[0]}
+  version=$(sed -n 's/^project(kvarbunya VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+  [ "$(basename "$deb")" = "kvarbunya_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "the package is named $(basename "$deb")"
+
+  for field in "Package: kvarbunya" "Version: $version" "Section: games" "Priority: optional" \
+               "Maintainer: Kvarbunya developers <team@kvarbunya.org>" \
+               "Description: humorous branching text quest in Russian"; do
+    dpkg-deb -f "$deb" | grep -qxF "$field" || fail "the control file lacks «$field»"
+  done
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libc6 libncursesw6 libstdc++6; do
+    grep -q "\b$library (>=" <<<"$depends" || fail "Depends ($depends) does not name $library"
+  done
+  [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the package has no long description"
+
+  # The package holds exactly what the install holds, owned by root, and nothing else.
+  diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort) \
+       <(list_files "$work/root") >"$work/contents.diff" ||
+    fail "the package holds other files than the install (< package, > install): $(cat "$work/contents.diff")"
+  dpkg-deb -c "$deb" | awk '$2 != "root/root"' | grep . && fail "the package has files not owned by root"
+
+  echo "== lintian" >&2
+  lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+    fail "lintian: $(cat "$work/lintian.out" "$work/lintian.err")"
+  cat "$work/lintian.out" >&2
+
+  echo "== playing from the unpacked package" >&2
+  dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb -x failed"
+  check_install "$work/unpacked"
+  if have file; then
+    for program in "$work"/unpacked/usr/games/*; do
+      file "$program" | grep -q ', stripped' || fail "$(basename "$program") in the package is not stripped"
+    done
+  fi
+  play_first_screens "$work/unpacked/usr/games/kvarbunya"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "install ($mode): all checks passed" >&2
