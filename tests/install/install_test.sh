@@ -212,11 +212,12 @@ if [ "$mode" = deb ]; then
   echo "== playing from the unpacked package" >&2
   dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb -x failed"
   check_install "$work/unpacked"
-  if have file; then
-    for program in "$work"/unpacked/usr/games/*; do
+  for program in "$work"/unpacked/usr/games/*; do
+    if have file; then
       file "$program" | grep -q ', stripped' || fail "$(basename "$program") in the package is not stripped"
-    done
-  fi
+    fi
+    ldd "$program" | grep 'not found' && fail "$(basename "$program") in the package lacks libraries"
+  done
   play_first_screens "$work/unpacked/usr/games/kvarbunya"
 fi
 
