@@ -34,3 +34,22 @@ BUILD_PACKAGES=(g++ cmake make libncurses-dev)
 TEST_PACKAGES=(libgtest-dev python3 tmux)
 # And for the install and package tests: the .deb, lintian, the validators, the manual.
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
+
+# The web page: emscripten builds it; the browser tests drive Debian's chromium with
+# puppeteer-core from npm (see tests/web).
+WEB_BUILD_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(chromium)
+
+# npm and node: the ones on PATH when there are any, Debian's otherwise.
+need_npm() {
+  command -v npm >/dev/null 2>&1 || need_packages nodejs npm
+}
+
+# Debian's emscripten runs its JavaScript tools with the node on PATH, and finds their
+# modules (acorn and the like) where Debian's node would look. Another node is shown the
+# way.
+use_emscripten_node() {
+  if ! node -e "require('acorn')" >/dev/null 2>&1 && [ -d /usr/share/nodejs ]; then
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  fi
+}

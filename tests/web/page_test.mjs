@@ -1,0 +1,260 @@
+// The game's web page in a real browser.
+// Usage: node page_test.mjs PATH_TO_KVARBUNYA_HTML PATH_TO_ERROR_PROBE_HTML
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import {
+  launch, open, press, readTranscript, screenState, waitForEnd, waitForPrompt,
+} from './browser.mjs';
+
+const PAGE = process.argv[2];
+const ERROR_PROBE = process.argv[3];
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const HAPPY_ENDING = readTranscript(path.join(HERE, '..', 'e2e', 'happy_ending.txt'));
+
+const RUNNING_TITLE = 'Кварбуня. Версия 1.5';
+const GAME_OVER_TITLE = 'Игра окончена';
+const QUIZ = HAPPY_ENDING[1].lines;  // what the title key brings
+const RESTART = 'Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.';
+const NO_SUCH_OPTION = 'И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.';
+const WISH_LIST_STEP = HAPPY_ENDING.findIndex((step) => step.key === '2\n');
+
+// Counts the timer and animation-frame callbacks the page runs, from before its first script.
+function countCallbacks() {
+  const calls = { timeout: 0, interval: 0, frame: 0 };
+  window.kvCallbacks = calls;
+  const wrap = (name, kind) => {
+    const original = window[name];
+    window[name] = function (callback, ...rest) {
+      const counted = typeof callback === 'function'
+        ? function (...args) { calls[kind] += 1; return callback.apply(this, args); }
+        : callback;
+      return original.call(this, counted, ...rest);
+    };
+  };
+  wrap('setTimeout', 'timeout');
+  wrap('setInterval', 'interval');
+  wrap('requestAnimationFrame', 'frame');
+}
+
+// Goes through transcript steps: at each, the printed lines stand right above the caret,
+// the caret is in view, the title is the running one; then the step's key.
+async function play(page, steps) {
+  for (const { lines, key } of steps) {
+    await waitForPrompt(page, lines);
+    const shown = await screenState(page);
+    assert.equal(shown.title, RUNNING_TITLE);
+    assert.ok(shown.caretVisible, `the caret at ${JSON.stringify(shown.caret)} is out of view`);
+    assert.equal(shown.caret.column, 0);
+    await press(page, key);
+  }
+}
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+describe('the page', { concurrency: false }, () => {
+  test('opens from the disk, one file, and waits at the title screen', async () => {
+    const page = await open(browser, PAGE, { beforeLoad: countCallbacks });
+    const loaded = await page.evaluate(() => performance.now());
+    const shown = await screenState(page);
+    assert.equal(shown.rows[0], '        КВАРБУНЯ');
+    assert.ok(shown.rows[1].length > 0 && shown.rows[1].length <= 65, shown.rows[1]);
+    assert.deepEqual(shown.caret, { row: 2, column: 0 });
+    assert.equal(shown.title, RUNNING_TITLE);
+    const style = await page.evaluate(() => {
+      const s = getComputedStyle(document.getElementById('screen'));
+      return { background: getComputedStyle(document.getElementById('view')).backgroundColor, color: s.color,
+               font: s.fontFamily, whiteSpace: s.whiteSpace,
+               canvases: document.querySelectorAll('canvas').length };
+    });
+    assert.equal(style.background, 'rgb(255, 255, 255)');
+    assert.equal(style.color, 'rgb(0, 0, 0)');
+    assert.match(style.font, /monospace/);
+    assert.equal(style.canvases, 0);
+    assert.deepEqual(page.errors, []);
+    console.log(`# page: ${fs.statSync(PAGE).size} bytes; from load to the title screen: ${loaded.toFixed(0)} ms`);
+    await page.close();
+  });
+
+  test('runs nothing while a key is awaited', async () => {
+    const page = await open(browser, PAGE, { beforeLoad: countCallbacks });
+    const client = await page.createCDPSession();
+    await client.send('Performance.enable');
+    const metric = async (name) => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+    await page.evaluate(() => { for (const kind in window.kvCallbacks) window.kvCallbacks[kind] = 0; });
+    const scriptBefore = await metric('ScriptDuration');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const scriptAfter = await metric('ScriptDuration');
+    const idle = await page.evaluate(() => ({ ...window.kvCallbacks }));
+    assert.deepEqual(idle, { timeout: 0, interval: 0, frame: 0 });
+    console.log(`# a second of waiting: ${((scriptAfter - scriptBefore) * 1000).toFixed(2)} ms of script (the probes' own included)`);
+    // The counting works: a key wakes the game, which draws on one animation frame.
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    const woken = await page.evaluate(() => ({ ...window.kvCallbacks }));
+    assert.equal(woken.timeout + woken.interval, 0);
+    assert.ok(woken.frame >= 1, JSON.stringify(woken));
+    await page.close();
+  });
+});
+
+describe('playing', { concurrency: false }, () => {
+  test('the whole happy ending, step by step, then the game is over with code 0', async () => {
+    const page = await open(browser, PAGE);
+    await play(page, HAPPY_ENDING.slice(0, -1));
+    const last = HAPPY_ENDING.at(-1);
+    await waitForPrompt(page, last.lines);
+    await press(page, last.key);
+    await waitForEnd(page);
+    const shown = await screenState(page);
+    assert.equal(shown.title, GAME_OVER_TITLE);
+    assert.equal(shown.caret, null);
+    assert.match(shown.status, /кодом 0\.$/);
+    assert.deepEqual(shown.rows.filter((row) => row !== '').slice(-last.lines.length), last.lines);
+    // Finished: the text stays and scrolls; keys change nothing.
+    const scrolled = await page.evaluate(() => {
+      const view = document.getElementById('view');
+      return { top: view.scrollTop, height: view.scrollHeight, client: view.clientHeight };
+    });
+    assert.ok(scrolled.height > scrolled.client && scrolled.top > 0, JSON.stringify(scrolled));
+    await page.keyboard.type('5x');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Home');
+    await page.waitForFunction(() => document.getElementById('view').scrollTop === 0, { polling: 50, timeout: 5000 });
+    assert.deepEqual((await screenState(page)).rows, shown.rows);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a death offers a restart; any key restarts, Escape ends with code 0', async () => {
+    const page = await open(browser, PAGE);
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    await press(page, '4xx1');
+    await waitForPrompt(page, [RESTART]);
+    await press(page, 'r');
+    await waitForPrompt(page, QUIZ);  // printed again, below the death
+    assert.equal((await screenState(page)).rows.filter((row) => row === RESTART).length, 1);
+    await press(page, '4xx1');
+    await waitForPrompt(page, [RESTART]);
+    await page.keyboard.press('Escape');
+    await waitForEnd(page);
+    const shown = await screenState(page);
+    assert.equal(shown.title, GAME_OVER_TITLE);
+    assert.match(shown.status, /кодом 0\.$/);
+    assert.equal(shown.rows.filter((row) => row !== '').at(-1), RESTART);
+    await page.close();
+  });
+
+  test('Ctrl+C at a menu ends play: the finished state, code 255', async () => {
+    const page = await open(browser, PAGE);
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    // With text selected, Ctrl+C copies and the game goes on.
+    await page.evaluate(() => window.getSelection().selectAllChildren(document.querySelector('#screen > div')));
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await page.evaluate(() => window.getSelection().removeAllRanges());
+    await press(page, '9');  // a wrong year: the game goes on with its consolation
+    await page.waitForFunction(() => document.querySelector('#screen .caret')?.parentElement ===
+                               document.querySelectorAll('#screen > div')[2 + 6 + 3], { polling: 'mutation', timeout: 5000 });
+    const before = await screenState(page);
+    assert.equal(before.title, RUNNING_TITLE);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await waitForEnd(page);
+    const shown = await screenState(page);
+    assert.equal(shown.title, GAME_OVER_TITLE);
+    assert.match(shown.status, /кодом 255\.$/);
+    assert.equal(shown.caret, null);
+    assert.deepEqual(shown.rows, before.rows);  // the text stays as it was
+    await page.close();
+  });
+});
+
+describe('the wish list', { concurrency: false }, () => {
+  test('takes typed text: a number, a Cyrillic word with Backspace, then the happy number', async () => {
+    const page = await open(browser, PAGE);
+    await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP));
+    await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP].lines);
+    await page.keyboard.type('14');
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, ['14', NO_SUCH_OPTION]);
+    // A Cyrillic word as text input, the way input methods and on-screen keyboards send it;
+    // a character CP1251 lacks is dropped, Backspace takes back the last one.
+    await page.keyboard.type('Вася');
+    await page.keyboard.sendCharacter('你');
+    await page.keyboard.sendCharacter('ю');
+    await page.keyboard.press('Backspace');
+    await page.waitForFunction(() => {
+      const caret = document.querySelector('#screen .caret');
+      return caret && caret.parentElement.textContent.trimEnd() === 'Вася';
+    }, { polling: 'mutation', timeout: 5000 });
+    assert.equal((await screenState(page)).caret.column, 4);
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, ['Вася', NO_SUCH_OPTION]);  // no number: asked again
+    await play(page, [{ lines: ['Вася', NO_SUCH_OPTION], key: '2\n' }]);
+    await play(page, HAPPY_ENDING.slice(WISH_LIST_STEP + 1, -1));
+    await waitForPrompt(page, HAPPY_ENDING.at(-1).lines);
+    await page.close();
+  });
+});
+
+describe('the error box', { concurrency: false }, () => {
+  test('is modal, captioned Error, with one OK; after OK the program ends with its code', async () => {
+    const page = await open(browser, ERROR_PROBE);
+    await press(page, ' ');
+    await waitForPrompt(page, ['Сейчас будет ошибка.']);
+    await press(page, 'x');
+    await page.waitForSelector('#error[open]', { timeout: 5000 });
+    const box = await page.evaluate(() => ({
+      caption: document.getElementById('error-caption').textContent,
+      text: document.getElementById('error-text').textContent,
+      buttons: [...document.querySelectorAll('#error button')].map((b) => b.textContent),
+      modal: document.getElementById('error').matches(':modal'),
+      status: document.getElementById('status').textContent,
+    }));
+    assert.deepEqual(box, { caption: 'Error', text: 'Runtime error 106 at 0002:0001.', buttons: ['OK'],
+                            modal: true, status: '' });
+    await press(page, '5');  // keys go to the box, not to the game
+    assert.equal(await page.evaluate(() => document.getElementById('error').open), true);
+    await page.click('#error-ok');
+    await waitForEnd(page);
+    const shown = await screenState(page);
+    assert.match(shown.status, /кодом 106\.$/);
+    assert.equal(shown.title, RUNNING_TITLE);  // no finished state after a run-time error
+    assert.equal(shown.rows.filter((row) => row !== '').at(-1), 'Сейчас будет ошибка.');
+    await page.close();
+  });
+});
+
+describe('on a phone', { concurrency: false }, () => {
+  test('a tap brings the keyboard; the text fits the width; digits and Enter play', async () => {
+    const page = await open(browser, PAGE, {
+      viewport: { width: 390, height: 760, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+    });
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('#view');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    const fit = await page.evaluate(() => {
+      const view = document.getElementById('view');
+      return { text: document.getElementById('screen').getBoundingClientRect().width, view: view.clientWidth,
+               scroll: view.scrollWidth };
+    });
+    assert.ok(fit.text <= fit.view && fit.scroll <= fit.view, JSON.stringify(fit));
+    await page.keyboard.sendCharacter('1');
+    await waitForPrompt(page, QUIZ);
+    await page.keyboard.sendCharacter('4');
+    await waitForPrompt(page, HAPPY_ENDING[2].lines);
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, HAPPY_ENDING[3].lines);
+    await page.close();
+  });
+});
