@@ -75,6 +75,12 @@ describe('the page', { concurrency: false }, () => {
     assert.equal(style.color, 'rgb(0, 0, 0)');
     assert.match(style.font, /monospace/);
     assert.equal(style.canvases, 0);
+    // Only the view scrolls, never the page around it.
+    const outer = await page.evaluate(() => ({
+      width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight,
+      innerWidth, innerHeight,
+    }));
+    assert.ok(outer.width <= outer.innerWidth && outer.height <= outer.innerHeight, JSON.stringify(outer));
     assert.deepEqual(page.errors, []);
     console.log(`# page: ${fs.statSync(PAGE).size} bytes; from load to the title screen: ${loaded.toFixed(0)} ms`);
     await page.close();
@@ -128,6 +134,40 @@ describe('playing', { concurrency: false }, () => {
     await page.waitForFunction(() => document.getElementById('view').scrollTop === 0, { polling: 50, timeout: 5000 });
     assert.deepEqual((await screenState(page)).rows, shown.rows);
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the view: scrolled by the player, it stays; scroll keys move it from there; a key brings the cursor back', async () => {
+    const page = await open(browser, PAGE, { viewport: { width: 800, height: 300 } });
+    const wishList = HAPPY_ENDING[WISH_LIST_STEP];
+    await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP));
+    await waitForPrompt(page, wishList.lines);
+    const top = () => page.evaluate(() => {
+      const view = document.getElementById('view');
+      return Math.round(view.scrollTop / document.querySelector('#screen > div').getBoundingClientRect().height);
+    });
+    const atBottom = await top();
+    assert.ok(atBottom > 10, `the view should have followed the cursor down, not ${atBottom}`);
+    // The wheel, as a player scrolls: the page tells the game, so the game's view is there.
+    await page.mouse.move(300, 150);
+    await page.mouse.wheel({ deltaY: -200 });
+    await new Promise((resolve) => setTimeout(resolve, 300));  // the wheel's scroll settles
+    const wheeled = await top();
+    assert.ok(wheeled < atBottom, `${wheeled} < ${atBottom}`);
+    await page.keyboard.press('ArrowUp');
+    await page.waitForFunction((want) => Math.round(document.getElementById('view').scrollTop /
+                               document.querySelector('#screen > div').getBoundingClientRect().height) === want,
+                               { polling: 50, timeout: 5000 }, wheeled - 1);
+    assert.equal((await screenState(page)).caretVisible, false);
+    // Typing goes on at the cursor, and the view comes back to it.
+    await page.keyboard.type('1');
+    await page.waitForFunction(() => document.querySelector('#screen .caret')?.parentElement.textContent.trimEnd() === '1',
+                               { polling: 'mutation', timeout: 5000 });
+    await page.waitForFunction(() => {
+      const view = document.getElementById('view').getBoundingClientRect();
+      const caret = document.querySelector('#screen .caret').getBoundingClientRect();
+      return caret.top >= view.top && caret.bottom <= view.bottom;
+    }, { polling: 50, timeout: 5000 });
     await page.close();
   });
 
