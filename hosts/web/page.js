@@ -276,7 +276,15 @@ var kvPage = (function () {
   view.addEventListener('click', () => { if (!selectedText()) focusKeys(); });
 
   // ---- The error box and the end.
+  // Nothing more is awaited once the error box shows or the game is over: no caret.
+  function stopWaiting() {
+    model.waiting = false;
+    if (frame) cancelAnimationFrame(frame);
+    draw();
+  }
+
   function showError(message) {
+    stopWaiting();
     return new Promise((resolve) => {
       errorText.textContent = message;
       errorBox.addEventListener('close', () => resolve(), { once: true });
@@ -287,10 +295,7 @@ var kvPage = (function () {
   errorOk.addEventListener('click', () => errorBox.close());
 
   function end(code) {
-    if (frame) {  // the last picture first, then the word that the game is over
-      cancelAnimationFrame(frame);
-      draw();
-    }
+    stopWaiting();  // the last picture first, then the word that the game is over
     ended = true;
     queue.length = 0;
     keys.blur();

@@ -263,12 +263,14 @@ describe('the error box', { concurrency: false }, () => {
     }));
     assert.deepEqual(box, { caption: 'Error', text: 'Runtime error 106 at 0002:0001.', buttons: ['OK'],
                             modal: true, status: '' });
+    assert.equal((await screenState(page)).caret, null);  // the game awaits no key
     await press(page, '5');  // keys go to the box, not to the game
     assert.equal(await page.evaluate(() => document.getElementById('error').open), true);
     await page.click('#error-ok');
     await waitForEnd(page);
     const shown = await screenState(page);
     assert.match(shown.status, /кодом 106\.$/);
+    assert.equal(shown.caret, null);
     assert.equal(shown.title, RUNNING_TITLE);  // no finished state after a run-time error
     assert.equal(shown.rows.filter((row) => row !== '').at(-1), 'Сейчас будет ошибка.');
     await page.close();
