@@ -38,7 +38,7 @@ TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base 
 # The web page: emscripten builds it; the browser tests drive Debian's chromium with
 # puppeteer-core from npm (see tests/web).
 WEB_BUILD_PACKAGES=(emscripten)
-WEB_TEST_PACKAGES=(chromium)
+WEB_TEST_PACKAGES=(chromium fonts-dejavu-core)  # a fixed-pitch font with Cyrillic to draw it in
 
 # npm and node: the ones on PATH when there are any, Debian's otherwise.
 need_npm() {
