@@ -2,6 +2,7 @@
 // consoles are tried in order; the first that starts shows the game.
 #include <memory>
 
+#include "hosts/posix/standard_fds.h"
 #include "hosts/stream/stream_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "scenes/scenes.h"
@@ -9,6 +10,7 @@
 
 int main() {
   using namespace kvarbunya;
+  posix::OpenStandardDescriptors();  // before anything opens a descriptor
   using HostFactory = std::unique_ptr<ConsoleHost> (*)();
   for (const HostFactory open : {OpenTerminalHost, OpenStreamHost}) {
     if (const auto host = open()) return RunProgram(*host, StoryScenes());

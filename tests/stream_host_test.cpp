@@ -53,6 +53,8 @@ TEST(StreamInput, BytesBecomeKeys) {
       {"яЁ€", false, {"key 255", "key 168", "key 136"}},
       {"☃x", false, {"key 120"}},             // a character CP1251 lacks is ignored
       {"\xff" "1", false, {"key 49"}},          // so is a byte that is not UTF-8
+      {std::string("\0" "4", 2), false, {"key 52"}},  // NUL is no key, from a pipe
+      {std::string("\0" "4", 2), true, {"key 52"}},   // or from a terminal
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.from_terminal), c.events) << c.bytes;
 }

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "hosts/posix/standard_fds.h"
+
 namespace kvarbunya::posix {
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 volatile std::sig_atomic_t break_flag = 0;
 volatile std::sig_atomic_t close_flag = 0;
 volatile std::sig_atomic_t resize_flag = 0;
+volatile std::sig_atomic_t suspend_flag = 0;
+volatile std::sig_atomic_t continue_flag = 0;
 int wake_pipe[2] = {-1, -1};
 
 // The armed restore: written only while `crash_armed` is false, read only by the crash
@@ -35,6 +39,8 @@ extern "C" void OnFlagSignal(int sig) {
   if (sig == SIGINT) break_flag = 1;
   if (sig == SIGTERM || sig == SIGHUP) close_flag = 1;
   if (sig == SIGWINCH) resize_flag = 1;
+  if (sig == SIGTSTP) suspend_flag = 1;
+  if (sig == SIGCONT) continue_flag = 1;
   Wake();
 }
 
@@ -63,6 +69,38 @@ void Handle(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// Whoever started the game chose to ignore `sig` (nohup, a shell's background job): it
+// stays ignored.
+bool IgnoredFromTheStart(int sig) {
+  struct sigaction current = {};
+  return sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
+void HandleUnlessIgnored(int sig, void (*handler)(int), int flags) {
+  if (!IgnoredFromTheStart(sig)) Handle(sig, handler, flags);
+}
+
+// The faults a crash is made of: the kernel delivers them whatever their disposition.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Every other signal whose default ends the process and that means nothing to the game.
+// Each still ends it, as by default, once the terminal is put back: SIGQUIT too, which
+// asks for a core dump to look at rather than for the window to close (and never comes
+// from the keyboard, which is raw).
+constexpr int kOtherFatalSignals[] = {
+    SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+};
+
 bool Take(volatile std::sig_atomic_t& flag) {
   if (!flag) return false;
   flag = 0;
@@ -80,6 +118,7 @@ void InstallSignals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  OpenStandardDescriptors();  // before the pipe takes a number of theirs
   if (pipe(wake_pipe) == 0) {
     for (const int fd : wake_pipe) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -89,16 +128,39 @@ void InstallSignals() {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
   // No SA_RESTART: a blocking call returns with EINTR and the flag is looked at.
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) Handle(sig, OnFlagSignal, 0);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) HandleUnlessIgnored(sig, OnFlagSignal, 0);
+  // These two are notices only, whatever their disposition: the process is resized or
+  // continued all the same.
+  for (const int sig : {SIGWINCH, SIGCONT}) Handle(sig, OnFlagSignal, 0);
+  // A closed output and a file grown to its size limit are failed writes, seen where
+  // the write is made.
   Handle(SIGPIPE, SIG_IGN, 0);
-  for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    Handle(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
-  }
+  Handle(SIGXFSZ, SIG_IGN, 0);
+  for (const int sig : kCrashSignals) Handle(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  for (const int sig : kOtherFatalSignals) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
 }
 
 bool TakeBreak() { return Take(break_flag); }
 bool TakeClose() { return Take(close_flag); }
 bool TakeResize() { return Take(resize_flag); }
+bool TakeSuspend() { return Take(suspend_flag); }
+bool TakeContinue() { return Take(continue_flag); }
+
+void StopHere() {
+  struct sigaction by_default = {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  struct sigaction ours = {};
+  sigaction(SIGTSTP, &by_default, &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stops here, unless no shell is there to continue the game
+  sigaction(SIGTSTP, &ours, nullptr);
+  TakeContinue();  // the continue that ended this stop: the caller sets its modes anyway
+}
 
 int WakeFd() { return wake_pipe[0]; }
 

@@ -17,16 +17,32 @@
 namespace kvarbunya::posix {
 
 // Installs the handlers once; every host's factory calls it before it starts anything
-// that might install handlers of its own. SIGINT is the break key; SIGTERM and SIGHUP
-// close the window; SIGWINCH resizes it; SIGPIPE is ignored, so that a closed output
-// is seen as a failed write; SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT restore the
-// terminal (see ArmCrashRestore) and end the program as they would have.
+// that might install handlers of its own. It first makes sure descriptors 0 to 2 are
+// open (OpenStandardDescriptors), before the wake-up pipe takes a descriptor.
+// - SIGINT is the break key; SIGTERM and SIGHUP close the window; SIGWINCH resizes it.
+// - SIGTSTP asks the host to put the terminal back and stop (StopHere); SIGCONT, after
+//   any stop, to set its modes again and show everything afresh.
+// - SIGPIPE and SIGXFSZ are ignored, so that a closed output or a file at its size
+//   limit is seen as a failed write.
+// - Every other signal whose default ends the process (SIGSEGV, SIGABRT, SIGQUIT,
+//   SIGUSR1, SIGALRM, SIGXCPU, the real-time signals...) restores the terminal (see
+//   ArmCrashRestore) and ends the program as it would have.
+// A signal that was ignored when the game started stays ignored (under nohup, SIGHUP;
+// in a shell's background job, SIGINT and SIGQUIT), except for the faults a crash is
+// made of, which the kernel delivers anyway.
 void InstallSignals();
 
 // Each returns whether its signal arrived since the last call, and clears it.
 bool TakeBreak();
 bool TakeClose();
 bool TakeResize();
+bool TakeSuspend();
+bool TakeContinue();
+
+// Stops the process as SIGTSTP does by default, once the host has put the terminal
+// back; returns when it is continued (at once, when no shell is there to continue it,
+// as the kernel then does not stop it). The host then sets its modes again.
+void StopHere();
 
 // The read end of the wake-up pipe: readable whenever a flag has been set; -1 when
 // there is none (the signals are not installed, or no pipe could be made).

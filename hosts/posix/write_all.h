@@ -11,7 +11,8 @@ enum class WriteResult {
   kFailed,  // any other failure: a full disk, a broken device...
 };
 
-// Writes all of `data`, going on after interrupted and partial writes.
+// Writes all of `data`, going on after interrupted and partial writes, and waiting
+// (without using the processor) while a non-blocking descriptor is full.
 WriteResult WriteAll(int fd, std::string_view data);
 
 }  // namespace kvarbunya::posix

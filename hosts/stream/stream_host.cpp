@@ -9,6 +9,7 @@
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/posix/signals.h"
+#include "hosts/posix/standard_fds.h"
 #include "hosts/posix/wait.h"
 #include "hosts/posix/write_all.h"
 
@@ -24,6 +25,7 @@ constexpr std::size_t kFlushThreshold = 1 << 14;
 // Writes everything or fails: a closed output is the window going away; any other
 // failure is a run-time error.
 void WriteOut(int fd, std::string_view data) {
+  if (fd < 0) throw WindowClosed{};  // there was no output to begin with
   switch (posix::WriteAll(fd, data)) {
     case posix::WriteResult::kWritten: return;
     case posix::WriteResult::kClosed: throw WindowClosed{};
@@ -49,6 +51,7 @@ std::optional<HostEvent> StreamInputDecoder::Feed(unsigned char byte) {
     skip_line_feed_ = cp == '\r';
     return HostEvent::Key(kKeyEnter);
   }
+  if (cp == 0) return std::nullopt;  // NUL is no key, as in the terminal console
   if (cp == kBreakByte) return HostEvent::Break();
   if (cp == kEndOfTransmission && from_terminal_) return HostEvent::Close();
   if (cp == kDelete) return HostEvent::Key(kKeyBackspace);
@@ -68,12 +71,12 @@ StreamHost::StreamHost(int input_fd, int output_fd, int error_fd)
     restore.settings_fd = input_fd_;
     restore.settings = saved_settings_;
     posix::ArmCrashRestore(restore);
-    struct termios raw = saved_settings_;
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(input_fd_, TCSANOW, &raw);
+    raw_settings_ = saved_settings_;
+    raw_settings_.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+    raw_settings_.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
+    raw_settings_.c_cc[VMIN] = 1;
+    raw_settings_.c_cc[VTIME] = 0;
+    tcsetattr(input_fd_, TCSANOW, &raw_settings_);
   }
 }
 
@@ -97,6 +100,16 @@ void StreamHost::Flush() {
 }
 
 std::optional<HostEvent> StreamHost::PendingSignal() {
+  if (posix::TakeSuspend()) {
+    // The terminal as the shell left it while the game is stopped, and raw again after.
+    Flush();
+    if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &saved_settings_);
+    posix::StopHere();
+    if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
+  }
+  // Continued after a stop the game did not see coming (SIGSTOP): the shell has put its
+  // own modes back meanwhile.
+  if (posix::TakeContinue() && settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
   if (posix::TakeClose()) return HostEvent::Close();
   if (posix::TakeBreak()) return HostEvent::Break();
   return std::nullopt;
@@ -155,8 +168,11 @@ void StreamHost::ReportError(std::string_view message) {
 }
 
 std::unique_ptr<ConsoleHost> OpenStreamHost() {
+  const posix::StandardClosed closed = posix::OpenStandardDescriptors();
   posix::InstallSignals();
-  return std::make_unique<StreamHost>(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+  // A closed standard input is /dev/null now: its end comes at once. A closed standard
+  // output is a window that has gone: the first line to show ends the game.
+  return std::make_unique<StreamHost>(STDIN_FILENO, closed.output ? -1 : STDOUT_FILENO, STDERR_FILENO);
 }
 
 }  // namespace kvarbunya

@@ -7,10 +7,12 @@
 //   Enter ends it.
 // - A key is read only when one is awaited, one byte at a time, so scripted input is
 //   never read ahead or dropped. Input is UTF-8; "\r" and "\n" are Enter, and a "\n"
-//   right after a "\r" is skipped; 127 is Backspace; byte 3 is the break key.
+//   right after a "\r" is skipped; 127 is Backspace; byte 3 is the break key; NUL is
+//   ignored.
 // - End of input closes the window. When standard input is a terminal it is switched
 //   to raw keys without echo, Ctrl+D is end of input, and it is put back at the end;
-//   once the game is over, standard error says how to close the window.
+//   once the game is over, standard error says how to close the window. Stopped
+//   (SIGTSTP) it puts the terminal back first; continued, it is raw again.
 #pragma once
 
 #include <termios.h>
@@ -42,6 +44,7 @@ class StreamInputDecoder {
 
 class StreamHost : public ConsoleHost {
  public:
+  // `output_fd` -1: there is no output, and the first line to show closes the window.
   StreamHost(int input_fd, int output_fd, int error_fd);
   ~StreamHost() override;
 
@@ -61,6 +64,7 @@ class StreamHost : public ConsoleHost {
   bool input_is_terminal_;
   bool settings_saved_ = false;
   struct termios saved_settings_ = {};
+  struct termios raw_settings_ = {};
   bool input_ended_ = false;
   bool told_how_to_close_ = false;
   StreamInputDecoder decoder_;

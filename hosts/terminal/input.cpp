@@ -28,6 +28,8 @@ TerminalInputWait::TerminalInputWait(int input_fd, int wake_fd, int sequence_gap
       read_mouse_(std::move(read_mouse)) {}
 
 std::optional<TerminalRead> TerminalInputWait::Next() {
+  if (posix::TakeSuspend()) return TerminalRead::Of(TerminalRead::Kind::kSuspend);
+  if (posix::TakeContinue()) return TerminalRead::Of(TerminalRead::Kind::kResume);
   if (posix::TakeClose()) return TerminalRead::Event(HostEvent::Close());
   if (posix::TakeBreak()) return TerminalRead::Event(HostEvent::Break());
   if (posix::TakeResize()) return TerminalRead::Resize();

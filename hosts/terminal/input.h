@@ -22,6 +22,8 @@ struct TerminalRead {
     kEvent,   // `event`: a key, the break key, a scroll, a close
     kMouse,   // `mouse`: what it means depends on where things are on the screen
     kResize,  // the terminal changed its size
+    kSuspend,  // SIGTSTP: put the terminal back and stop
+    kResume,   // SIGCONT: continued after a stop; the terminal may be anything now
   };
   Kind kind = Kind::kEvent;
   HostEvent event;
@@ -30,6 +32,7 @@ struct TerminalRead {
   static TerminalRead Event(HostEvent event) { return {Kind::kEvent, event, {}}; }
   static TerminalRead Mouse(MouseAction mouse) { return {Kind::kMouse, {}, mouse}; }
   static TerminalRead Resize() { return {Kind::kResize, {}, {}}; }
+  static TerminalRead Of(Kind kind) { return {kind, {}, {}}; }
 };
 
 class TerminalInputWait {

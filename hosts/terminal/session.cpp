@@ -99,6 +99,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open() {
   }
   struct termios settings;
   const bool have_settings = tcgetattr(STDIN_FILENO, &settings) == 0;
+  // The size is the terminal's own: LINES and COLUMNS left in the environment by a
+  // shell or a script are no more than a stale guess.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen != nullptr && !HasString("cup")) {  // a terminal that cannot place the cursor
     endwin();
@@ -108,6 +112,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open() {
   if (screen == nullptr) {
     std::setlocale(LC_CTYPE, previous.c_str());
     return nullptr;
+  }
+  if (LINES > kMaxTerminalRows || COLS > kMaxTerminalColumns) {
+    resize_term(std::min(LINES, kMaxTerminalRows), std::min(COLS, kMaxTerminalColumns));
   }
   return std::unique_ptr<TerminalSession>(new TerminalSession(screen, have_settings ? &settings : nullptr));
 }
@@ -164,6 +171,21 @@ void TerminalSession::SetTitle(std::string_view cp1251) {
   sequence += LocaleBytes(cp1251);
   sequence += '\007';
   posix::WriteAll(output_fd_, sequence);  // a terminal gone has no title to set
+}
+
+void TerminalSession::Suspend() {
+  if (restored_) return;
+  endwin();  // the terminal as the shell had it, while the game is stopped
+  posix::StopHere();
+  Resume();
+}
+
+void TerminalSession::Resume() {
+  if (restored_) return;
+  // After a stop ncurses did not see (SIGSTOP) the shell has put its own modes back;
+  // after endwin, the next refresh enters the game's screen and modes again.
+  if (!isendwin()) reset_prog_mode();
+  clearok(curscr, TRUE);  // the next update draws everything afresh
 }
 
 void TerminalSession::Restore() {

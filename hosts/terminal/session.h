@@ -6,6 +6,7 @@
 //   unless the player has set one); the mouse reports presses and the wheel.
 // - The terminal's title is pushed on xterm's title stack where the terminal keeps
 //   one, follows the window's, and is popped at the end.
+// - The size comes from the terminal, never from LINES and COLUMNS, and is bounded.
 // - Restore() is the one way back, idempotent; the crash handler has the same bytes
 //   ready, prepared when the session starts.
 #pragma once
@@ -18,6 +19,11 @@
 #include <string_view>
 
 namespace kvarbunya {
+
+// No terminal shows more than this of readable text; a larger size it reports (or one
+// set by hand with stty) is taken as this much, rather than as gigabytes of screen.
+inline constexpr int kMaxTerminalRows = 1000;
+inline constexpr int kMaxTerminalColumns = 1000;
 
 class TerminalSession {
  public:
@@ -40,6 +46,12 @@ class TerminalSession {
 
   // Sets the terminal's own title (CP1251 text) where the terminal takes one.
   void SetTitle(std::string_view cp1251);
+  // SIGTSTP: puts the terminal back as the shell had it, stops, and on being continued
+  // does as Resume.
+  void Suspend();
+  // After any stop: the game's modes again, and everything drawn afresh at the next
+  // update.
+  void Resume();
   // Puts the terminal back as it was; the second call does nothing.
   void Restore();
   bool Restored() const { return restored_; }

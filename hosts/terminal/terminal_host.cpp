@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -102,7 +103,7 @@ std::optional<MouseAction> TerminalHost::ReadMouse() const {
 void TerminalHost::Relayout() {
   struct winsize size = {};
   if (ioctl(session_->OutputFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
+    resize_term(std::min<int>(size.ws_row, kMaxTerminalRows), std::min<int>(size.ws_col, kMaxTerminalColumns));
   }
   layout_ = LayOutFrame(LINES, COLS);
   if (error_box_) error_box_->LayOut(LINES, COLS);
@@ -116,6 +117,18 @@ void TerminalHost::Take(const TerminalRead& read) {
       ready_.push_back(read.event);
       break;
     case TerminalRead::Kind::kResize:
+      Relayout();
+      ready_.push_back(ResizeEvent());
+      break;
+    case TerminalRead::Kind::kSuspend:
+    case TerminalRead::Kind::kResume:
+      // Back from a stop: the terminal may have changed its size meanwhile, and shows
+      // whatever the shell left on it.
+      if (read.kind == TerminalRead::Kind::kSuspend) {
+        session_->Suspend();
+      } else {
+        session_->Resume();
+      }
       Relayout();
       ready_.push_back(ResizeEvent());
       break;

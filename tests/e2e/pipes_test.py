@@ -3,11 +3,15 @@
 
 Usage: pipes_test.py PATH_TO_KVARBUNYA [unittest arguments]
 """
+import fcntl
 import os
+import resource
 import select
 import signal
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 import unittest
 
@@ -31,10 +35,10 @@ CONSOLATION = [
 RESTART = "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."
 
 
-def run(stdin_bytes, stdout=subprocess.PIPE):
+def run(stdin_bytes, stdout=subprocess.PIPE, preexec_fn=None):
     """Runs the game on the given input to its end; returns (code, stdout, stderr)."""
     result = subprocess.run([GAME], input=stdin_bytes, stdout=stdout, stderr=subprocess.PIPE,
-                            timeout=DEADLINE)
+                            timeout=DEADLINE, preexec_fn=preexec_fn)
     out = result.stdout.decode("utf-8") if result.stdout is not None else ""
     return result.returncode, out, result.stderr.decode("utf-8")
 
@@ -42,9 +46,9 @@ def run(stdin_bytes, stdout=subprocess.PIPE):
 class Session:
     """The game on pipes, driven one key at a time."""
 
-    def __init__(self):
+    def __init__(self, preexec_fn=None):
         self.process = subprocess.Popen([GAME], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
+                                        stderr=subprocess.PIPE, preexec_fn=preexec_fn)
         self.output = b""
 
     def read_until(self, text):
@@ -144,6 +148,20 @@ class ExitCodes(unittest.TestCase):
         self.assertEqual(session.process.wait(timeout=DEADLINE), 255)
         session.finish()
 
+    def test_a_signal_ignored_by_the_caller_stays_ignored(self):
+        # nohup ignores SIGHUP; a shell's background job, SIGINT. Either way the game plays on.
+        for sig in (signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal.Signals(sig).name):
+                session = Session(preexec_fn=lambda sig=sig: signal.signal(sig, signal.SIG_IGN))
+                session.press(" ")
+                session.read_until(QUIZ[-1] + "\n")
+                session.process.send_signal(sig)
+                time.sleep(0.2)
+                session.press("4")
+                session.read_until("Наш герой заорал и проснулся.\n")
+                code, _ = session.finish()
+                self.assertEqual(code, 255)
+
     def test_sigint_is_the_break_key(self):
         session = Session()
         session.press(" ")
@@ -161,6 +179,64 @@ class Output(unittest.TestCase):
             code, _, err = run(b" 4", stdout=full)
         self.assertEqual(code, 101)
         self.assertEqual(err, "Runtime error 101 at 0001:0002.\n")
+
+    def test_a_file_size_limit_is_a_failed_write(self):
+        # The story is longer than the limit: the write that meets it fails, and the game
+        # ends with the run-time error report, not killed by SIGXFSZ.
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+        with tempfile.TemporaryFile() as out:
+            code, _, err = run(b" 4", stdout=out, preexec_fn=limit)
+        self.assertEqual(code, 101)
+        self.assertEqual(err, "Runtime error 101 at 0001:0002.\n")
+
+    def test_a_non_blocking_output_waits_for_a_slow_reader(self):
+        # Restarts enough to print well over a pipe's worth before anything is read.
+        keys = b" " + b"4xx1r" * 160
+        expected_code, expected, _ = run(keys)
+        self.assertGreater(len(expected.encode("utf-8")), 4 * 65536)
+
+        def non_blocking_output():
+            flags = fcntl.fcntl(1, fcntl.F_GETFL)
+            fcntl.fcntl(1, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        process = subprocess.Popen([GAME], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=non_blocking_output)
+        process.stdin.write(keys)
+        process.stdin.close()
+        time.sleep(0.5)  # the reader is slow to start: the pipe fills
+        errors = []
+        reader = threading.Thread(target=lambda: errors.append(process.stderr.read()))
+        reader.start()
+        out = process.stdout.read()
+        code = process.wait(timeout=DEADLINE)
+        reader.join()
+        process.stdout.close()
+        process.stderr.close()
+        self.assertEqual((code, errors[0].decode("utf-8")), (expected_code, ""))
+        self.assertEqual(out.decode("utf-8"), expected)
+
+    def test_closed_standard_descriptors(self):
+        # A closed descriptor is opened on /dev/null before the game opens any of its
+        # own: no input is its end, at once; no output is the window gone; no error
+        # output changes nothing else.
+        cases = [
+            # (what, descriptor closed, input, exit code, stdout, stderr)
+            ("no input", 0, None, 255, lines([TITLE]), None),
+            ("no output", 1, b" 4", 255, None, ""),
+            ("no error output", 2, b" 4xx1\x1b", 0, None, None),
+        ]
+        for what, fd, stdin_bytes, expected_code, expected_out, expected_err in cases:
+            with self.subTest(what):
+                process = subprocess.Popen(
+                    [GAME], stdin=subprocess.PIPE if stdin_bytes is not None else None,
+                    stdout=subprocess.PIPE if fd != 1 else None, stderr=subprocess.PIPE if fd != 2 else None,
+                    preexec_fn=lambda fd=fd: os.close(fd))
+                out, err = process.communicate(stdin_bytes, timeout=DEADLINE)
+                self.assertEqual(process.returncode, expected_code)
+                if expected_out is not None:
+                    self.assertEqual(out.decode("utf-8").split("\n")[0] + "\n", expected_out)
+                if expected_err is not None:
+                    self.assertEqual(err.decode("utf-8"), expected_err)
 
     def test_a_closed_output_ends_the_game_quietly(self):
         process = subprocess.Popen([GAME], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
