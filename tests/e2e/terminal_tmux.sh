@@ -9,7 +9,8 @@
 # tmux is not installed.
 set -u
 export LC_ALL=C.UTF-8  # character counts on the screen are in characters, not bytes
-# Under LeakSanitizer: ncurses loses a block of its own when the terminal type is unknown.
+# Under LeakSanitizer: ncurses loses a block of its own when the terminal type is unknown,
+# and libgpm one of its own under TERM=linux.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(dirname "$(realpath "$0")")/lsan_suppressions.txt}
 
 if [ $# -lt 2 ]; then
@@ -20,6 +21,7 @@ if ! command -v tmux >/dev/null 2>&1; then
   echo "tmux is not installed: skipped"
   exit 77
 fi
+ulimit -c 0  # the signals that dump a core are sent on purpose here
 GAME=$(realpath "$1")
 PROBE=$(realpath "$2")
 shift 2
@@ -405,18 +407,143 @@ test_keys_typed_ahead() {
   ends t 0
 }
 
-# A crash: the last-resort handler puts the terminal back and lets the signal end the
-# game.
-test_crash_puts_the_terminal_back() {
-  start t 80 24
-  check t "the title screen" eventually screen_has t "│        КВАРБУНЯ" || return 1
-  kill -ABRT "$(game_pid t)"
+# killed_by NAME SIGNAL: the game has ended by SIGNAL and left the terminal as it found
+# it: its modes; and, for the terminal console, the normal screen, the cursor, no mouse
+# reports and the title.
+killed_by() {
+  local name=$1 signal=$2
+  check "$name" "the game ends" eventually exited "$name" || return 1
+  check "$name" "killed by SIG$signal" status_is "$name" $((128 + $(kill -l "$signal"))) || return 1
+  check "$name" "the terminal's modes are back" modes_back "$name" || return 1
+  check "$name" "the normal screen is back" eventually format_is "$name" '#{alternate_on}' 0 || return 1
+  check "$name" "the cursor shows again" format_is "$name" '#{cursor_flag}' 1 || return 1
+  check "$name" "no mouse reports" format_is "$name" '#{mouse_any_flag}' 0 || return 1
+  check "$name" "the terminal's title is given back" eventually format_is "$name" '#{pane_title}' "$BEFORE"
+}
+
+# A crash, and every other signal whose default ends the process: the last-resort
+# handler puts the terminal back and lets the signal end the game as it would have.
+FATAL_SIGNALS=(ABRT SEGV QUIT TRAP USR1 USR2 ALRM XCPU VTALRM PROF SYS PWR STKFLT IO RTMIN RTMAX)
+test_fatal_signals_put_the_terminal_back() {
+  local signal
+  for signal in "${FATAL_SIGNALS[@]}"; do
+    start t 80 24
+    check t "the title screen" eventually screen_has t "│        КВАРБУНЯ" || return 1
+    kill "-$signal" "$(game_pid t)"
+    killed_by t "$signal" || { echo "  (the terminal console, SIG$signal)"; return 1; }
+  done
+  # The stream console at a terminal: raw keys until the signal, the shell's modes after.
+  for signal in ABRT QUIT USR1 ALRM RTMIN; do
+    start t 80 24 TERM=kv-no-such-terminal
+    check t "the title screen as plain lines" eventually screen_has t "        КВАРБУНЯ" || return 1
+    kill "-$signal" "$(game_pid t)"
+    killed_by t "$signal" || { echo "  (the stream console, SIG$signal)"; return 1; }
+  done
+}
+
+# start_in_shell NAME WIDTH HEIGHT [ENVIRONMENT]: the game started from an interactive
+# shell, which has job control: it can be stopped and brought back with fg.
+start_in_shell() {
+  local name=$1 width=$2 height=$3 environment=${4:-}
+  new_server
+  GAME_NAME=$name
+  local files
+  files=$(game_files "$name")
+  tm new-session -d -s "$name" -x "$width" -y "$height" "env PS1='kv\$ ' bash --norc --noprofile -i"
+  check "$name" "the shell's prompt" eventually screen_has "$name" 'kv$' || return 1
+  keys "$name" -l "printf '\033]2;$BEFORE\007'; stty -g >'$files.modes-before'"
+  keys "$name" Enter
+  # The game alone on its line: a shell goes on with the rest of a line once a job stops.
+  keys "$name" -l "$environment '$GAME' 2>'$files.stderr'"
+  keys "$name" Enter
+}
+
+# After the game started from the shell has ended: its status and the modes it left.
+ended_in_shell() {
+  local name=$1 files
+  files=$(game_files "$name")
+  keys "$name" -l "echo \$? >'$files.part'; stty -g >'$files.modes-after'; mv '$files.part' '$files.status'"
+  keys "$name" Enter
+}
+
+# The shell has the terminal, with its own modes, while the game is stopped.
+stopped() {
+  local name=$1 files
+  files=$(game_files "$name")
+  check "$name" "the shell says the game stopped" eventually screen_has "$name" "Stopped" || return 1
+  keys "$name" -l "stty -g >'$files.modes-stopped'"
+  keys "$name" Enter
+  check "$name" "the shell's modes while stopped" eventually cmp -s "$files.modes-before" "$files.modes-stopped" || return 1
+  keys "$name" -l fg
+  keys "$name" Enter
+}
+
+# suspend_and_resume CONSOLE HOW: stopped by SIGTSTP or SIGSTOP and brought back with fg,
+# the game has its modes again: a key acts without Enter and is not echoed.
+suspend_and_resume() {
+  local console=$1 how=$2 environment="" title="│        КВАРБУНЯ"
+  if [ "$console" = stream ]; then
+    environment=TERM=kv-no-such-terminal
+    title="        КВАРБУНЯ"
+  fi
+  start_in_shell t 80 24 "$environment" || return 1
+  check t "the title screen" eventually screen_has t "$title" || return 1
+  kill "-$how" "$(game_pid t)"
+  stopped t || return 1
+  if [ "$console" = terminal ]; then
+    check t "the game's screen again" eventually format_is t '#{alternate_on}' 1 || return 1
+    check t "drawn afresh: the title screen" eventually screen_has t "$title" || return 1
+    check t "drawn afresh: nothing of the shell's" eventually eval "! screen_has t Stopped" || return 1
+  else
+    sleep 0.3  # fg has given the terminal back to the game
+  fi
+  keys t x
+  check t "a key acts at once: the quiz" eventually screen_has t "4. 1961 год н.э." || return 1
+  check t "the key was not echoed" eval "! screen_has t '^x\$'" || return 1
+  keys t C-c
+  if [ "$console" = terminal ]; then
+    check t "the finished state" eventually format_is t '#{pane_title}' "$OVER" || return 1
+    keys t F10
+  else
+    keys t C-d
+  fi
+  ended_in_shell t
   check t "the game ends" eventually exited t || return 1
-  check t "killed by SIGABRT" status_is t $((128 + 6)) || return 1
+  check t "exit code 255" status_is t 255 || return 1
+  check t "the terminal's modes are back" modes_back t
+}
+
+test_suspend_and_resume() {
+  local console how
+  for console in terminal stream; do
+    for how in TSTP STOP; do
+      suspend_and_resume "$console" "$how" || { echo "  (the $console console, SIG$how)"; return 1; }
+    done
+  done
+}
+
+# LINES and COLUMNS left in the environment are not the terminal's size: the frame fits
+# the real one, drawn at once.
+test_the_size_is_the_terminals_own() {
+  start t 100 30 "LINES=5000 COLUMNS=5000"
+  check t "the title screen, without a key" eventually screen_has t "│        КВАРБУНЯ" || return 1
+  check t "the frame's right edge in view" eval 'screen t | head -n 1 | grep -q "\[×\]┐$"' || return 1
+  check t "the frame's bottom in view" screen_has t "└─ F10 — закрыть" || return 1
+  keys t F10
+  ends t 255
+}
+
+# The Linux console's description: the game plays and ends as anywhere else (and under
+# the sanitizers, reports no leak of libgpm's).
+test_the_linux_console() {
+  start t 80 24 TERM=linux
+  to_quiz t || return 1
+  keys t F10
+  check t "the game ends" eventually exited t || return 1
+  check t "exit code 255" status_is t 255 || return 1
+  check t "nothing on standard error" stderr_is t "" || return 1
   check t "the terminal's modes are back" modes_back t || return 1
-  check t "the normal screen is back" eventually format_is t '#{alternate_on}' 0 || return 1
-  check t "the cursor shows again" format_is t '#{cursor_flag}' 1 || return 1
-  check t "the terminal's title is given back" eventually format_is t '#{pane_title}' "$BEFORE"
+  check t "the cursor shows again" format_is t '#{cursor_flag}' 1
 }
 
 # Under the plain C locale the game switches to UTF-8 so that its Russian shows.
@@ -440,7 +567,10 @@ TESTS=(
   test_unknown_terminal_falls_back_to_the_stream
   test_error_report
   test_keys_typed_ahead
-  test_crash_puts_the_terminal_back
+  test_fatal_signals_put_the_terminal_back
+  test_suspend_and_resume
+  test_the_size_is_the_terminals_own
+  test_the_linux_console
   test_russian_under_the_c_locale
 )
 [ $# -gt 0 ] && TESTS=("$@")
