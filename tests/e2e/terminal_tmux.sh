@@ -534,9 +534,10 @@ test_the_size_is_the_terminals_own() {
 }
 
 # The Linux console's description: the game plays and ends as anywhere else (and under
-# the sanitizers, reports no leak of libgpm's).
+# the sanitizers, reports no leak of libgpm's). libgpm is built without frame pointers:
+# only the slow unwinder follows its allocations back to where ncurses called it.
 test_the_linux_console() {
-  start t 80 24 TERM=linux
+  start t 80 24 "LSAN_OPTIONS=$LSAN_OPTIONS:fast_unwind_on_malloc=0:print_suppressions=0 TERM=linux"
   to_quiz t || return 1
   keys t F10
   check t "the game ends" eventually exited t || return 1
