@@ -31,7 +31,7 @@ need_packages() {
 # What building the game needs.
 BUILD_PACKAGES=(g++ cmake make libncurses-dev)
 # What the tests need besides.
-TEST_PACKAGES=(libgtest-dev python3 tmux)
+TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
 # And for the install and package tests: the .deb, lintian, the validators, the manual.
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
 
