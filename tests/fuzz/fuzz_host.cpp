@@ -1,0 +1,122 @@
+#include "tests/fuzz/fuzz_host.h"
+
+#include <string>
+
+#include "console/console_window.h"
+#include "console/cp1251.h"
+
+namespace kvarbunya::fuzz {
+
+namespace {
+
+constexpr std::size_t kLongestStoryLine = 103;
+constexpr std::uint8_t kCommand = 0xFF;
+constexpr std::uint8_t kTypeAhead = 0xFE;
+
+}  // namespace
+
+void CheckCp1251RoundTrip(std::string_view cp1251) {
+  std::string back;
+  Utf8Decoder decoder;
+  for (const char c : Cp1251ToUtf8(cp1251)) {
+    char32_t cp = 0;
+    const auto status = decoder.Feed(static_cast<unsigned char>(c), cp);
+    KV_FUZZ_CHECK(status != Utf8Decoder::Status::kInvalid, cp1251);
+    if (status != Utf8Decoder::Status::kChar) continue;
+    const auto byte = UnicodeToCp1251(cp);
+    KV_FUZZ_CHECK(byte.has_value(), cp1251);
+    back += static_cast<char>(*byte);
+  }
+  KV_FUZZ_CHECK(back == cp1251, cp1251);
+}
+
+FuzzHost::FuzzHost(const std::uint8_t* data, std::size_t size, int wait_budget)
+    : data_(data), size_(size), waits_left_(wait_budget) {}
+
+void FuzzHost::CheckWindow() const {
+  const ConsoleWindow* w = window();
+  if (w == nullptr) return;
+  KV_FUZZ_CHECK(w->CursorRow() >= 0 && w->CursorRow() < ConsoleWindow::kRows, "cursor row");
+  KV_FUZZ_CHECK(w->CursorColumn() >= 0 && w->CursorColumn() < ConsoleWindow::kColumns, "cursor column");
+  KV_FUZZ_CHECK(w->ViewRows() >= 1 && w->ViewRows() <= ConsoleWindow::kRows, "view rows");
+  KV_FUZZ_CHECK(w->ViewColumns() >= 1 && w->ViewColumns() <= ConsoleWindow::kColumns, "view columns");
+  KV_FUZZ_CHECK(w->ViewTop() >= 0 && w->ViewTop() + w->ViewRows() <= ConsoleWindow::kRows, "view top");
+  KV_FUZZ_CHECK(w->ViewLeft() >= 0 && w->ViewLeft() + w->ViewColumns() <= ConsoleWindow::kColumns, "view left");
+  KV_FUZZ_CHECK(w->QueuedKeys() <= ConsoleWindow::kTypeAheadLimit, "type-ahead");
+}
+
+void FuzzHost::LineWritten(std::string_view text) {
+  KV_FUZZ_CHECK(!finished_, text);  // nothing is printed once the game is over
+  // A story line is at most 103 characters; a typed line, what the run-time takes.
+  const std::size_t limit = in_typed_line_ ? ConsoleWindow::kTypedLineLimit : kLongestStoryLine;
+  KV_FUZZ_CHECK(text.size() <= limit, text);
+  if (!in_typed_line_) {
+    for (const char c : text) KV_FUZZ_CHECK(static_cast<unsigned char>(c) >= 32, text);
+  }
+  CheckCp1251RoundTrip(text);
+  in_typed_line_ = false;
+  last_line_ = text;
+  ++lines_;
+  CheckWindow();
+}
+
+void FuzzHost::Show() {
+  CheckWindow();
+  if (window() != nullptr && window()->Finished()) finished_ = true;
+}
+
+std::optional<HostEvent> FuzzHost::NextEvent() {
+  if (next_ >= size_) return std::nullopt;
+  const std::uint8_t byte = data_[next_++];
+  // No host delivers the one byte CP1251 leaves unassigned: there is no such key.
+  if (!Cp1251ToUnicode(byte)) return NextEvent();
+  if (byte != kCommand || next_ >= size_) return HostEvent::Key(byte);
+  const std::uint8_t command = data_[next_++];
+  if (command < 8) return HostEvent::Scroll(static_cast<ScrollCommand>(command));
+  switch (command) {
+    case 8: {
+      const int rows = next_ < size_ ? data_[next_++] : 0;
+      const int columns = next_ < size_ ? data_[next_++] : 0;
+      return HostEvent::Resize(rows, columns);
+    }
+    case 9: return HostEvent::Break();
+    case 10: return HostEvent::Close();
+    default:
+      if (!Cp1251ToUnicode(command)) return NextEvent();
+      return HostEvent::Key(command);
+  }
+}
+
+std::optional<HostEvent> FuzzHost::PollEvent() {
+  CheckWindow();
+  if (next_ < size_ && data_[next_] == kTypeAhead) {
+    ++next_;
+    return NextEvent();
+  }
+  return std::nullopt;
+}
+
+HostEvent FuzzHost::WaitEvent(WaitKind kind) {
+  CheckWindow();
+  const ConsoleWindow* w = window();
+  // The game is always waiting for something, or over.
+  if (w != nullptr) {
+    if (kind == WaitKind::kFinished) {
+      KV_FUZZ_CHECK(w->Finished(), "a finished wait outside the finished state");
+      finished_ = true;
+    } else {
+      KV_FUZZ_CHECK(w->Waiting() && !w->Finished(), "a wait without the caret");
+    }
+  }
+  in_typed_line_ = kind == WaitKind::kTypedLine;
+  if (--waits_left_ < 0) return HostEvent::Close();
+  if (next_ < size_ && data_[next_] == kTypeAhead) ++next_;
+  return NextEvent().value_or(HostEvent::Close());
+}
+
+void FuzzHost::ReportError(std::string_view message) {
+  KV_FUZZ_CHECK(message.rfind("Runtime error ", 0) == 0, message);
+  CheckWindow();
+}
+
+}  // namespace kvarbunya::fuzz
