@@ -7,7 +7,13 @@
 # already name (-D_FORTIFY_SOURCE=3, -fno-stack-protector, -z lazy...) is left to them.
 # Where the flags say the build is sanitized, _FORTIFY_SOURCE is left out: the
 # sanitizers check those calls themselves and clash with the fortified ones.
+#
+# They are for native programs: a WebAssembly build (Emscripten) has no ELF, no libc
+# to fortify and no machine stack to protect, and is left as it is.
 option(KVARBUNYA_HARDENING "Build with the hardening flags" ON)
+if(EMSCRIPTEN)
+  set(KVARBUNYA_HARDENING OFF)
+endif()
 
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _kv_config)
 set(_kv_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_kv_config}}")
