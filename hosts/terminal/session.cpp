@@ -1,6 +1,7 @@
 #include "hosts/terminal/session.h"
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,26 @@ std::string WithoutPadding(const char* capability) {
   return out;
 }
 
+// The size is the terminal's own: LINES and COLUMNS left in the environment by a shell
+// or a script are no more than a stale guess. A size past what a terminal can show is
+// bounded before ncurses allocates its screens for it: it is handed over as LINES and
+// COLUMNS, the one way ncurses takes a size other than the terminal's.
+void TakeTheTerminalsSize() {
+  struct winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      (size.ws_row > kMaxTerminalRows || size.ws_col > kMaxTerminalColumns)) {
+    const int rows = std::min<int>(size.ws_row, kMaxTerminalRows);
+    const int columns = std::min<int>(size.ws_col, kMaxTerminalColumns);
+    setenv("LINES", std::to_string(rows > 0 ? rows : kMaxTerminalRows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(columns > 0 ? columns : kMaxTerminalColumns).c_str(), 1);
+    use_env(TRUE);
+    use_tioctl(FALSE);
+  } else {
+    use_env(FALSE);
+    use_tioctl(TRUE);
+  }
+}
+
 bool IsPlainLocale(const char* name) {
   return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
 }
@@ -99,10 +120,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open() {
   }
   struct termios settings;
   const bool have_settings = tcgetattr(STDIN_FILENO, &settings) == 0;
-  // The size is the terminal's own: LINES and COLUMNS left in the environment by a
-  // shell or a script are no more than a stale guess.
-  use_env(FALSE);
-  use_tioctl(TRUE);
+  TakeTheTerminalsSize();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen != nullptr && !HasString("cup")) {  // a terminal that cannot place the cursor
     endwin();
