@@ -1,6 +1,7 @@
 #include "hosts/posix/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,7 +129,7 @@ void InstallSignals() {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
   // No SA_RESTART: a blocking call returns with EINTR and the flag is looked at.
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) HandleUnlessIgnored(sig, OnFlagSignal, 0);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) HandleUnlessIgnored(sig, OnFlagSignal, 0);
   // These two are notices only, whatever their disposition: the process is resized or
   // continued all the same.
   for (const int sig : {SIGWINCH, SIGCONT}) Handle(sig, OnFlagSignal, 0);
@@ -139,6 +140,11 @@ void InstallSignals() {
   for (const int sig : kCrashSignals) Handle(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   for (const int sig : kOtherFatalSignals) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+}
+
+void HandleSuspend() {
+  InstallSignals();
+  HandleUnlessIgnored(SIGTSTP, OnFlagSignal, 0);
 }
 
 bool TakeBreak() { return Take(break_flag); }
@@ -156,7 +162,7 @@ void StopHere() {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stops here, unless no shell is there to continue the game
   sigaction(SIGTSTP, &ours, nullptr);
   TakeContinue();  // the continue that ended this stop: the caller sets its modes anyway

@@ -20,8 +20,9 @@ namespace kvarbunya::posix {
 // that might install handlers of its own. It first makes sure descriptors 0 to 2 are
 // open (OpenStandardDescriptors), before the wake-up pipe takes a descriptor.
 // - SIGINT is the break key; SIGTERM and SIGHUP close the window; SIGWINCH resizes it.
-// - SIGTSTP asks the host to put the terminal back and stop (StopHere); SIGCONT, after
-//   any stop, to set its modes again and show everything afresh.
+// - SIGCONT, after any stop, asks the host to set its modes again and show everything
+//   afresh. SIGTSTP stops the process as by default, unless the host takes it itself
+//   (HandleSuspend).
 // - SIGPIPE and SIGXFSZ are ignored, so that a closed output or a file at its size
 //   limit is seen as a failed write.
 // - Every other signal whose default ends the process (SIGSEGV, SIGABRT, SIGQUIT,
@@ -31,6 +32,12 @@ namespace kvarbunya::posix {
 // in a shell's background job, SIGINT and SIGQUIT), except for the faults a crash is
 // made of, which the kernel delivers anyway.
 void InstallSignals();
+
+// For a host that puts the terminal back before it stops: SIGTSTP no longer stops the
+// process but sets the flag TakeSuspend returns; the host then calls StopHere. Call it
+// where InstallSignals is called (it calls that first), before anything else (ncurses)
+// installs a handler of its own.
+void HandleSuspend();
 
 // Each returns whether its signal arrived since the last call, and clears it.
 bool TakeBreak();

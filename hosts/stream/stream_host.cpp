@@ -169,7 +169,7 @@ void StreamHost::ReportError(std::string_view message) {
 
 std::unique_ptr<ConsoleHost> OpenStreamHost() {
   const posix::StandardClosed closed = posix::OpenStandardDescriptors();
-  posix::InstallSignals();
+  posix::HandleSuspend();  // installs the signals too
   // A closed standard input is /dev/null now: its end comes at once. A closed standard
   // output is a window that has gone: the first line to show ends the game.
   return std::make_unique<StreamHost>(STDIN_FILENO, closed.output ? -1 : STDOUT_FILENO, STDERR_FILENO);

@@ -200,7 +200,7 @@ void TerminalHost::ReportError(std::string_view message) {
 
 std::unique_ptr<ConsoleHost> OpenTerminalHost() {
   if (!WantsTerminal()) return nullptr;
-  posix::InstallSignals();
+  posix::HandleSuspend();  // installs the signals too
   auto session = TerminalSession::Open();
   if (!session) return nullptr;
   return std::make_unique<TerminalHost>(std::move(session));
