@@ -1,0 +1,44 @@
+// The console's font: the fixed-pitch font with Cyrillic that fontconfig chooses for
+// "monospace:lang=ru" (no file name is written in the code), opened with SDL_ttf at a
+// pixel size, with the cell every character takes: the font's advance by its height.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hosts/window/layout.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace kvarbunya {
+
+struct FontFile {
+  std::string path;
+  int index = 0;  // the face in a collection
+};
+
+// The font fontconfig chooses; nullopt when it chooses none, or one without Cyrillic.
+std::optional<FontFile> FindConsoleFont();
+
+class ConsoleFont {
+ public:
+  // Opens `file` with an em of `pixels`; nullptr when SDL_ttf cannot (TTF_Init first).
+  static std::unique_ptr<ConsoleFont> Open(const FontFile& file, int pixels);
+  ~ConsoleFont();
+  ConsoleFont(const ConsoleFont&) = delete;
+  ConsoleFont& operator=(const ConsoleFont&) = delete;
+
+  TTF_Font* get() const { return font_; }
+  PixelSize Cell() const { return cell_; }
+  int Pixels() const { return pixels_; }
+
+ private:
+  ConsoleFont(TTF_Font* font, PixelSize cell, int pixels) : font_(font), cell_(cell), pixels_(pixels) {}
+
+  TTF_Font* font_;
+  PixelSize cell_;
+  int pixels_;
+};
+
+}  // namespace kvarbunya

@@ -1,0 +1,35 @@
+// SDL's keys and text input, turned into window events. Pure: no SDL call is made, only
+// its key codes are read, so tests feed it without a display.
+//
+// Characters come from text input, which knows the keyboard layout and the input method:
+// UTF-8, one character after another, each turned into CP1251 (a character CP1251 lacks
+// is ignored). Key presses give the rest: Enter, Escape, Backspace, Tab, Ctrl with a
+// letter, the break keys, Alt+F4, and the keys that scroll the view.
+#pragma once
+
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/host.h"
+
+namespace kvarbunya {
+
+// What a key press comes to; nullopt for a key the console ignores and for the keys
+// that give a character, which arrives as text input.
+//
+// Ctrl with a letter is 1 to 26, the letter taken from the key's meaning in the layout
+// when that is a Latin letter and from its place on the keyboard otherwise, so Ctrl+C
+// is the same key in a Russian layout. Ctrl+C, Ctrl+Break (Ctrl+Pause) and the Cancel
+// key are the break key. Arrows, Page Up/Down and Home/End, with or without Ctrl,
+// scroll.
+std::optional<HostEvent> KeyPressEvent(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers);
+
+// The CP1251 keys of one piece of text input: characters CP1251 lacks, control
+// characters and broken UTF-8 are left out.
+std::string TextInputKeys(std::string_view utf8);
+
+}  // namespace kvarbunya

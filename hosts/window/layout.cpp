@@ -1,0 +1,145 @@
+#include "hosts/window/layout.h"
+
+#include <algorithm>
+
+#include "console/console_window.h"
+
+namespace kvarbunya {
+
+namespace {
+
+constexpr int kBufferRows = ConsoleWindow::kRows;
+constexpr int kBufferColumns = ConsoleWindow::kColumns;
+constexpr int kWheelLines = 3;
+
+void Repeat(std::vector<HostEvent>& events, ScrollCommand command, int times) {
+  for (int i = 0; i < times; ++i) events.push_back(HostEvent::Scroll(command));
+}
+
+// The scroll commands that move a view by `by` lines (or columns): back when negative.
+void MoveBy(std::vector<HostEvent>& events, int by, ScrollCommand back, ScrollCommand forward) {
+  Repeat(events, by < 0 ? back : forward, by < 0 ? -by : by);
+}
+
+BarLayout LayOutBar(bool vertical, PixelRect rect) {
+  BarLayout bar{vertical, rect, 0};
+  if (bar.Length() >= 3 * bar.Thickness()) bar.arrow = bar.Thickness();
+  return bar;
+}
+
+}  // namespace
+
+PixelSize WholeBufferSize(PixelSize cell, int bar) {
+  return {kBufferColumns * cell.width + bar, kBufferRows * cell.height + bar};
+}
+
+WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar) {
+  WindowLayout layout;
+  layout.cell = {std::max(cell.width, 1), std::max(cell.height, 1)};
+  const int width = std::max(size.width, 1);
+  const int height = std::max(size.height, 1);
+  bar = std::clamp(bar, 0, std::min(width, height));
+  layout.view = {0, 0, width - bar, height - bar};
+  layout.view_columns = std::clamp(layout.view.width / layout.cell.width, 1, kBufferColumns);
+  layout.view_rows = std::clamp(layout.view.height / layout.cell.height, 1, kBufferRows);
+  layout.vertical = LayOutBar(true, {width - bar, 0, bar, height - bar});
+  layout.horizontal = LayOutBar(false, {0, height - bar, width - bar, bar});
+  layout.corner = {width - bar, height - bar, bar, bar};
+  return layout;
+}
+
+Thumb ThumbOf(int track, int min_length, int total, int visible, int position) {
+  if (track <= 0 || total <= 0) return {};
+  visible = std::clamp(visible, 1, total);
+  const int length = std::clamp((track * visible + total / 2) / total, std::clamp(min_length, 1, track), track);
+  const int range = total - visible;
+  const int free = track - length;
+  position = std::clamp(position, 0, range);
+  if (range == 0 || position == 0) return {0, length};
+  if (position == range) return {free, length};
+  // In between, the thumb stays off both ends, so that it never says "at the top" or
+  // "at the bottom" when the view is not.
+  const int start = (free * position + range / 2) / range;
+  return {free >= 2 ? std::clamp(start, 1, free - 1) : start, length};
+}
+
+int PositionAt(int track, int min_length, int total, int visible, int start) {
+  const Thumb thumb = ThumbOf(track, min_length, total, visible, 0);
+  const int range = total - std::clamp(visible, 1, std::max(total, 1));
+  const int free = track - thumb.length;
+  if (range <= 0 || free <= 0) return 0;
+  start = std::clamp(start, 0, free);
+  return std::clamp((start * range + free / 2) / free, 0, range);
+}
+
+Thumb ThumbOf(const BarLayout& bar, int total, int visible, int position) {
+  return ThumbOf(bar.TrackLength(), bar.Thickness() / 2, total, visible, position);
+}
+
+BarPart PartOf(const BarLayout& bar, int along, int total, int visible, int position) {
+  if (bar.arrow > 0 && along < bar.arrow) return BarPart::kBackArrow;
+  if (bar.arrow > 0 && along >= bar.Length() - bar.arrow) return BarPart::kForwardArrow;
+  const Thumb thumb = ThumbOf(bar, total, visible, position);
+  const int on_track = along - bar.TrackStart();
+  if (on_track < thumb.start) return BarPart::kBackTrack;
+  if (on_track >= thumb.start + thumb.length) return BarPart::kForwardTrack;
+  return BarPart::kThumb;
+}
+
+std::vector<HostEvent> BarMouse::Press(const WindowLayout& layout, const ViewState& view, int x, int y) {
+  std::vector<HostEvent> events;
+  drag_.reset();
+  if (layout.vertical.Contains(x, y)) {
+    const BarLayout& bar = layout.vertical;
+    const int along = bar.Along(x, y);
+    switch (PartOf(bar, along, kBufferRows, view.rows, view.top)) {
+      case BarPart::kBackArrow: Repeat(events, ScrollCommand::kLineUp, 1); break;
+      case BarPart::kForwardArrow: Repeat(events, ScrollCommand::kLineDown, 1); break;
+      case BarPart::kBackTrack: Repeat(events, ScrollCommand::kPageUp, 1); break;
+      case BarPart::kForwardTrack: Repeat(events, ScrollCommand::kPageDown, 1); break;
+      case BarPart::kThumb:
+        drag_ = Drag{true, along - bar.TrackStart() - ThumbOf(bar, kBufferRows, view.rows, view.top).start};
+        break;
+    }
+  } else if (layout.horizontal.Contains(x, y)) {
+    // There is no sideways page command: a page is as many columns as the view shows.
+    const BarLayout& bar = layout.horizontal;
+    const int along = bar.Along(x, y);
+    switch (PartOf(bar, along, kBufferColumns, view.columns, view.left)) {
+      case BarPart::kBackArrow: Repeat(events, ScrollCommand::kColumnLeft, 1); break;
+      case BarPart::kForwardArrow: Repeat(events, ScrollCommand::kColumnRight, 1); break;
+      case BarPart::kBackTrack: Repeat(events, ScrollCommand::kColumnLeft, view.columns); break;
+      case BarPart::kForwardTrack: Repeat(events, ScrollCommand::kColumnRight, view.columns); break;
+      case BarPart::kThumb:
+        drag_ = Drag{false, along - bar.TrackStart() - ThumbOf(bar, kBufferColumns, view.columns, view.left).start};
+        break;
+    }
+  }
+  return events;
+}
+
+std::vector<HostEvent> BarMouse::Motion(const WindowLayout& layout, const ViewState& view, int x, int y) {
+  std::vector<HostEvent> events;
+  if (!drag_) return events;
+  const BarLayout& bar = drag_->vertical ? layout.vertical : layout.horizontal;
+  const int total = drag_->vertical ? kBufferRows : kBufferColumns;
+  const int visible = drag_->vertical ? view.rows : view.columns;
+  const int start = bar.Along(x, y) - bar.TrackStart() - drag_->grab;
+  const int target = PositionAt(bar.TrackLength(), bar.Thickness() / 2, total, visible, start);
+  if (drag_->vertical) {
+    MoveBy(events, target - view.top, ScrollCommand::kLineUp, ScrollCommand::kLineDown);
+  } else {
+    MoveBy(events, target - view.left, ScrollCommand::kColumnLeft, ScrollCommand::kColumnRight);
+  }
+  return events;
+}
+
+std::vector<HostEvent> WheelEvents(int dx, int dy, bool shift) {
+  std::vector<HostEvent> events;
+  if (shift && dx == 0) std::swap(dx, dy), dx = -dx;
+  MoveBy(events, -dy * kWheelLines, ScrollCommand::kLineUp, ScrollCommand::kLineDown);
+  MoveBy(events, dx * kWheelLines, ScrollCommand::kColumnLeft, ScrollCommand::kColumnRight);
+  return events;
+}
+
+}  // namespace kvarbunya

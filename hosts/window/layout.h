@@ -1,0 +1,128 @@
+// Where the window puts things, in the pixels it draws (the drawable: on a high-density
+// screen more than the window's size in points): the view onto the 117 x 40 screen
+// buffer, cell by cell in the font's cell size, and the two scroll bars along the right
+// and bottom edges, with the corner between them. And what the mouse does on the bars.
+// Pure: sizes and positions in, rectangles and events out.
+//
+//   ┌──────────────────────────────────────┬──┐
+//   │        КВАРБУНЯ                      │▲ │
+//   │Сочинили и собрали разработчики ...   │██│  the thumb: what the view shows
+//   │                                      │  │
+//   │                                      │▼ │
+//   ├──────────────────────────────────────┼──┤
+//   │◄ ████████████████████              ► │  │  the corner
+//   └──────────────────────────────────────┴──┘
+//
+// Both bars are always there, as a console window's are: when the view holds the whole
+// buffer their thumbs fill the tracks. The view shows as many whole cells as fit; the
+// part of a cell the edge cuts through is drawn too, cut.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "console/host.h"
+
+namespace kvarbunya {
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+// The scroll bars' thickness in points; the window multiplies it by its pixel density.
+inline constexpr int kBarThicknessPoints = 16;
+
+struct BarLayout {
+  bool vertical = true;
+  PixelRect rect;
+  // How long each arrow button is along the bar: the bar's thickness, or 0 where the
+  // bar is too short for two arrows and a track.
+  int arrow = 0;
+
+  int Length() const { return vertical ? rect.height : rect.width; }
+  int Thickness() const { return vertical ? rect.width : rect.height; }
+  int TrackStart() const { return arrow; }
+  int TrackLength() const { return Length() - 2 * arrow; }
+  // A point's distance along the bar from its start.
+  int Along(int x, int y) const { return vertical ? y - rect.y : x - rect.x; }
+  bool Contains(int x, int y) const { return rect.Contains(x, y); }
+};
+
+struct WindowLayout {
+  PixelSize cell;
+  PixelRect view;        // where text shows: everything left of and above the bars
+  int view_rows = 1;     // whole cells in it, at most the buffer's
+  int view_columns = 1;
+  BarLayout vertical;
+  BarLayout horizontal;
+  PixelRect corner;
+};
+
+// The drawable size that shows the whole buffer and both bars.
+PixelSize WholeBufferSize(PixelSize cell, int bar);
+// The layout of a drawable of `size`, with cells of `cell` and bars `bar` pixels thick.
+WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar);
+
+// The thumb of a bar whose track is `track` pixels long, for a view of `visible` of
+// `total` lines (or columns) from `position` on; at least `min_length` long where the
+// track allows. Both ends of the track are reached exactly.
+struct Thumb {
+  int start = 0;  // from the track's start
+  int length = 0;
+  bool operator==(const Thumb&) const = default;
+};
+Thumb ThumbOf(int track, int min_length, int total, int visible, int position);
+// The position whose thumb starts nearest to `start`, within 0 .. total - visible:
+// where dragging the thumb to `start` takes the view.
+int PositionAt(int track, int min_length, int total, int visible, int start);
+
+enum class BarPart { kBackArrow, kBackTrack, kThumb, kForwardTrack, kForwardArrow };
+// Which part of the bar lies `along` pixels from its start.
+BarPart PartOf(const BarLayout& bar, int along, int total, int visible, int position);
+// The thumb of a bar laid out for `total`, `visible` and `position`.
+Thumb ThumbOf(const BarLayout& bar, int total, int visible, int position);
+
+// What the view shows now, as the window has it.
+struct ViewState {
+  int top = 0;
+  int left = 0;
+  int rows = 1;
+  int columns = 1;
+};
+
+// The mouse on the scroll bars: a press on an arrow moves a line (or a column), on the
+// track a page, on the thumb starts a drag that moves the view with the pointer until
+// the button is let go. Events are scroll commands.
+class BarMouse {
+ public:
+  std::vector<HostEvent> Press(const WindowLayout& layout, const ViewState& view, int x, int y);
+  std::vector<HostEvent> Motion(const WindowLayout& layout, const ViewState& view, int x, int y);
+  void Release() { drag_.reset(); }
+  bool Dragging() const { return drag_.has_value(); }
+  bool Dragging(bool vertical) const { return drag_ && drag_->vertical == vertical; }
+
+ private:
+  struct Drag {
+    bool vertical = true;
+    int grab = 0;  // where along the thumb it was taken
+  };
+  std::optional<Drag> drag_;
+};
+
+// The wheel: three lines a notch, up for a positive `dy`; sideways for `dx` (right when
+// positive) or, with Shift held, for `dy`.
+std::vector<HostEvent> WheelEvents(int dx, int dy, bool shift);
+
+}  // namespace kvarbunya

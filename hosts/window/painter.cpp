@@ -1,0 +1,156 @@
+#include "hosts/window/painter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "console/cp1251.h"
+
+namespace kvarbunya {
+
+namespace {
+
+struct Colour {
+  Uint8 r, g, b;
+};
+constexpr Colour kPaper{255, 255, 255};
+constexpr Colour kInk{0, 0, 0};
+constexpr Colour kTrack{240, 240, 240};
+constexpr Colour kEdge{218, 218, 218};
+constexpr Colour kThumb{194, 194, 194};
+constexpr Colour kThumbHeld{150, 150, 150};
+constexpr Colour kArrow{96, 96, 96};
+constexpr Colour kArrowIdle{190, 190, 190};  // nothing to scroll that way
+
+void SetColour(SDL_Renderer* renderer, Colour c) { SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255); }
+
+void Fill(SDL_Renderer* renderer, Colour c, const PixelRect& rect) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  SetColour(renderer, c);
+  const SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+  SDL_RenderFillRect(renderer, &r);
+}
+
+// A small triangle pointing along (dx, dy), in the middle of `box`.
+void Arrow(SDL_Renderer* renderer, const PixelRect& box, int dx, int dy, Colour c) {
+  const float fx = float(dx);
+  const float fy = float(dy);
+  const float cx = float(box.x) + float(box.width) / 2.0f;
+  const float cy = float(box.y) + float(box.height) / 2.0f;
+  const float s = float(std::min(box.width, box.height)) * 0.22f;
+  const SDL_Color colour{c.r, c.g, c.b, 255};
+  // The tip, then the two corners of the base.
+  const SDL_FPoint tip{cx + fx * s, cy + fy * s};
+  const SDL_FPoint a{cx - fx * s + fy * s * 1.2f, cy - fy * s + fx * s * 1.2f};
+  const SDL_FPoint b{cx - fx * s - fy * s * 1.2f, cy - fy * s - fx * s * 1.2f};
+  const SDL_Vertex vertices[3] = {{tip, colour, {0, 0}}, {a, colour, {0, 0}}, {b, colour, {0, 0}}};
+  SDL_RenderGeometry(renderer, nullptr, vertices, 3, nullptr, 0);
+}
+
+}  // namespace
+
+WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font) : renderer_(renderer), font_(font) {}
+
+WindowPainter::~WindowPainter() { Forget(); }
+
+void WindowPainter::Forget() {
+  for (SDL_Texture*& texture : glyphs_) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  tried_.fill(false);
+}
+
+void WindowPainter::SetFont(TTF_Font* font) {
+  Forget();
+  font_ = font;
+}
+
+SDL_Texture* WindowPainter::Glyph(unsigned char c) {
+  if (tried_[c]) return glyphs_[c];
+  tried_[c] = true;
+  const auto cp = Cp1251ToUnicode(c);
+  if (!cp || *cp <= ' ') return nullptr;
+  SDL_Surface* surface = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{kInk.r, kInk.g, kInk.b, 255});
+  if (surface == nullptr) return nullptr;
+  glyphs_[c] = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  return glyphs_[c];
+}
+
+void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& layout, bool caret) {
+  const PixelRect& view = layout.view;
+  if (view.width <= 0 || view.height <= 0) return;
+  const SDL_Rect clip{view.x, view.y, view.width, view.height};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  const PixelSize cell = layout.cell;
+  // Whole cells and the one the edge cuts through.
+  const int rows = std::min((view.height + cell.height - 1) / cell.height, ConsoleWindow::kRows - window.ViewTop());
+  const int columns =
+      std::min((view.width + cell.width - 1) / cell.width, ConsoleWindow::kColumns - window.ViewLeft());
+  for (int r = 0; r < rows; ++r) {
+    const int row = window.ViewTop() + r;
+    for (int c = 0; c < columns; ++c) {
+      SDL_Texture* glyph = Glyph(window.Cell(row, window.ViewLeft() + c));
+      if (glyph == nullptr) continue;
+      int w = 0;
+      int h = 0;
+      SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
+      const SDL_Rect to{view.x + c * cell.width, view.y + r * cell.height, w, h};
+      SDL_RenderCopy(renderer_, glyph, nullptr, &to);
+    }
+  }
+  if (caret) {
+    // An underline of a quarter of the cell, as a console's caret is.
+    const int r = window.CursorRow() - window.ViewTop();
+    const int c = window.CursorColumn() - window.ViewLeft();
+    const int height = std::max(2, cell.height / 4);
+    Fill(renderer_, kInk, {view.x + c * cell.width, view.y + (r + 1) * cell.height - height, cell.width, height});
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void WindowPainter::DrawBar(const BarLayout& bar, int total, int visible, int position, bool held) {
+  Fill(renderer_, kTrack, bar.rect);
+  // A line between the bar and the text.
+  if (bar.vertical) {
+    Fill(renderer_, kEdge, {bar.rect.x, bar.rect.y, 1, bar.rect.height});
+  } else {
+    Fill(renderer_, kEdge, {bar.rect.x, bar.rect.y, bar.rect.width, 1});
+  }
+  const int margin = std::max(2, bar.Thickness() / 5);
+  const Thumb thumb = ThumbOf(bar, total, visible, position);
+  const int start = bar.TrackStart() + thumb.start;
+  if (bar.vertical) {
+    Fill(renderer_, held ? kThumbHeld : kThumb,
+         {bar.rect.x + margin, bar.rect.y + start, bar.rect.width - 2 * margin, thumb.length});
+  } else {
+    Fill(renderer_, held ? kThumbHeld : kThumb,
+         {bar.rect.x + start, bar.rect.y + margin, thumb.length, bar.rect.height - 2 * margin});
+  }
+  if (bar.arrow == 0) return;
+  const int range = total - visible;
+  const Colour back = position > 0 ? kArrow : kArrowIdle;
+  const Colour forward = position < range ? kArrow : kArrowIdle;
+  if (bar.vertical) {
+    Arrow(renderer_, {bar.rect.x, bar.rect.y, bar.rect.width, bar.arrow}, 0, -1, back);
+    Arrow(renderer_, {bar.rect.x, bar.rect.y + bar.Length() - bar.arrow, bar.rect.width, bar.arrow}, 0, 1, forward);
+  } else {
+    Arrow(renderer_, {bar.rect.x, bar.rect.y, bar.arrow, bar.rect.height}, -1, 0, back);
+    Arrow(renderer_, {bar.rect.x + bar.Length() - bar.arrow, bar.rect.y, bar.arrow, bar.rect.height}, 1, 0, forward);
+  }
+}
+
+void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+  SetColour(renderer_, kPaper);
+  SDL_RenderClear(renderer_);
+  DrawText(window, layout, state.caret);
+  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
+  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
+          state.horizontal_drag);
+  Fill(renderer_, kTrack, layout.corner);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace kvarbunya

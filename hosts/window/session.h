@@ -1,0 +1,61 @@
+// The window's life with SDL: SDL and SDL_ttf started with our signal handlers left in
+// charge, the window (hidden until the first frame) sized to show the whole buffer
+// where the screen allows, its renderer at the drawable's pixel density, the font,
+// the icon, the two events of our own (a signal's wake-up, the caret's blink) and the
+// thread that turns the signals' wake-up into an event. Everything is put back, in
+// order, when the session goes.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "hosts/posix/wake_forwarder.h"
+#include "hosts/window/font.h"
+#include "hosts/window/layout.h"
+
+namespace kvarbunya {
+
+class WindowSession {
+ public:
+  // Starts everything; nullptr when something cannot be started, and `why` says what.
+  static std::unique_ptr<WindowSession> Open(std::string& why);
+  ~WindowSession();
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  SDL_Window* Window() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+  const ConsoleFont& Font() const { return *font_; }
+  // The scroll bars' thickness in drawable pixels.
+  int Bar() const { return bar_; }
+  // The drawable's size in pixels, and what a point of the window's is in them.
+  PixelSize Drawable() const;
+  float ScaleX() const;
+  float ScaleY() const;
+
+  Uint32 WakeEvent() const { return first_event_; }
+  Uint32 BlinkEvent() const { return first_event_ + 1; }
+  // The caret's timer, posting BlinkEvent(): started and stopped as it is needed.
+  void StartBlinking(Uint32 interval_ms);
+  void StopBlinking();
+  bool Blinking() const { return blink_timer_ != 0; }
+
+ private:
+  WindowSession() = default;
+  bool Start(std::string& why);
+
+  bool sdl_ = false;
+  bool ttf_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<ConsoleFont> font_;
+  int bar_ = kBarThicknessPoints;
+  Uint32 first_event_ = 0;
+  Uint32 blink_type_ = 0;  // BlinkEvent(), for the timer's thread to read
+  SDL_TimerID blink_timer_ = 0;
+  std::unique_ptr<posix::WakeForwarder> forwarder_;
+};
+
+}  // namespace kvarbunya
