@@ -80,7 +80,22 @@ bool WindowSession::Start(std::string& why) {
     why = SDL_GetError();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // A page of text needs no graphics card: SDL's own renderer draws it with a small
+  // fraction of the memory and none of the threads a GL driver brings (about 130 MB and
+  // 30 threads under Mesa's software GL). Only where the drawable has more pixels than
+  // the window has points, which SDL's own renderer does not draw, is the GPU asked.
+  int points_wide = 0;
+  int points_high = 0;
+  int pixels_wide = 0;
+  int pixels_high = 0;
+  SDL_GetWindowSize(window_, &points_wide, &points_high);
+  SDL_GetWindowSizeInPixels(window_, &pixels_wide, &pixels_high);
+  if (pixels_wide == points_wide && pixels_high == points_high) {
+    // The window's own pixels, not a GL texture standing in for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
     why = SDL_GetError();
     return false;
