@@ -1,0 +1,91 @@
+// SDL's key presses and text input, as the window console turns them into events.
+#include "hosts/window/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kvarbunya {
+namespace {
+
+TEST(WindowKeys, KeyPresses) {
+  struct Case {
+    const char* what;
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    Uint16 modifiers;
+    std::optional<HostEvent> event;
+  };
+  const Case cases[] = {
+      {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, HostEvent::Key(kKeyEnter)},
+      {"keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE, HostEvent::Key(kKeyEnter)},
+      {"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, HostEvent::Key(kKeyEscape)},
+      {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, HostEvent::Key(kKeyBackspace)},
+      {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, HostEvent::Key(kKeyTab)},
+      {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, HostEvent::Key(1)},
+      {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, HostEvent::Key(26)},
+      {"Ctrl+Shift+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_LCTRL | KMOD_LSHIFT, HostEvent::Key(26)},
+      {"Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, HostEvent::Break()},
+      // In a Russian layout the key of C means С; Ctrl with it is still Ctrl+C.
+      {"Ctrl+С in a Russian layout", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL, HostEvent::Break()},
+      {"Ctrl+Ф in a Russian layout", 0x0444, SDL_SCANCODE_A, KMOD_LCTRL, HostEvent::Key(1)},
+      // On AZERTY the key in Q's place means A: the meaning wins over the place.
+      {"Ctrl+A on AZERTY", SDLK_a, SDL_SCANCODE_Q, KMOD_LCTRL, HostEvent::Key(1)},
+      {"Ctrl+Break", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, HostEvent::Break()},
+      {"Cancel", SDLK_CANCEL, SDL_SCANCODE_CANCEL, KMOD_NONE, HostEvent::Break()},
+      {"Pause alone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, std::nullopt},
+      {"Alt+F4", SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, HostEvent::Close()},
+      {"F4 alone", SDLK_F4, SDL_SCANCODE_F4, KMOD_NONE, std::nullopt},
+      {"Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kLineUp)},
+      {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kLineDown)},
+      {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kColumnLeft)},
+      {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kColumnRight)},
+      {"Page Up", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kPageUp)},
+      {"Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kPageDown)},
+      {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kTop)},
+      {"Ctrl+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LCTRL, HostEvent::Scroll(ScrollCommand::kTop)},
+      {"End", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kBottom)},
+      {"Ctrl+End", SDLK_END, SDL_SCANCODE_END, KMOD_RCTRL, HostEvent::Scroll(ScrollCommand::kBottom)},
+      // Characters come as text input, not here.
+      {"a letter", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, std::nullopt},
+      {"a digit", SDLK_4, SDL_SCANCODE_4, KMOD_NONE, std::nullopt},
+      {"Space", SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, std::nullopt},
+      {"Shift+A", SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, std::nullopt},
+      // AltGr is Ctrl+Alt on some systems: it types a character.
+      {"Ctrl+Alt+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LALT, std::nullopt},
+      {"Ctrl+digit", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, std::nullopt},
+      {"F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_NONE, std::nullopt},
+      {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
+      {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_NONE, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(KeyPressEvent(c.key, c.scancode, c.modifiers), c.event);
+  }
+}
+
+TEST(WindowKeys, TextInputBecomesCp1251) {
+  struct Case {
+    const char* utf8;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"4", "4"},
+      {" ", " "},
+      {"Жук", "\xC6\xF3\xEA"},
+      {"ёЁ", "\xB8\xA8"},
+      {"€№", "\x88\xB9"},
+      {"日本", ""},            // CP1251 has no such characters
+      {"a😀b", "ab"},
+      {"\x1b\r\t", ""},        // control characters are never text
+      {"\x7f", ""},
+      {"x\xFFy\xD0", "xy"},    // broken UTF-8 is left out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(TextInputKeys(c.utf8), c.keys);
+  }
+}
+
+}  // namespace
+}  // namespace kvarbunya

@@ -1,0 +1,224 @@
+// Where the window puts the text and the scroll bars, and what the mouse does on them.
+#include "hosts/window/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_window.h"
+
+namespace kvarbunya {
+namespace {
+
+constexpr int kRows = ConsoleWindow::kRows;
+constexpr int kColumns = ConsoleWindow::kColumns;
+constexpr PixelSize kCell{10, 19};
+constexpr int kBar = 16;
+
+std::vector<HostEvent> Times(int n, ScrollCommand command) {
+  return std::vector<HostEvent>(std::size_t(n), HostEvent::Scroll(command));
+}
+
+TEST(WindowLayout, TheWholeBufferAndBothBars) {
+  const PixelSize whole = WholeBufferSize(kCell, kBar);
+  EXPECT_EQ(whole, (PixelSize{kColumns * 10 + kBar, kRows * 19 + kBar}));
+  const WindowLayout l = LayOutWindow(whole, kCell, kBar);
+  EXPECT_EQ(l.view_rows, kRows);
+  EXPECT_EQ(l.view_columns, kColumns);
+  EXPECT_EQ(l.view, (PixelRect{0, 0, kColumns * 10, kRows * 19}));
+  EXPECT_EQ(l.vertical.rect, (PixelRect{kColumns * 10, 0, kBar, kRows * 19}));
+  EXPECT_EQ(l.horizontal.rect, (PixelRect{0, kRows * 19, kColumns * 10, kBar}));
+  EXPECT_EQ(l.corner, (PixelRect{kColumns * 10, kRows * 19, kBar, kBar}));
+  EXPECT_EQ(l.vertical.arrow, kBar);
+  EXPECT_EQ(l.horizontal.arrow, kBar);
+}
+
+TEST(WindowLayout, TheViewHoldsTheWholeCellsThatFit) {
+  struct Case {
+    int width, height;
+    int rows, columns;
+  };
+  const Case cases[] = {
+      {800, 600, (600 - kBar) / 19, (800 - kBar) / 10},
+      {kColumns * 10 + kBar - 1, kRows * 19 + kBar - 1, kRows - 1, kColumns - 1},  // a pixel short of each
+      {3000, 2000, kRows, kColumns},  // larger than the buffer: the rest is paper
+      {kBar + 5, kBar + 5, 1, 1},     // less than a cell: still one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const WindowLayout l = LayOutWindow({c.width, c.height}, kCell, kBar);
+    EXPECT_EQ(l.view_rows, c.rows);
+    EXPECT_EQ(l.view_columns, c.columns);
+  }
+}
+
+// Every size, from nothing to larger than the buffer: the parts tile the drawable.
+TEST(WindowLayout, EverySizeIsTiledByViewBarsAndCorner) {
+  for (int width = 0; width <= 200; width += 7) {
+    for (int height = 0; height <= 120; height += 5) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+      const WindowLayout l = LayOutWindow({width, height}, kCell, kBar);
+      const int w = std::max(width, 1);
+      const int h = std::max(height, 1);
+      EXPECT_EQ(l.view.width + l.vertical.rect.width, w);
+      EXPECT_EQ(l.view.height + l.horizontal.rect.height, h);
+      EXPECT_EQ(l.vertical.rect.x, l.view.width);
+      EXPECT_EQ(l.horizontal.rect.y, l.view.height);
+      EXPECT_GE(l.view_rows, 1);
+      EXPECT_GE(l.view_columns, 1);
+      // Arrows only where there is room for two and a track.
+      EXPECT_GE(l.vertical.TrackLength(), l.vertical.arrow > 0 ? l.vertical.arrow : 0);
+      EXPECT_GE(l.horizontal.TrackLength(), 0);
+    }
+  }
+}
+
+TEST(WindowLayout, TheThumbShowsTheView) {
+  struct Case {
+    int track, min_length, total, visible, position;
+    Thumb thumb;
+  };
+  const Case cases[] = {
+      {100, 8, 40, 40, 0, {0, 100}},   // all of it shows: the thumb fills the track
+      {100, 8, 40, 20, 0, {0, 50}},    // the top half
+      {100, 8, 40, 20, 20, {50, 50}},  // the bottom half: the far end exactly
+      {100, 8, 40, 20, 10, {25, 50}},
+      {100, 8, 40, 20, 1, {3, 50}},    // in between
+      {100, 8, 40, 20, 19, {48, 50}},  // ... stays off both ends
+      {100, 30, 40, 2, 0, {0, 30}},    // a few lines of many: never shorter than the least
+      {100, 30, 40, 2, 38, {70, 30}},
+      {10, 30, 40, 2, 38, {0, 10}},    // the least is more than the track: the track
+      {0, 8, 40, 20, 5, {0, 0}},       // no track at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.track) + " " + std::to_string(c.visible) + "/" + std::to_string(c.total) + " at " +
+                 std::to_string(c.position));
+    EXPECT_EQ(ThumbOf(c.track, c.min_length, c.total, c.visible, c.position), c.thumb);
+  }
+}
+
+// Dragging the thumb to where a position puts it comes back to that position.
+TEST(WindowLayout, DraggingTheThumbToAPositionsPlaceGivesThatPosition) {
+  for (const int track : {40, 97, 300, 741}) {
+    for (const int visible : {1, 7, 20, 39}) {
+      for (int position = 0; position <= kRows - visible; ++position) {
+        SCOPED_TRACE(std::to_string(track) + " " + std::to_string(visible) + " " + std::to_string(position));
+        const Thumb thumb = ThumbOf(track, 8, kRows, visible, position);
+        if (track - thumb.length < kRows - visible) continue;  // fewer places than positions
+        EXPECT_EQ(PositionAt(track, 8, kRows, visible, thumb.start), position);
+      }
+    }
+  }
+  // Beyond either end, the end.
+  EXPECT_EQ(PositionAt(100, 8, kRows, 20, -50), 0);
+  EXPECT_EQ(PositionAt(100, 8, kRows, 20, 500), 20);
+  EXPECT_EQ(PositionAt(100, 8, kRows, 40, 30), 0);  // nothing to scroll
+}
+
+TEST(WindowLayout, PartsOfABar) {
+  const WindowLayout l = LayOutWindow({600, 16 + 19 * 20}, kCell, kBar);  // a bar of 380 pixels, 20 rows shown
+  const BarLayout& bar = l.vertical;
+  ASSERT_EQ(bar.Length(), 380);
+  // The view at row 10 of 0..20: the thumb is half the track (348), from 174 on.
+  const Thumb thumb = ThumbOf(bar, kRows, 20, 10);
+  ASSERT_EQ(thumb, (Thumb{87, 174}));
+  struct Case {
+    int along;
+    BarPart part;
+  };
+  const Case cases[] = {
+      {0, BarPart::kBackArrow},      {15, BarPart::kBackArrow},     {16, BarPart::kBackTrack},
+      {16 + 86, BarPart::kBackTrack}, {16 + 87, BarPart::kThumb},   {16 + 87 + 173, BarPart::kThumb},
+      {16 + 87 + 174, BarPart::kForwardTrack}, {363, BarPart::kForwardTrack}, {364, BarPart::kForwardArrow},
+      {379, BarPart::kForwardArrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.along);
+    EXPECT_EQ(PartOf(bar, c.along, kRows, 20, 10), c.part);
+  }
+}
+
+TEST(WindowLayout, PressingOnTheBars) {
+  const WindowLayout l = LayOutWindow({600, 16 + 19 * 20}, kCell, kBar);
+  const ViewState view{10, 20, l.view_rows, l.view_columns};  // 20 rows, 58 columns
+  const int vx = l.vertical.rect.x + 8;
+  const int hy = l.horizontal.rect.y + 8;
+  struct Case {
+    const char* what;
+    int x, y;
+    std::vector<HostEvent> events;
+  };
+  const Case cases[] = {
+      {"the up arrow", vx, 3, Times(1, ScrollCommand::kLineUp)},
+      {"the down arrow", vx, l.vertical.rect.height - 3, Times(1, ScrollCommand::kLineDown)},
+      {"the track above the thumb", vx, 40, Times(1, ScrollCommand::kPageUp)},
+      {"the track below the thumb", vx, 350, Times(1, ScrollCommand::kPageDown)},
+      {"the left arrow", 3, hy, Times(1, ScrollCommand::kColumnLeft)},
+      {"the right arrow", l.horizontal.rect.width - 3, hy, Times(1, ScrollCommand::kColumnRight)},
+      {"the track left of the thumb", 20, hy, Times(58, ScrollCommand::kColumnLeft)},
+      {"the track right of the thumb", l.horizontal.rect.width - 20, hy, Times(58, ScrollCommand::kColumnRight)},
+      {"the text", 100, 100, {}},
+      {"the corner", l.corner.x + 2, l.corner.y + 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BarMouse mouse;
+    EXPECT_EQ(mouse.Press(l, view, c.x, c.y), c.events);
+    EXPECT_FALSE(mouse.Dragging());
+  }
+}
+
+TEST(WindowLayout, DraggingAThumbMovesTheViewWithThePointer) {
+  const WindowLayout l = LayOutWindow({600, 16 + 19 * 20}, kCell, kBar);
+  ViewState view{0, 0, l.view_rows, l.view_columns};
+  BarMouse mouse;
+  const int x = l.vertical.rect.x + 8;
+  // Taken 10 pixels into the thumb, at the top.
+  EXPECT_TRUE(mouse.Press(l, view, x, 16 + 10).empty());
+  ASSERT_TRUE(mouse.Dragging(true));
+  EXPECT_FALSE(mouse.Dragging(false));
+  // Down to the bottom and beyond: the last position, 20, and no further.
+  EXPECT_EQ(mouse.Motion(l, view, x, 1000), Times(20, ScrollCommand::kLineDown));
+  view.top = 20;
+  EXPECT_TRUE(mouse.Motion(l, view, x, 2000).empty());
+  // Back to where the thumb for row 10 starts, held where it was taken.
+  EXPECT_EQ(mouse.Motion(l, view, x, 16 + 87 + 10), Times(10, ScrollCommand::kLineUp));
+  view.top = 10;
+  // Sideways motion while holding the vertical thumb does not move it.
+  EXPECT_TRUE(mouse.Motion(l, view, 0, 16 + 87 + 10).empty());
+  mouse.Release();
+  EXPECT_FALSE(mouse.Dragging());
+  EXPECT_TRUE(mouse.Motion(l, view, x, 1000).empty());
+
+  // The horizontal thumb, right to the end: 117 - 58 columns.
+  const int y = l.horizontal.rect.y + 8;
+  view = {0, 0, l.view_rows, l.view_columns};
+  EXPECT_TRUE(mouse.Press(l, view, 16 + 1, y).empty());
+  ASSERT_TRUE(mouse.Dragging(false));
+  EXPECT_EQ(mouse.Motion(l, view, 5000, y), Times(kColumns - 58, ScrollCommand::kColumnRight));
+}
+
+TEST(WindowLayout, TheWheel) {
+  struct Case {
+    int dx, dy;
+    bool shift;
+    std::vector<HostEvent> events;
+  };
+  const Case cases[] = {
+      {0, 1, false, Times(3, ScrollCommand::kLineUp)},
+      {0, -2, false, Times(6, ScrollCommand::kLineDown)},
+      {0, 1, true, Times(3, ScrollCommand::kColumnLeft)},
+      {0, -1, true, Times(3, ScrollCommand::kColumnRight)},
+      {1, 0, false, Times(3, ScrollCommand::kColumnRight)},
+      {-1, 0, true, Times(3, ScrollCommand::kColumnLeft)},
+      {0, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + (c.shift ? " shift" : ""));
+    EXPECT_EQ(WheelEvents(c.dx, c.dy, c.shift), c.events);
+  }
+}
+
+}  // namespace
+}  // namespace kvarbunya
