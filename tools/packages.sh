@@ -30,8 +30,13 @@ need_packages() {
 
 # What building the game needs.
 BUILD_PACKAGES=(g++ cmake make libncurses-dev)
+# The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, a font with Cyrillic,
+# and the X server's core fonts that SDL's error box is drawn in.
+BUILD_PACKAGES+=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
+# The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
+TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick)
 # And for the install and package tests: the .deb, lintian, the validators, the manual.
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
 

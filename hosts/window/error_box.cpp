@@ -12,7 +12,9 @@ namespace kvarbunya {
 void ShowErrorBox(SDL_Window* parent, std::string_view message) {
   const std::string text(message);
   posix::WriteAll(STDERR_FILENO, text + "\n");
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), parent);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), parent) != 0) {
+    posix::WriteAll(STDERR_FILENO, std::string("The error box could not be shown: ") + SDL_GetError() + "\n");
+  }
 }
 
 }  // namespace kvarbunya

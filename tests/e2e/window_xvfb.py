@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""The game in a real desktop window, under Xvfb: keys typed with xdotool, the title read
+with xprop, the window closed the way a window manager closes it (a WM_DELETE_WINDOW
+message), and a screenshot compared with what the screen buffer holds.
+
+Usage: window_xvfb.py KVARBUNYA_WINDOW KVARBUNYA ERROR_PROBE [unittest arguments]
+KVARBUNYA is the game on pipes: what it prints is what the window's buffer holds. The
+error probe is the window console with a scene that fails, for the error box. Exits 77,
+which CTest takes as skipped, where Xvfb, xdotool, xprop, ImageMagick's import or
+python3-xlib are missing.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+DEADLINE = 10.0  # seconds to wait for a state; only a hang takes this long
+RUNNING_TITLE = "Кварбуня. Версия 1.5"
+OVER_TITLE = "Игра окончена"
+HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_ending.txt")
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
+BAR = 16  # the scroll bars' thickness on a screen of ordinary density
+COLUMNS, ROWS = 117, 40
+
+try:
+    from Xlib import X, display, protocol
+except ImportError:  # a Python of its own on PATH: Debian's python3-xlib is still there
+    sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        from Xlib import X, display, protocol
+    except ImportError:
+        X = None
+
+WINDOW_GAME = GAME = PROBE = None
+XVFB = None
+DISPLAY = None
+
+
+def skip(why):
+    print(why + ": skipped")
+    sys.exit(77)
+
+
+def start_xvfb():
+    """Starts Xvfb on a display number it finds free itself; returns (process, ':N')."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp"], pass_fds=(write_end,),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        process.kill()
+        skip("Xvfb did not start")
+    return process, ":" + number.decode().strip()
+
+
+def eventually(what, check):
+    """Calls `check` until it returns something true; returns that."""
+    end = time.monotonic() + DEADLINE
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise AssertionError("never: " + what)
+        time.sleep(0.05)
+
+
+def x_env():
+    env = dict(os.environ, DISPLAY=DISPLAY)
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + SUPPRESSIONS)
+    env.pop("SDL_VIDEODRIVER", None)
+    return env
+
+
+def tool(*command):
+    return subprocess.run(command, env=x_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=DEADLINE).stdout.decode("utf-8", "replace")
+
+
+def happy_keys():
+    """The keys of the happy ending, up to the wish list; and the keys after the wish."""
+    keys = []
+    with open(HAPPY_ENDING, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(">>> "):
+                keys.append(eval(line[4:]))  # a Python string literal, as the file keeps them
+    wish = keys.index("2\n")
+    return "".join(keys[:wish]), "".join(keys[wish + 1:])
+
+
+def buffer_rows(keys):
+    """What the screen buffer holds after `keys`: the lines the game prints on pipes, the
+    last 39 of them once the buffer has scrolled; and the cursor's row below them."""
+    result = subprocess.run([GAME], input=keys.encode("utf-8"), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=DEADLINE)
+    rows = result.stdout.decode("utf-8").split("\n")[:-1][-(ROWS - 1):]
+    return rows, len(rows)
+
+
+class Game:
+    """kvarbunya-window on the Xvfb display."""
+
+    def __init__(self, program=None):
+        self.process = subprocess.Popen([program or WINDOW_GAME], env=x_env(), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        def shown():
+            if self.process.poll() is not None:
+                raise AssertionError("the game ended (%s) before its window showed: %r" %
+                                     (self.process.returncode, self.process.stderr.read()))
+            return tool("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()[:1] or None
+        self.window = int(eventually("the window shows", shown)[0])
+        tool("xdotool", "mousemove", "--window", str(self.window), "100", "100")
+        tool("xdotool", "windowfocus", "--sync", str(self.window))
+        # SDL takes the focus a moment after X gives it (200 ms, against focus bouncing),
+        # at its next event; until then it drops typed text. A little motion is that event.
+        time.sleep(0.3)
+        tool("xdotool", "mousemove", "--window", str(self.window), "120", "110")
+
+    def title(self):
+        out = tool("xprop", "-id", str(self.window), "_NET_WM_NAME")
+        return out.split(" = ", 1)[1].strip().strip('"') if " = " in out else None
+
+    def wait_for_title(self, title):
+        eventually("the title %r (it is %r)" % (title, self.title()), lambda: self.title() == title)
+
+    def type(self, text):
+        tool("xdotool", "type", "--delay", "15", text)
+
+    def key(self, *keys):
+        tool("xdotool", "key", "--delay", "15", *keys)
+
+    def close_as_a_window_manager_does(self):
+        d = display.Display(DISPLAY)
+        window = d.create_resource_object("window", self.window)
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        message = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                               data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        d.flush()
+        d.close()
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait(self):
+        code = self.process.wait(timeout=DEADLINE)
+        self.stderr = self.process.stderr.read().decode("utf-8", "replace")
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return code
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.wait()
+
+    def screenshot(self):
+        """The window's pixels: (width, height, rows of (r, g, b))."""
+        info = tool("xwininfo", "-id", str(self.window))
+        size = {k.strip(): v.strip() for k, v in (l.split(":", 1) for l in info.splitlines() if ":" in l)}
+        width, height = int(size["Width"]), int(size["Height"])
+        raw = subprocess.run(["import", "-window", str(self.window), "-depth", "8", "rgb:-"], env=x_env(),
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=DEADLINE).stdout
+        if len(raw) != width * height * 3:
+            return None
+        return width, height, raw
+
+
+def ink_by_row(shot):
+    """For each of the 40 rows of cells: the rightmost column with ink, or -1 for none."""
+    width, height, raw = shot
+    cell_w = (width - BAR) // COLUMNS
+    cell_h = (height - BAR) // ROWS
+    rightmost = []
+    for row in range(ROWS):
+        last = -1
+        for y in range(row * cell_h, (row + 1) * cell_h):
+            line = raw[y * width * 3:(y * width + COLUMNS * cell_w) * 3]
+            for x in range(len(line) // 3 - 1, last * cell_w + cell_w - 1, -1):
+                r, g, b = line[3 * x], line[3 * x + 1], line[3 * x + 2]
+                if r + g + b < 3 * 128:
+                    last = x // cell_w
+                    break
+        rightmost.append(last)
+    return rightmost
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.games = []
+
+    def tearDown(self):
+        for game in self.games:
+            game.stop()
+
+    def start(self, program=None):
+        game = Game(program)
+        self.games.append(game)
+        return game
+
+    def assertShows(self, game, rows, cursor_row, cursor_text=""):
+        """The screenshot has ink exactly on the rows that hold text, as far as their text
+        goes; on the cursor's row, `cursor_text` and maybe the caret after it; every other
+        row is white."""
+        expected = [len(text.rstrip()) - 1 if text.strip() else -1 for text in rows]
+        expected += [-1] * (ROWS - len(expected))
+        at_cursor = (len(cursor_text) - 1, len(cursor_text))  # the caret blinks
+
+        def matches():
+            shot = game.screenshot()
+            if shot is None:
+                return None
+            seen = ink_by_row(shot)
+            self.last_seen = seen
+            rest = [s for i, s in enumerate(seen) if i != cursor_row]
+            want = [e for i, e in enumerate(expected) if i != cursor_row]
+            return seen[cursor_row] in at_cursor and rest == want
+
+        try:
+            eventually("the window shows the buffer", matches)
+        except AssertionError:
+            self.fail("ink by row: expected %s (cursor row %d: %s), saw %s" %
+                      (expected, cursor_row, at_cursor, getattr(self, "last_seen", None)))
+        # The paper is white: the top right of the text area, away from every line.
+        width, height, raw = game.screenshot()
+        x, y = width - BAR - 3, 2
+        self.assertEqual(raw[(y * width + x) * 3:(y * width + x) * 3 + 3], b"\xff\xff\xff")
+
+    def test_play_shows_the_buffer_and_closing_during_play_is_255(self):
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        game.type(" ")
+        rows, cursor_row = buffer_rows(" ")
+        self.assertEqual(cursor_row, 8)  # the title and the quiz
+        self.assertShows(game, rows, cursor_row)
+        game.type("1")  # a wrong answer: the consolation and the quiz again
+        self.assertShows(game, *buffer_rows(" 1"))
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_the_happy_ending_with_a_russian_word_at_the_wish_list(self):
+        to_wish, after_wish = happy_keys()
+        game = self.start()
+        game.type(to_wish)
+        # A word at the wish list is no wish: the no-such-option line, and another number.
+        game.type("Ура")
+        game.key("Return")
+        game.type("2")
+        game.key("Return")
+        game.type(after_wish)
+        game.wait_for_title(OVER_TITLE)
+        # Keys change nothing now, Ctrl+C and Escape included; the window stays.
+        game.key("Escape", "ctrl+c", "x")
+        time.sleep(0.3)
+        self.assertTrue(game.running())
+        self.assertEqual(game.title(), OVER_TITLE)
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 0)
+
+    def test_the_typed_line_echoes_and_edits(self):
+        to_wish, _ = happy_keys()
+        game = self.start()
+        game.type(to_wish)
+        game.type("Ура1")
+        game.key("BackSpace")
+        rows, cursor_row = buffer_rows(to_wish)
+        self.assertShows(game, rows, cursor_row, cursor_text="Ура")  # the echo, edited
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_ctrl_c_is_the_break_key_then_closing_is_255(self):
+        game = self.start()
+        game.type(" ")
+        game.key("ctrl+c")
+        game.wait_for_title(OVER_TITLE)
+        self.assertTrue(game.running())
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_escape_at_the_restart_prompt_ends_the_game_then_closing_is_0(self):
+        game = self.start()
+        game.type(" 4xx1")  # the quiz, the stranger: running away is a death
+        game.key("Escape")
+        game.wait_for_title(OVER_TITLE)
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 0)
+
+    def test_signals(self):
+        for sig, code in ((signal.SIGTERM, 255), (signal.SIGHUP, 255)):
+            game = self.start()
+            game.wait_for_title(RUNNING_TITLE)
+            game.process.send_signal(sig)
+            self.assertEqual(game.wait(), code, sig)
+        # SIGINT is the break key: the window stays, under the other title.
+        game = self.start()
+        game.process.send_signal(signal.SIGINT)
+        game.wait_for_title(OVER_TITLE)
+        game.process.send_signal(signal.SIGTERM)
+        self.assertEqual(game.wait(), 255)
+
+    def test_the_error_box_is_modal_over_the_window(self):
+        game = self.start(PROBE)
+        game.wait_for_title(RUNNING_TITLE)
+        game.type("x")
+
+        def box():
+            # xdotool cannot read a name of type UTF-8, as SDL names its box: xwininfo can.
+            found = [l.split()[0] for l in tool("xwininfo", "-root", "-children").splitlines() if '"Error"' in l]
+            if not found:
+                game.type("x")  # the first key after the window opens may come before SDL has the focus
+            return int(found[0], 16) if found else None
+
+        try:
+            box = eventually("the error box", box)
+        except AssertionError:
+            game.stop()
+            self.fail("no error box; the game wrote: %r" % game.stderr)
+        self.assertIn("0x%x" % game.window, tool("xprop", "-id", str(box), "WM_TRANSIENT_FOR"))
+        self.assertTrue(game.running())
+        tool("xdotool", "windowfocus", "--sync", str(box))
+        tool("xdotool", "key", "--window", str(box), "Return")
+        self.assertEqual(game.wait(), 106)
+        self.assertIn("Runtime error 106 at 0002:0001.", game.stderr)
+
+
+def main():
+    global WINDOW_GAME, GAME, PROBE, XVFB, DISPLAY
+    if len(sys.argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    WINDOW_GAME, GAME, PROBE = (os.path.abspath(a) for a in sys.argv[1:4])
+    for program in ("Xvfb", "xdotool", "xprop", "xwininfo", "import"):
+        if shutil.which(program) is None:
+            skip(program + " is not installed")
+    if X is None:
+        skip("python3-xlib is not installed")
+    XVFB, DISPLAY = start_xvfb()
+    try:
+        result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], exit=False).result
+    finally:
+        XVFB.terminate()
+        XVFB.wait()
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
