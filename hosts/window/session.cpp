@@ -1,6 +1,7 @@
 #include "hosts/window/session.h"
 
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,8 @@ WindowSession::~WindowSession() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (ttf_) TTF_Quit();
   if (sdl_) SDL_Quit();
+  // Fontconfig's configuration and caches, loaded for the one question the font asked.
+  FcFini();
 }
 
 PixelSize WindowSession::Drawable() const {

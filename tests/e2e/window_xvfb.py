@@ -24,6 +24,7 @@ HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_e
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
 BAR = 16  # the scroll bars' thickness on a screen of ordinary density
 COLUMNS, ROWS = 117, 40
+WISH_WORD = "Ура"  # typed at the wish list
 
 try:
     from Xlib import X, display, protocol
@@ -62,6 +63,21 @@ def start_xvfb():
         process.kill()
         skip("Xvfb did not start")
     return process, ":" + number.decode().strip()
+
+
+def map_letters(letters):
+    """Gives each letter a key of its own in the display's keyboard map. xdotool types a
+    letter the map lacks by binding it to a spare key for the moment, and a program that
+    reads the map a moment late sees the key unbound again: the letter is lost."""
+    d = display.Display(DISPLAY)
+    first = d.display.info.min_keycode
+    mapping = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
+    spare = [first + i for i, syms in enumerate(mapping) if not any(syms) and first + i > 8]
+    for code, letter in zip(spare, letters):
+        keysym = 0x1000000 + ord(letter)  # the Unicode keysym
+        d.change_keyboard_mapping(code, [(keysym, keysym)])
+    d.sync()
+    d.close()
 
 
 def eventually(what, check):
@@ -255,7 +271,7 @@ class WindowTest(unittest.TestCase):
         game = self.start()
         game.type(to_wish)
         # A word at the wish list is no wish: the no-such-option line, and another number.
-        game.type("Ура")
+        game.type(WISH_WORD)
         game.key("Return")
         game.type("2")
         game.key("Return")
@@ -273,10 +289,10 @@ class WindowTest(unittest.TestCase):
         to_wish, _ = happy_keys()
         game = self.start()
         game.type(to_wish)
-        game.type("Ура1")
+        game.type(WISH_WORD + "1")
         game.key("BackSpace")
         rows, cursor_row = buffer_rows(to_wish)
-        self.assertShows(game, rows, cursor_row, cursor_text="Ура")  # the echo, edited
+        self.assertShows(game, rows, cursor_row, cursor_text=WISH_WORD)  # the echo, edited
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 255)
 
@@ -348,6 +364,7 @@ def main():
         skip("python3-xlib is not installed")
     XVFB, DISPLAY = start_xvfb()
     try:
+        map_letters(WISH_WORD)
         result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], exit=False).result
     finally:
         XVFB.terminate()
