@@ -3,13 +3,13 @@
 // pixel size, with the cell every character takes: the font's advance by its height.
 #pragma once
 
+#include <SDL_ttf.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "hosts/window/layout.h"
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace kvarbunya {
 

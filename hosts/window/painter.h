@@ -3,14 +3,13 @@
 // time it shows; a frame is then a handful of copies.
 #pragma once
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <array>
 
 #include "console/console_window.h"
 #include "hosts/window/layout.h"
-
-typedef struct SDL_Renderer SDL_Renderer;
-typedef struct SDL_Texture SDL_Texture;
-typedef struct _TTF_Font TTF_Font;
 
 namespace kvarbunya {
 
