@@ -1,151 +1,151 @@
 #include "hosts/terminal/painter.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
-#include "console/cp1251.h"
+#include "hosts/posix/write_all.h"
+#include "hosts/terminal/terminfo.h"
 
 namespace kvarbunya {
 
 namespace {
 
-wchar_t WideOf(unsigned char cp1251) {
-  if (cp1251 < 32 || cp1251 == 127) return L' ';
-  return static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
+// A terminfo string capability, or nullptr when the terminal has none.
+const char* Capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
-std::wstring WideOf(std::string_view cp1251) {
-  std::wstring out;
-  for (const char c : cp1251) out += WideOf(static_cast<unsigned char>(c));
+bool HasFlag(const char* name) { return tigetflag(name) > 0; }
+
+void Append(std::string& out, const char* sequence) { AppendTerminfo(out, sequence); }
+
+// The capability `single` done `count` times: its counted form `counted` where the
+// terminal has one, else the single one again and again.
+void AppendRepeated(std::string& out, const char* counted, const char* single, int count) {
+  if (const char* many = Capability(counted); many != nullptr && count > 1) {
+    Append(out, tiparm(many, count));
+    return;
+  }
+  for (int i = 0; i < count; ++i) Append(out, single);
+}
+
+cchar_t CursesCell(const GridCell& cell, bool utf8) {
+  attr_t attributes = A_NORMAL;
+  if ((cell.attributes & kCellBold) != 0) attributes |= A_BOLD;
+  if ((cell.attributes & kCellReverse) != 0) attributes |= A_REVERSE;
+  cchar_t out;
+  if (const char letter = AlternateCharacter(cell.character, utf8); letter != 0) {
+    wchar_t text[CCHARW_MAX + 1] = {};
+    attr_t line_attributes = A_NORMAL;
+    short pair = 0;
+    getcchar(NCURSES_WACS(letter), text, &line_attributes, &pair, nullptr);
+    setcchar(&out, text, line_attributes | attributes, pair, nullptr);
+    return out;
+  }
+  const wchar_t text[2] = {cell.character, L'\0'};
+  setcchar(&out, text, attributes, 0, nullptr);
   return out;
-}
-
-cchar_t Cell(wchar_t c, attr_t attributes = A_NORMAL) {
-  cchar_t cell;
-  const wchar_t text[2] = {c, L'\0'};
-  setcchar(&cell, text, attributes, 0, nullptr);
-  return cell;
 }
 
 }  // namespace
 
-void DrawBorder(int top, int left, int height, int width) {
-  const int bottom = top + height - 1;
-  const int right = left + width - 1;
-  mvwadd_wch(stdscr, top, left, WACS_ULCORNER);
-  mvwhline_set(stdscr, top, left + 1, WACS_HLINE, width - 2);
-  mvwadd_wch(stdscr, top, right, WACS_URCORNER);
-  mvwvline_set(stdscr, top + 1, left, WACS_VLINE, height - 2);
-  mvwvline_set(stdscr, top + 1, right, WACS_VLINE, height - 2);
-  mvwadd_wch(stdscr, bottom, left, WACS_LLCORNER);
-  mvwhline_set(stdscr, bottom, left + 1, WACS_HLINE, width - 2);
-  mvwadd_wch(stdscr, bottom, right, WACS_LRCORNER);
-}
-
-void DrawLabel(int row, const FrameLabel& label, attr_t attributes) {
-  std::vector<cchar_t> cells;
-  for (const wchar_t c : label.text) cells.push_back(Cell(c, attributes));
-  mvwadd_wchnstr(stdscr, row, label.column, cells.data(), int(cells.size()));
-}
+TerminalPainter::TerminalPainter(bool utf8, int output_fd) : utf8_(utf8), output_fd_(output_fd) {}
 
 void TerminalPainter::StartAfresh() {
   clearok(curscr, TRUE);
-  clear_due_ = true;
+  shown_.reset();
 }
 
-void TerminalPainter::ClearIfDue() {
-  if (!clear_due_) return;
-  werase(stdscr);
-  clear_due_ = false;
-}
-
-void TerminalPainter::Draw(const ConsoleWindow& window, const FrameLayout& layout) {
-  ClearIfDue();
-  DrawFrame(layout, window.Title());
-  DrawView(window, layout);
-  DrawBar(layout.vertical, true, ConsoleWindow::kRows, layout.view_rows, window.ViewTop());
-  DrawBar(layout.horizontal, false, ConsoleWindow::kColumns, layout.view_columns, window.ViewLeft());
-  if (layout.vertical.shown && layout.horizontal.shown) {
-    const cchar_t blank = Cell(L' ');
-    mvwadd_wch(stdscr, layout.horizontal.row, layout.vertical.column, &blank);
+void TerminalPainter::CopyOut(const TerminalGrid& grid, WINDOW* window, int first_row, int rows) const {
+  const int columns = std::min(grid.Columns(), getmaxx(window));
+  const int end = std::min({first_row + rows, grid.Rows(), getmaxy(window)});
+  std::vector<cchar_t> cells(std::size_t(std::max(columns, 0)));
+  for (int row = std::max(first_row, 0); row < end; ++row) {
+    const GridCell* source = grid.Row(row);
+    for (int column = 0; column < columns; ++column) cells[std::size_t(column)] = CursesCell(source[column], utf8_);
+    mvwadd_wchnstr(window, row, 0, cells.data(), columns);
   }
-  const int row = window.CursorRow() - window.ViewTop();
-  const int column = window.CursorColumn() - window.ViewLeft();
-  want_caret_ = window.Waiting() && row >= 0 && row < layout.view_rows && column >= 0 && column < layout.view_columns;
-  if (want_caret_) wmove(stdscr, layout.view_row + row, layout.view_column + column);
 }
 
-void TerminalPainter::DrawFrame(const FrameLayout& layout, std::string_view title) {
-  if (!layout.framed) return;
-  DrawBorder(layout.top, layout.left, layout.height, layout.width);
-  const FrameLabels labels = LabelFrame(layout, WideOf(title));
-  if (labels.title) DrawLabel(layout.top, *labels.title, A_BOLD);
-  DrawLabel(layout.top, FrameLabel{layout.close_column, utf8_ ? L"[×]" : L"[X]"}, A_BOLD);
-  if (labels.hint) DrawLabel(layout.Bottom(), *labels.hint, A_NORMAL);
-  if (labels.notice) DrawLabel(layout.Bottom(), *labels.notice, A_NORMAL);
-}
+bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
+  const int bottom = top + rows - 1;
+  const char* region = Capability("csr");
+  const char* address = Capability("cup");
+  if (region == nullptr || address == nullptr || HasFlag("ndscr")) return false;
+  // Text scrolled off the region could come back from the terminal's memory.
+  if (shift > 0 && bottom == LINES - 1 && HasFlag("db")) return false;
+  if (shift < 0 && top == 0 && HasFlag("da")) return false;
+  const char* single = Capability(shift > 0 ? "ind" : "ri");
+  if (single == nullptr) return false;
 
-void TerminalPainter::DrawView(const ConsoleWindow& window, const FrameLayout& layout) {
-  std::vector<cchar_t> cells(std::size_t(layout.view_columns));
-  for (int r = 0; r < layout.view_rows; ++r) {
-    const int row = window.ViewTop() + r;
-    for (int c = 0; c < layout.view_columns; ++c) {
-      const int column = window.ViewLeft() + c;
-      const bool inside = row < ConsoleWindow::kRows && column < ConsoleWindow::kColumns;
-      cells[std::size_t(c)] = Cell(inside ? WideOf(window.Cell(row, column)) : L' ');
+  // Where the cursor is: the last update left it where curses' screen says.
+  const int cursor_row = getcury(curscr);
+  const int cursor_column = getcurx(curscr);
+  // curses' own output is all sent by now: this goes to the terminal before the update.
+  // Setting the region leaves the cursor anywhere; where the terminal can save it and
+  // it already stands on the row to scroll from, it is saved and put back instead.
+  const int from_row = shift > 0 ? bottom : top;
+  const char* save = Capability("sc");
+  const char* restore = Capability("rc");
+  const bool saved = save != nullptr && restore != nullptr;
+  std::string sequence;
+  if (saved) Append(sequence, save);
+  Append(sequence, tiparm(region, top, bottom));
+  const char* up = Capability("cuu1");
+  if (saved && cursor_row == from_row) {
+    Append(sequence, restore);
+  } else if (saved && up != nullptr && cursor_row == from_row + 1) {  // the row with the caret, below
+    Append(sequence, restore);
+    Append(sequence, up);
+  } else {
+    Append(sequence, tiparm(address, from_row, 0));
+  }
+  AppendRepeated(sequence, shift > 0 ? "indn" : "rin", single, shift > 0 ? shift : -shift);
+  Append(sequence, tiparm(region, 0, LINES - 1));
+  Append(sequence, saved ? restore : tiparm(address, cursor_row, cursor_column));
+  if (posix::WriteAll(output_fd_, sequence) != posix::WriteResult::kWritten) {
+    StartAfresh();  // what the terminal shows now is anyone's guess
+    return false;
+  }
+
+  // Tell curses what the rows show now. wredrawln makes it forget them, and with them
+  // what its line matcher knew of them, which would otherwise scroll them again.
+  TerminalGrid scrolled = shown_->grid;
+  for (int row = top; row <= bottom; ++row) {
+    const int from = row + shift;
+    for (int column = 0; column < scrolled.Columns(); ++column) {
+      const GridCell cell = from >= top && from <= bottom ? shown_->grid.At(from, column) : GridCell{};
+      scrolled.Put(row, column, cell.character, cell.attributes);
     }
-    mvwadd_wchnstr(stdscr, layout.view_row + r, layout.view_column, cells.data(), layout.view_columns);
   }
+  wredrawln(stdscr, top, rows);
+  CopyOut(scrolled, curscr, top, rows);
+  wmove(curscr, cursor_row, cursor_column);
+  return true;
 }
 
-void TerminalPainter::DrawBar(const ScrollBar& bar, bool vertical, int total, int visible, int position) {
-  if (!bar.shown) return;
-  const Thumb thumb = ThumbOf(bar.TrackLength(), total, visible, position);
-  for (int i = 0; i < bar.length; ++i) {
-    cchar_t cell;
-    const int on_track = i - bar.TrackStart();
-    if (bar.arrows && i == 0) {
-      cell = utf8_ ? Cell(vertical ? L'▲' : L'◄') : *(vertical ? WACS_UARROW : WACS_LARROW);
-    } else if (bar.arrows && i == bar.length - 1) {
-      cell = utf8_ ? Cell(vertical ? L'▼' : L'►') : *(vertical ? WACS_DARROW : WACS_RARROW);
-    } else if (on_track >= thumb.start && on_track < thumb.start + thumb.length) {
-      cell = utf8_ ? Cell(L'█') : Cell(L' ', A_REVERSE);
-    } else {
-      cell = utf8_ ? Cell(L'░') : *WACS_CKBOARD;
+void TerminalPainter::Show(TerminalPicture picture) {
+  if (shown_) {
+    if (const TerminalScroll scroll = CheapestScroll(*shown_, picture); scroll.shift != 0) {
+      ScrollTerminal(scroll.first_row, scroll.rows, scroll.shift);
     }
-    mvwadd_wch(stdscr, vertical ? bar.row + i : bar.row, vertical ? bar.column : bar.column + i, &cell);
   }
-}
-
-void TerminalPainter::DrawErrorBox(const ErrorBoxLayout& box) {
-  ClearIfDue();
-  const cchar_t blank = Cell(L' ');
-  for (int row = box.top; row < box.top + box.height; ++row) mvwhline_set(stdscr, row, box.left, &blank, box.width);
-  if (box.width >= 2 && box.height >= 2) DrawBorder(box.top, box.left, box.height, box.width);
-  const std::wstring caption = L" Ошибка ";
-  if (int(caption.size()) + 2 <= box.width) {
-    DrawLabel(box.top, FrameLabel{box.left + (box.width - int(caption.size())) / 2, caption}, A_BOLD);
-  }
-  for (std::size_t i = 0; i < box.lines.size(); ++i) {
-    const std::wstring& line = box.lines[i];
-    const int column = std::max(box.left, box.left + (box.width - int(line.size())) / 2);
-    DrawLabel(box.top + 2 + int(i), FrameLabel{column, line.substr(0, std::size_t(box.width))}, A_NORMAL);
-  }
-  DrawLabel(box.button_row, FrameLabel{box.button_column, std::wstring(L"[ OK ]").substr(0, std::size_t(box.button_width))},
-            A_REVERSE | A_BOLD);
-  want_caret_ = false;
-}
-
-void TerminalPainter::Update() {
-  if (!want_caret_ && caret_shown_) {
+  CopyOut(picture.grid, stdscr, 0, picture.grid.Rows());
+  const std::optional<GridPosition>& caret = picture.grid.Caret();
+  if (caret) wmove(stdscr, caret->row, caret->column);
+  if (!caret && caret_shown_) {
     curs_set(0);
     caret_shown_ = false;
   }
   wnoutrefresh(stdscr);
   doupdate();
-  if (want_caret_ && !caret_shown_) {
+  if (caret && !caret_shown_) {
     curs_set(1);
     caret_shown_ = true;
   }
+  shown_ = std::move(picture);
 }
 
 }  // namespace kvarbunya

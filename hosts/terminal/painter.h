@@ -1,47 +1,45 @@
-// The terminal console's painter: the frame with the title and the close box, the view
-// onto the screen buffer, the scroll bars, the caret, and the error box over them, drawn
-// into curses' screen and sent to the terminal at Update().
+// The terminal console's painter: copies a picture (picture.h) into curses' screen and
+// sends the terminal what changed.
+//
+// ncurses finds that the terminal can scroll only from lines that are unique on both
+// the old and the new screen; text that repeats has none, and every printed line would
+// redraw the whole view. The painter knows better: when the view's text moved by k
+// rows since the last picture, it scrolls the view's rows of the terminal itself, tells
+// curses what the terminal shows now, and leaves the rest to curses' own comparison:
+// the k new rows and the cells of the frame that changed.
 #pragma once
 
-#include <string>
+#include <optional>
 
-#include "console/console_window.h"
-#include "hosts/terminal/layout.h"
 #include "hosts/terminal/ncurses_wide.h"
+#include "hosts/terminal/picture.h"
 
 namespace kvarbunya {
 
 class TerminalPainter {
  public:
-  // `utf8`: the terminal shows Unicode, so box and bar characters can be drawn as such.
-  explicit TerminalPainter(bool utf8) : utf8_(utf8) {}
+  // `utf8`: the locale encodes Unicode, so arrows and the shaded track are sent as
+  // such; otherwise through the terminal's alternate character set. `output_fd` is
+  // the terminal curses writes to.
+  TerminalPainter(bool utf8, int output_fd);
 
-  // Draws the window as `layout` lays it out.
-  void Draw(const ConsoleWindow& window, const FrameLayout& layout);
-  // Draws the error box over whatever was drawn; with no window drawn yet, over an
-  // empty screen.
-  void DrawErrorBox(const ErrorBoxLayout& box);
-  // Nothing on the terminal can be trusted (after a resize): the next draw starts from
-  // an empty screen and the next update redraws the terminal whole.
+  bool Utf8() const { return utf8_; }
+  // Brings the terminal up to date with `picture`, the caret where it wants it.
+  void Show(TerminalPicture picture);
+  // Nothing on the terminal can be trusted (after a resize): the next Show redraws it whole.
   void StartAfresh();
-  // Sends what was drawn to the terminal, with the caret where the last Draw wanted it.
-  void Update();
 
  private:
-  void DrawFrame(const FrameLayout& layout, std::string_view title);
-  void DrawView(const ConsoleWindow& window, const FrameLayout& layout);
-  void DrawBar(const ScrollBar& bar, bool vertical, int total, int visible, int position);
-  void ClearIfDue();
+  // Scrolls rows [top, top + rows) of the terminal by `shift` (up when positive) and
+  // tells curses; false when the terminal cannot, and nothing was done.
+  bool ScrollTerminal(int top, int rows, int shift);
+  void CopyOut(const TerminalGrid& grid, WINDOW* window, int first_row, int rows) const;
 
   bool utf8_;
-  bool clear_due_ = true;
-  bool want_caret_ = false;
+  int output_fd_;
   bool caret_shown_ = true;
+  // What the terminal shows since the last Show, unless it has to be redrawn whole.
+  std::optional<TerminalPicture> shown_;
 };
-
-// A line-drawn rectangle; the inside is left as it is.
-void DrawBorder(int top, int left, int height, int width);
-// A text on one row, from a column.
-void DrawLabel(int row, const FrameLabel& label, attr_t attributes);
 
 }  // namespace kvarbunya

@@ -134,6 +134,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open() {
   if (LINES > kMaxTerminalRows || COLS > kMaxTerminalColumns) {
     resize_term(std::min(LINES, kMaxTerminalRows), std::min(COLS, kMaxTerminalColumns));
   }
+  // Until a program has once been through endwin, ncurses 6.4 sends the terminal its
+  // output after every cursor move; the first update comes back from it as usual.
+  endwin();
   return std::unique_ptr<TerminalSession>(new TerminalSession(screen, have_settings ? &settings : nullptr));
 }
 

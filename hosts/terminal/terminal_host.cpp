@@ -16,6 +16,7 @@
 #include "hosts/terminal/input.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/painter.h"
+#include "hosts/terminal/picture.h"
 #include "hosts/terminal/session.h"
 
 namespace kvarbunya {
@@ -67,7 +68,7 @@ class TerminalHost final : public ConsoleHost {
 
 TerminalHost::TerminalHost(std::unique_ptr<TerminalSession> session)
     : session_(std::move(session)),
-      painter_(session_->Utf8()),
+      painter_(session_->Utf8(), session_->OutputFd()),
       input_(session_->InputFd(), posix::WakeFd(), session_->SequenceGapMs(), TerminalKeyDecoder(KeySequence),
              [keys = session_->Keys()]() -> std::optional<TerminalInput> {
                wint_t c = 0;
@@ -150,9 +151,8 @@ void TerminalHost::Take(const TerminalRead& read) {
 void TerminalHost::Paint() {
   if (shown_ || session_->Restored()) return;
   shown_ = true;
-  if (window() != nullptr) painter_.Draw(*window(), layout_);
-  if (error_box_) painter_.DrawErrorBox(error_box_->Layout());
-  painter_.Update();
+  painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
+                             painter_.Utf8()));
   const std::string title = window() != nullptr ? std::string(window()->Title()) : std::string();
   if (!title_shown_ || title != shown_title_) {
     session_->SetTitle(title);

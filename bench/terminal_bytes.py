@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Bytes the terminal console sends a terminal, beside the bytes of the text it shows.
+
+Usage: bench/terminal_bytes.py GAME --rows R --columns C --road NAME
+                               [--term TERM] [--settle SECONDS] [--no-strace] [--dump FILE]
+
+Runs GAME in a pseudo-terminal of R rows and C columns (TIOCSWINSZ) with TERM
+(xterm-256color unless told) and LC_ALL=C.UTF-8, presses the road's keys one at a time,
+each once the game's output has settled, and counts every byte read from the terminal's
+side. The text is the same keys through the stream console (GAME on pipes): the UTF-8
+bytes of the lines printed, newlines included. Where strace is installed, the game runs
+under `strace -f -c` and its write calls are counted too.
+
+Roads:
+  repeat  the title key, then thirty wrong quiz answers ("1", and "1" at the pause
+          after each), then F10
+  happy   the happy ending, as tests/e2e/pipes_test.py plays it (Enter as the
+          terminal sends it), then F10 in the finished state
+
+Prints key=value lines, one each:
+  road, rows, columns, term   what was run
+  bytes                       bytes the terminal received
+  text_bytes                  UTF-8 bytes of the lines printed, newlines included
+  ratio                       bytes / text_bytes
+  lines                       lines printed
+  writes                      write and writev calls of the game (-1 without strace)
+  writes_per_line             writes / lines (-1 without strace)
+  exit                        the game's exit status
+Exits 0 once it has measured, 2 on bad arguments, 1 when the game could not be run.
+"""
+import argparse
+import fcntl
+import os
+import pty
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+F10 = "\x1b[21~"
+HAPPY_KEYS = (
+    [" ", "4"]
+    + ["x", "x", "5"] + ["x"] * 5
+    + ["x", "5", "x"]
+    + ["x"] * 8 + ["1"]
+    + ["x"] * 12 + ["1"]
+    + ["x", "0"]
+    + ["x", "x", "5"] + ["x"] * 8
+    + ["2\n"] + ["x"] * 4
+)
+ROADS = {
+    "repeat": ([" "] + ["1"] * 60, [F10]),
+    "happy": (HAPPY_KEYS, [F10]),
+}
+DEADLINE = 20.0  # seconds for the game to answer a key or to end; only a hang takes it
+
+
+def text_of(game, keys):
+    """What the stream console prints for the keys: (UTF-8 bytes, lines)."""
+    result = subprocess.run([game], input="".join(keys).encode("utf-8"), stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, timeout=DEADLINE)
+    return len(result.stdout), result.stdout.count(b"\n")
+
+
+def drain(fd, settle, first_wait, dump=None):
+    """Reads until the output has been quiet for `settle` seconds, having waited up to
+    `first_wait` for the first of it. Returns (bytes read, whether the terminal closed)."""
+    total = 0
+    wait = first_wait
+    while True:
+        ready, _, _ = select.select([fd], [], [], wait)
+        if not ready:
+            return total, False
+        try:
+            data = os.read(fd, 65536)
+        except OSError:  # EIO: the game has gone and the terminal with it
+            return total, True
+        if not data:
+            return total, True
+        total += len(data)
+        if dump is not None:
+            dump.write(data)
+        wait = settle
+
+
+def strace_writes(path):
+    """write and writev calls in a `strace -c` summary."""
+    calls = 0
+    with open(path, encoding="utf-8", errors="replace") as summary:
+        for line in summary:
+            fields = line.split()
+            if len(fields) >= 5 and fields[-1] in ("write", "writev"):
+                calls += int(fields[3])
+    return calls
+
+
+def wait_for(pid):
+    """The exit status of `pid`, killed once the deadline has passed."""
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return status
+        time.sleep(0.05)
+    os.kill(pid, 9)
+    return os.waitpid(pid, 0)[1]
+
+
+def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
+    keys, ending = ROADS[road]
+    pty_keys = [key.replace("\n", "\r") for key in keys + ending]
+    summary = tempfile.NamedTemporaryFile(prefix="kv-strace-", delete=False)
+    summary.close()
+    command = [game]
+    if use_strace:
+        command = ["strace", "-f", "-c", "-e", "trace=write,writev", "-o", summary.name] + command
+    environment = dict(os.environ, TERM=term, LC_ALL="C.UTF-8")
+    for name in ("LINES", "COLUMNS", "ESCDELAY"):
+        environment.pop(name, None)
+    pid, master = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        try:
+            os.execvpe(command[0], command, environment)
+        finally:
+            os._exit(127)
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    received, closed = drain(master, settle, DEADLINE, dump)
+    for key in pty_keys:
+        if closed:
+            break
+        if dump is not None:
+            dump.write(b"\n<<<KEY %r>>>\n" % key.encode("utf-8"))
+        os.write(master, key.encode("utf-8"))
+        got, closed = drain(master, settle, 1.0, dump)
+        received += got
+    end = time.monotonic() + DEADLINE
+    while not closed and time.monotonic() < end:
+        got, closed = drain(master, settle, end - time.monotonic(), dump)
+        received += got
+    os.close(master)  # a game still running gets the hangup
+    status = wait_for(pid)
+    writes = strace_writes(summary.name) if use_strace else -1
+    os.unlink(summary.name)
+    text_bytes, lines = text_of(game, keys)
+    return {
+        "road": road,
+        "rows": rows,
+        "columns": columns,
+        "term": term,
+        "bytes": received,
+        "text_bytes": text_bytes,
+        "ratio": "%.2f" % (received / text_bytes if text_bytes else 0.0),
+        "lines": lines,
+        "writes": writes,
+        "writes_per_line": "%.2f" % (writes / lines) if use_strace and lines else -1,
+        "exit": os.waitstatus_to_exitcode(status),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("game")
+    parser.add_argument("--rows", type=int, required=True)
+    parser.add_argument("--columns", type=int, required=True)
+    parser.add_argument("--road", choices=sorted(ROADS), required=True)
+    parser.add_argument("--term", default="xterm-256color")
+    parser.add_argument("--settle", type=float, default=0.08, help="seconds of quiet that end a key's output")
+    parser.add_argument("--no-strace", action="store_true", help="do not count write calls")
+    parser.add_argument("--dump", metavar="FILE", help="also write what the terminal received, a mark before each key")
+    args = parser.parse_args()
+    if not os.access(args.game, os.X_OK):
+        print("%s: not an executable" % args.game, file=sys.stderr)
+        return 1
+    use_strace = not args.no_strace and shutil.which("strace") is not None
+    dump = open(args.dump, "wb") if args.dump else None
+    result = measure(os.path.abspath(args.game), args.rows, args.columns, args.road, args.term, args.settle,
+                     use_strace, dump)
+    if dump is not None:
+        dump.close()
+    for key, value in result.items():
+        print("%s=%s" % (key, value))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

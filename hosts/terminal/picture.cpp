@@ -1,0 +1,224 @@
+#include "hosts/terminal/picture.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "console/cp1251.h"
+
+namespace kvarbunya {
+
+namespace {
+
+wchar_t WideOf(unsigned char cp1251) {
+  if (cp1251 < 32 || cp1251 == 127) return L' ';
+  return static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
+}
+
+std::wstring WideOf(std::string_view cp1251) {
+  std::wstring out;
+  for (const char c : cp1251) out += WideOf(static_cast<unsigned char>(c));
+  return out;
+}
+
+void PaintLabel(TerminalGrid& grid, int row, const FrameLabel& label, std::uint8_t attributes) {
+  grid.PutText(row, label.column, label.text, attributes);
+}
+
+void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view title, bool utf8) {
+  if (!layout.framed) return;
+  grid.DrawBorder(layout.top, layout.left, layout.height, layout.width);
+  const FrameLabels labels = LabelFrame(layout, WideOf(title));
+  if (labels.title) PaintLabel(grid, layout.top, *labels.title, kCellBold);
+  PaintLabel(grid, layout.top, FrameLabel{layout.close_column, utf8 ? L"[×]" : L"[X]"}, kCellBold);
+  if (labels.hint) PaintLabel(grid, layout.Bottom(), *labels.hint, kCellNormal);
+  if (labels.notice) PaintLabel(grid, layout.Bottom(), *labels.notice, kCellNormal);
+}
+
+void PaintView(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout) {
+  for (int r = 0; r < layout.view_rows; ++r) {
+    const int row = window.ViewTop() + r;
+    if (row >= ConsoleWindow::kRows) break;
+    for (int c = 0; c < layout.view_columns; ++c) {
+      const int column = window.ViewLeft() + c;
+      if (column >= ConsoleWindow::kColumns) break;
+      grid.Put(layout.view_row + r, layout.view_column + c, WideOf(window.Cell(row, column)));
+    }
+  }
+}
+
+void PaintBar(TerminalGrid& grid, const ScrollBar& bar, bool vertical, int total, int visible, int position,
+              bool utf8) {
+  if (!bar.shown) return;
+  const Thumb thumb = ThumbOf(bar.TrackLength(), total, visible, position);
+  for (int i = 0; i < bar.length; ++i) {
+    GridCell cell{L'░'};
+    const int on_track = i - bar.TrackStart();
+    if (bar.arrows && i == 0) {
+      cell.character = vertical ? L'▲' : L'◄';
+    } else if (bar.arrows && i == bar.length - 1) {
+      cell.character = vertical ? L'▼' : L'►';
+    } else if (on_track >= thumb.start && on_track < thumb.start + thumb.length) {
+      cell = utf8 ? GridCell{L'█'} : GridCell{L' ', kCellReverse};
+    }
+    grid.Put(vertical ? bar.row + i : bar.row, vertical ? bar.column : bar.column + i, cell.character,
+             cell.attributes);
+  }
+}
+
+void PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout, bool utf8) {
+  PaintFrame(grid, layout, window.Title(), utf8);
+  PaintView(grid, window, layout);
+  PaintBar(grid, layout.vertical, true, ConsoleWindow::kRows, layout.view_rows, window.ViewTop(), utf8);
+  PaintBar(grid, layout.horizontal, false, ConsoleWindow::kColumns, layout.view_columns, window.ViewLeft(), utf8);
+  const int row = window.CursorRow() - window.ViewTop();
+  const int column = window.CursorColumn() - window.ViewLeft();
+  if (window.Waiting() && row >= 0 && row < layout.view_rows && column >= 0 && column < layout.view_columns) {
+    grid.SetCaret(GridPosition{layout.view_row + row, layout.view_column + column});
+  }
+}
+
+void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
+  grid.Fill(box.top, box.left, box.height, box.width);
+  grid.DrawBorder(box.top, box.left, box.height, box.width);
+  const std::wstring caption = L" Ошибка ";
+  if (int(caption.size()) + 2 <= box.width) {
+    PaintLabel(grid, box.top, FrameLabel{box.left + (box.width - int(caption.size())) / 2, caption}, kCellBold);
+  }
+  for (std::size_t i = 0; i < box.lines.size(); ++i) {
+    const std::wstring& line = box.lines[i];
+    const int column = std::max(box.left, box.left + (box.width - int(line.size())) / 2);
+    PaintLabel(grid, box.top + 2 + int(i), FrameLabel{column, line.substr(0, std::size_t(box.width))}, kCellNormal);
+  }
+  PaintLabel(grid, box.button_row,
+             FrameLabel{box.button_column, std::wstring(L"[ OK ]").substr(0, std::size_t(box.button_width))},
+             kCellReverse | kCellBold);
+  grid.SetCaret(std::nullopt);
+}
+
+}  // namespace
+
+TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window, const FrameLayout& layout,
+                             const ErrorBoxLayout* error_box, bool utf8) {
+  TerminalPicture picture{TerminalGrid(rows, columns), std::nullopt};
+  if (window != nullptr) {
+    PaintWindow(picture.grid, *window, layout, utf8);
+    picture.view = ShownView{rows,
+                             columns,
+                             layout.view_row,
+                             layout.view_rows,
+                             window->ViewTop(),
+                             window->ViewLeft(),
+                             window->ScrolledRows()};
+  }
+  if (error_box != nullptr) {
+    PaintErrorBox(picture.grid, *error_box);
+    picture.view.reset();
+  }
+  return picture;
+}
+
+int ScrollBetween(const ShownView& before, const ShownView& now) {
+  if (before.terminal_rows != now.terminal_rows || before.terminal_columns != now.terminal_columns ||
+      before.first_row != now.first_row || before.rows != now.rows || before.view_left != now.view_left ||
+      now.scrolled_rows < before.scrolled_rows) {
+    return 0;
+  }
+  // A row the buffer scrolled takes the view's text up one; so does the view moving down.
+  const std::uint64_t scrolled = now.scrolled_rows - before.scrolled_rows;
+  if (scrolled >= std::uint64_t(ConsoleWindow::kRows) * 2) return 0;
+  const int shift = int(scrolled) + now.view_top - before.view_top;
+  return shift > -now.rows && shift < now.rows ? shift : 0;
+}
+
+namespace {
+
+// What drawing costs, roughly in bytes: a cell each, and a cursor move to each run of
+// changed cells that is further than this from the last.
+constexpr int kMoveCost = 6;
+// What a scroll costs: the sequences that set the region, move the cursor and scroll.
+constexpr int kScrollCost = 20;
+
+// What it costs to draw rows [top, top + rows) of `now` over `before` scrolled up by
+// `shift` within those rows (blank where nothing scrolled in); stops counting past
+// `limit`.
+int CostToDraw(const TerminalGrid& before, const TerminalGrid& now, int top, int rows, int shift, int limit) {
+  const GridCell blank;
+  int cost = 0;
+  for (int row = top; row < top + rows && cost <= limit; ++row) {
+    const int from = row + shift;
+    const bool scrolled_in = from < top || from >= top + rows;
+    const GridCell* old_row = scrolled_in ? nullptr : before.Row(from);
+    const GridCell* new_row = now.Row(row);
+    int same = kMoveCost;  // cells since the last change; a new row starts with a move
+    for (int column = 0; column < now.Columns(); ++column) {
+      if (new_row[column] == (old_row != nullptr ? old_row[column] : blank)) {
+        ++same;
+        continue;
+      }
+      cost += 1 + std::min(same, kMoveCost);  // a short gap is cheaper drawn over than moved across
+      same = 0;
+    }
+  }
+  return cost;
+}
+
+}  // namespace
+
+TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now) {
+  if (!before.view || !now.view) return {};
+  const ShownView& view = *now.view;
+  const ShownView& old_view = *before.view;
+  if (old_view.terminal_rows != view.terminal_rows || old_view.terminal_columns != view.terminal_columns ||
+      old_view.first_row != view.first_row || old_view.rows != view.rows ||
+      before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
+      view.first_row < 0 || view.rows < 2 || view.first_row + view.rows > now.grid.Rows()) {
+    return {};
+  }
+  const auto same_row = [&](int row) { return CostToDraw(before.grid, now.grid, row, 1, 0, 0) == 0; };
+  // Rows at the ends of the view that stay as they are: such as the blank row with the
+  // caret below the text.
+  int top_same = 0;
+  while (top_same < view.rows && same_row(view.first_row + top_same)) ++top_same;
+  if (top_same == view.rows) return {};  // nothing changed
+  int bottom_same = 0;
+  while (same_row(view.first_row + view.rows - 1 - bottom_same)) ++bottom_same;
+  struct Region {
+    int first_row, rows;
+  };
+  std::vector<Region> regions = {{view.first_row, view.rows}};
+  if (bottom_same > 0) regions.push_back({view.first_row, view.rows - bottom_same});
+  if (top_same > 0) regions.push_back({view.first_row + top_same, view.rows - top_same});
+  if (top_same > 0 && bottom_same > 0) {
+    regions.push_back({view.first_row + top_same, view.rows - top_same - bottom_same});
+  }
+
+  const int moved = ScrollBetween(old_view, view);
+  TerminalScroll best;
+  int best_cost = CostToDraw(before.grid, now.grid, view.first_row, view.rows, 0, std::numeric_limits<int>::max());
+  // The candidates in the order that wins a tie: the view's move, then the nearest.
+  std::vector<int> shifts;
+  if (moved != 0) shifts.push_back(moved);
+  for (int distance = 1; distance < view.rows; ++distance) {
+    for (const int shift : {distance, -distance}) {
+      if (shift != moved) shifts.push_back(shift);
+    }
+  }
+  for (const Region& region : regions) {
+    // The rows left out stay as they are: they cost nothing.
+    for (const int shift : shifts) {
+      if (shift >= region.rows || -shift >= region.rows) continue;
+      const int limit = best_cost - kScrollCost;
+      if (limit < 0) return best;  // no scroll can be cheaper now
+      const int cost = CostToDraw(before.grid, now.grid, region.first_row, region.rows, shift, limit) + kScrollCost;
+      if (cost < best_cost) {
+        best = {region.first_row, region.rows, shift};
+        best_cost = cost;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace kvarbunya

@@ -1,0 +1,27 @@
+#include "hosts/terminal/terminfo.h"
+
+#include "hosts/terminal/ncurses_wide.h"
+#include <term.h>
+
+namespace kvarbunya {
+
+namespace {
+
+// tputs hands the bytes over one at a time, to a plain function.
+std::string* appending_to = nullptr;
+
+int AppendByte(int c) {
+  appending_to->push_back(static_cast<char>(c));
+  return c;
+}
+
+}  // namespace
+
+void AppendTerminfo(std::string& out, const char* sequence) {
+  if (sequence == nullptr) return;
+  appending_to = &out;
+  tputs(sequence, 1, AppendByte);
+  appending_to = nullptr;
+}
+
+}  // namespace kvarbunya
