@@ -91,7 +91,10 @@ TerminalRead TerminalInputWait::Wait(const std::function<void()>& idle) {
         break;
       case posix::InputWait::kWoken:
         break;
-      case posix::InputWait::kHungUp:  // the terminal went away
+      case posix::InputWait::kHungUp:  // the terminal went away, after what it had sent
+        ReadAvailable();
+        input_lost_ = true;
+        break;
       case posix::InputWait::kFailed:
         input_lost_ = true;
         break;

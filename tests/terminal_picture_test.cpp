@@ -1,0 +1,432 @@
+// What the terminal console shows, painted into a grid and compared as text: the frame,
+// the view, the scroll bars, the caret and the error box on terminals of several sizes,
+// with and without Unicode; and the scroll that takes the terminal from one picture to
+// the next.
+#include "hosts/terminal/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_window.h"
+#include "console/host.h"
+#include "console/story_text.h"
+#include "hosts/terminal/grid.h"
+#include "hosts/terminal/layout.h"
+
+namespace kvarbunya {
+namespace {
+
+// A host that paints the window at every wait, as the terminal console would on a
+// terminal of the given size, and answers with a scroll where told to, else a key.
+class PaintingHost final : public ConsoleHost {
+ public:
+  PaintingHost(int rows, int columns, bool utf8 = true) : rows_(rows), columns_(columns), utf8_(utf8) {}
+
+  void LineWritten(std::string_view) override {}
+  void Show() override {}
+  std::optional<HostEvent> PollEvent() override {
+    if (told_size_) return std::nullopt;
+    told_size_ = true;  // the window learns how much of it shows, as from the terminal
+    const FrameLayout layout = LayOutFrame(rows_, columns_);
+    return HostEvent::Resize(layout.view_rows, layout.view_columns);
+  }
+  HostEvent WaitEvent(WaitKind) override {
+    pictures_.push_back(Paint());
+    if (scrolls_.empty()) return HostEvent::Key(' ');
+    const HostEvent event = HostEvent::Scroll(scrolls_.back());
+    scrolls_.pop_back();
+    return event;
+  }
+  void ReportError(std::string_view) override {}
+
+  void Scroll(ScrollCommand command) { scrolls_.insert(scrolls_.begin(), command); }
+  TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) const {
+    return PaintPicture(rows_, columns_, window(), LayOutFrame(rows_, columns_), box, utf8_);
+  }
+  const TerminalPicture& LastWait(std::size_t back = 0) const { return pictures_[pictures_.size() - 1 - back]; }
+
+ private:
+  int rows_;
+  int columns_;
+  bool utf8_;
+  bool told_size_ = false;
+  std::vector<ScrollCommand> scrolls_;
+  std::vector<TerminalPicture> pictures_;
+};
+
+// The picture at the wait after `lines` are printed on a fresh window.
+template <typename Lines>
+TerminalPicture PictureAtWait(int rows, int columns, const Lines& lines, bool utf8 = true) {
+  PaintingHost host(rows, columns, utf8);
+  ConsoleWindow window(host);
+  for (const auto& line : lines) window.WriteLine(line);
+  window.WaitForKey();
+  return host.LastWait();
+}
+
+const std::vector<std::string_view> kTitleScreen = {
+    "        КВАРБУНЯ"_line,
+    "Сочинили и собрали разработчики игры «Кварбуня», 2026"_line,
+};
+
+// Numbered lines, each longer than a terminal of 80 columns shows.
+std::vector<std::string> LongLines(int count, int first = 1) {
+  std::vector<std::string> lines;
+  for (int i = first; i < first + count; ++i) {
+    lines.push_back("Line " + std::to_string(i) + " of the text, which goes on and on until it ends somewhere past column 80.");
+  }
+  return lines;
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
+  const TerminalPicture picture = PictureAtWait(44, 120, kTitleScreen);
+  std::string expected = "\n";  // the row above the frame
+  expected += R"(┌─────────────────────────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────────────────────────[×]┐
+│        КВАРБУНЯ                                                                                                     │
+│Сочинили и собрали разработчики игры «Кварбуня», 2026                                                                │
+)";
+  for (int row = 4; row < 42; ++row) expected += "│" + std::string(117, ' ') + "│\n";
+  expected += R"(└─ F10 — закрыть ─────────────────────────────────────────────────────────────────────────────────────────────────────┘
+)";
+  expected += "\n";  // and the one below it
+  EXPECT_EQ(picture.grid.ToString(), expected);
+  // The title and the close box are bold; nothing else stands out.
+  const std::string attributes = picture.grid.AttributesToString();
+  EXPECT_EQ(attributes, "\n" + std::string(48, ' ') + std::string(22, 'b') + std::string(45, ' ') + "bbb\n" +
+                            std::string(42, '\n'));
+  // The caret waits below the text, at the start of the row.
+  EXPECT_EQ(picture.grid.Caret(), (GridPosition{4, 1}));
+  EXPECT_EQ(picture.view, (ShownView{44, 120, 2, 40, 0, 0, 0}));
+}
+
+TEST(TerminalPicture, BothScrollBarsAndTheNarrowNoticeAt80By24) {
+  const TerminalPicture picture = PictureAtWait(24, 80, LongLines(30));
+  EXPECT_EQ(picture.grid.ToString(), R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
+│Line 11 of the text, which goes on and on until it ends somewhere past column▲│
+│Line 12 of the text, which goes on and on until it ends somewhere past column░│
+│Line 13 of the text, which goes on and on until it ends somewhere past column░│
+│Line 14 of the text, which goes on and on until it ends somewhere past column░│
+│Line 15 of the text, which goes on and on until it ends somewhere past column░│
+│Line 16 of the text, which goes on and on until it ends somewhere past column░│
+│Line 17 of the text, which goes on and on until it ends somewhere past column█│
+│Line 18 of the text, which goes on and on until it ends somewhere past column█│
+│Line 19 of the text, which goes on and on until it ends somewhere past column█│
+│Line 20 of the text, which goes on and on until it ends somewhere past column█│
+│Line 21 of the text, which goes on and on until it ends somewhere past column█│
+│Line 22 of the text, which goes on and on until it ends somewhere past column█│
+│Line 23 of the text, which goes on and on until it ends somewhere past column█│
+│Line 24 of the text, which goes on and on until it ends somewhere past column█│
+│Line 25 of the text, which goes on and on until it ends somewhere past column█│
+│Line 26 of the text, which goes on and on until it ends somewhere past column█│
+│Line 27 of the text, which goes on and on until it ends somewhere past column░│
+│Line 28 of the text, which goes on and on until it ends somewhere past column░│
+│Line 29 of the text, which goes on and on until it ends somewhere past column░│
+│Line 30 of the text, which goes on and on until it ends somewhere past column░│
+│                                                                             ▼│
+│◄█████████████████████████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░► │
+└─ F10 — закрыть ───────────────────────── Окно уже текста: нужно 120 колонок ─┘
+)");
+  EXPECT_EQ(picture.grid.Caret(), (GridPosition{21, 1}));
+  EXPECT_EQ(picture.view, (ShownView{24, 80, 1, 21, 10, 0, 0}));
+}
+
+TEST(TerminalPicture, WithoutUnicodeTheThumbsAreReverseBlanksAndTheCloseBoxPlain) {
+  const TerminalPicture unicode = PictureAtWait(24, 80, LongLines(30));
+  const TerminalPicture plain = PictureAtWait(24, 80, LongLines(30), false);
+  EXPECT_EQ(plain.grid.ToString(), Replaced(Replaced(unicode.grid.ToString(), "█", " "), "[×]", "[X]"));
+  // Reverse video exactly where the thumbs were drawn; the bold stays.
+  std::string thumbs;
+  const std::string text = unicode.grid.ToString();
+  const std::string bold = unicode.grid.AttributesToString();
+  std::size_t bold_at = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const bool thumb = text.compare(at, 3, "█") == 0;
+    const bool end_of_row = text[at] == '\n';
+    thumbs += thumb ? 'r' : end_of_row ? '\n' : bold_at < bold.size() && bold[bold_at] == 'b' ? 'b' : ' ';
+    if (end_of_row) {
+      bold_at = bold.find('\n', bold_at) + 1;
+    } else if (bold_at < bold.size() && bold[bold_at] != '\n') {
+      ++bold_at;
+    }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    at += byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+  }
+  std::string trimmed;
+  for (std::size_t start = 0; start < thumbs.size();) {
+    const std::size_t end = thumbs.find('\n', start);
+    std::string row = thumbs.substr(start, end - start);
+    row.erase(row.find_last_not_of(' ') + 1);
+    trimmed += row + '\n';
+    start = end + 1;
+  }
+  EXPECT_EQ(plain.grid.AttributesToString(), trimmed);
+  EXPECT_NE(trimmed.find("rrrr"), std::string::npos);
+}
+
+TEST(TerminalPicture, TheSmallestFrameAndTheViewAlone) {
+  const TerminalPicture framed = PictureAtWait(5, 20, kTitleScreen);
+  EXPECT_EQ(framed.grid.ToString(), R"(┌─ Кварбуня. … ─[×]┐
+│Сочинили и собрал█│
+│                 ░│
+│◄██░░░░░░░░░░░░░► │
+└─ F10 — закрыть ──┘
+)");
+  EXPECT_EQ(framed.grid.Caret(), (GridPosition{2, 1}));
+  const TerminalPicture plain = PictureAtWait(5, 20, kTitleScreen, false);
+  EXPECT_EQ(plain.grid.ToString(), R"(┌─ Кварбуня. … ─[X]┐
+│Сочинили и собрал │
+│                 ░│
+│◄  ░░░░░░░░░░░░░► │
+└─ F10 — закрыть ──┘
+)");
+  EXPECT_EQ(plain.grid.AttributesToString(), "  bbbbbbbbbbbbb bbb\n                  r\n\n  rr\n\n");
+  // Too low for a frame: the view alone, from the first cell.
+  const TerminalPicture bare = PictureAtWait(3, 30, kTitleScreen);
+  EXPECT_EQ(bare.grid.ToString(), R"(        КВАРБУНЯ
+Сочинили и собрали разработчик
+
+)");
+  EXPECT_EQ(bare.grid.Caret(), (GridPosition{2, 0}));
+}
+
+TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
+  PaintingHost host(24, 80);
+  ConsoleWindow window(host);
+  for (const std::string_view line : kTitleScreen) window.WriteLine(line);
+  const std::wstring message = L"Runtime error 101 at 0001:0002.";
+  const ErrorBoxLayout box = LayOutErrorBox(24, 80, message);
+  const TerminalPicture picture = host.Paint(&box);
+  EXPECT_EQ(picture.grid.ToString(), R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
+│        КВАРБУНЯ                                                             ▲│
+│Сочинили и собрали разработчики игры «Кварбуня», 2026                        █│
+│                                                                             █│
+│                                                                             █│
+│                                                                             █│
+│                                                                             █│
+│                                                                             █│
+│                                                                             █│
+│                    ┌───────────── Ошибка ──────────────┐                    █│
+│                    │                                   │                    █│
+│                    │  Runtime error 101 at 0001:0002.  │                    █│
+│                    │                                   │                    ░│
+│                    │              [ OK ]               │                    ░│
+│                    └───────────────────────────────────┘                    ░│
+│                                                                             ░│
+│                                                                             ░│
+│                                                                             ░│
+│                                                                             ░│
+│                                                                             ░│
+│                                                                             ░│
+│                                                                             ▼│
+│◄█████████████████████████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░► │
+└─ F10 — закрыть ───────────────────────── Окно уже текста: нужно 120 колонок ─┘
+)");
+  // The caption bold, the button bold and reversed.
+  const std::string attributes = picture.grid.AttributesToString();
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < attributes.size(); start = attributes.find('\n', start) + 1) {
+    rows.push_back(attributes.substr(start, attributes.find('\n', start) - start));
+  }
+  EXPECT_EQ(rows[9], std::string(35, ' ') + "bbbbbbbb");
+  EXPECT_EQ(rows[13], std::string(36, ' ') + "RRRRRR");
+  EXPECT_FALSE(picture.grid.Caret().has_value());
+  EXPECT_FALSE(picture.view.has_value()) << "nothing under a box may scroll";
+
+  // On a terminal too small for the message: what fits, and the button.
+  PaintingHost no_window(5, 20);
+  const ErrorBoxLayout small = LayOutErrorBox(5, 20, message);
+  EXPECT_EQ(no_window.Paint(&small).grid.ToString(), R"(┌───── Ошибка ─────┐
+│                  │
+│  Runtime error   │
+│      [ OK ]      │
+└──────────────────┘
+)");
+}
+
+TEST(TerminalGrid, DrawingIsClippedToTheGrid) {
+  TerminalGrid grid(3, 5);
+  grid.Put(-1, 0, L'x');
+  grid.Put(0, 5, L'x');
+  grid.PutText(1, 3, L"abcd", kCellBold);  // runs off the right edge
+  grid.PutText(2, -2, L"xyz");               // starts off the left edge
+  grid.DrawBorder(0, 0, 1, 5);               // too low for a border: nothing
+  EXPECT_EQ(grid.ToString(), "\n   ab\nz\n");
+  EXPECT_EQ(grid.AttributesToString(), "\n   bb\n\n");
+  EXPECT_EQ(grid.At(1, 4), (GridCell{L'b', kCellBold}));
+  EXPECT_EQ(grid.At(7, 7), GridCell{});
+  grid.Fill(0, 0, 9, 9, GridCell{L'.', kCellReverse});
+  grid.DrawBorder(0, 1, 3, 2);
+  EXPECT_EQ(grid.ToString(), ".┌┐..\n.││..\n.└┘..\n");
+}
+
+TEST(TerminalGrid, AlternateCharactersWhereTheLocaleLacksThem) {
+  struct Case {
+    wchar_t character;
+    char with_unicode, without;
+  };
+  const Case cases[] = {
+      {L'─', 'q', 'q'}, {L'│', 'x', 'x'}, {L'┌', 'l', 'l'}, {L'┐', 'k', 'k'}, {L'└', 'm', 'm'}, {L'┘', 'j', 'j'},
+      {L'▲', 0, '-'},   {L'▼', 0, '.'},   {L'◄', 0, ','},   {L'►', 0, '+'},   {L'░', 0, 'a'},
+      {L'█', 0, 0},     {L'×', 0, 0},     {L'Я', 0, 0},     {L'q', 0, 0},     {L' ', 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.character));
+    EXPECT_EQ(AlternateCharacter(c.character, true), c.with_unicode);
+    EXPECT_EQ(AlternateCharacter(c.character, false), c.without);
+  }
+}
+
+// What the terminal shows after `before` is scrolled as `scroll` says.
+TerminalGrid Scrolled(const TerminalGrid& before, const TerminalScroll& scroll) {
+  TerminalGrid out = before;
+  for (int row = scroll.first_row; row < scroll.first_row + scroll.rows; ++row) {
+    const int from = row + scroll.shift;
+    const bool inside = from >= scroll.first_row && from < scroll.first_row + scroll.rows;
+    for (int column = 0; column < before.Columns(); ++column) {
+      const GridCell cell = inside ? before.At(from, column) : GridCell{};
+      out.Put(row, column, cell.character, cell.attributes);
+    }
+  }
+  return out;
+}
+
+// The rows where two grids differ.
+std::vector<int> RowsThatDiffer(const TerminalGrid& a, const TerminalGrid& b) {
+  std::vector<int> rows;
+  for (int row = 0; row < a.Rows(); ++row) {
+    for (int column = 0; column < a.Columns(); ++column) {
+      if (a.At(row, column) != b.At(row, column)) {
+        rows.push_back(row);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST(TerminalScroll, ANewLineScrollsTheTextAndLeavesOneRowToDraw) {
+  for (const auto& [rows, columns] : {std::pair{44, 120}, std::pair{24, 80}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    PaintingHost host(rows, columns);
+    ConsoleWindow window(host);
+    for (const std::string& line : LongLines(45)) window.WriteLine(line);
+    window.WaitForKey();
+    const TerminalPicture before = host.LastWait();
+    window.WriteLine(LongLines(1, 46)[0]);
+    window.WaitForKey();
+    const TerminalPicture now = host.LastWait();
+
+    EXPECT_EQ(ScrollBetween(*before.view, *now.view), 1);
+    const TerminalScroll scroll = CheapestScroll(before, now);
+    // The blank row with the caret stays where it is; the text above it moves up one.
+    const FrameLayout layout = LayOutFrame(rows, columns);
+    EXPECT_EQ(scroll, (TerminalScroll{layout.view_row, layout.view_rows - 1, 1}));
+    const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
+    // The new line's row; at 80 x 24 also the rows where the thumb moved.
+    EXPECT_EQ(left.back(), layout.view_row + layout.view_rows - 2);
+    if (!layout.vertical.shown) {
+      EXPECT_EQ(left.size(), 1u);
+    }
+  }
+}
+
+TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
+  // Six lines, then three, again and again: after six more the view looks as it did
+  // three rows lower down, and a scroll down by three leaves only three rows to draw.
+  std::vector<std::string> quiz, consolation;
+  for (char c = 'a'; c < 'g'; ++c) quiz.push_back(std::string(70, c));
+  for (char c = 'x'; c <= 'z'; ++c) consolation.push_back(std::string(50, c));
+  PaintingHost host(24, 80);
+  ConsoleWindow window(host);
+  for (int round = 0; round < 4; ++round) {
+    for (const std::string& line : quiz) window.WriteLine(line);
+    for (const std::string& line : consolation) window.WriteLine(line);
+  }
+  window.WaitForKey();
+  const TerminalPicture before = host.LastWait();
+  for (const std::string& line : quiz) window.WriteLine(line);
+  window.WaitForKey();
+  const TerminalPicture now = host.LastWait();
+
+  EXPECT_EQ(ScrollBetween(*before.view, *now.view), 6);
+  const TerminalScroll scroll = CheapestScroll(before, now);
+  EXPECT_EQ(scroll.shift, -3);
+  const TerminalScroll honest{scroll.first_row, scroll.rows, 6};
+  EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
+            RowsThatDiffer(Scrolled(before.grid, honest), now.grid).size());
+}
+
+TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
+  PaintingHost host(24, 80);
+  ConsoleWindow window(host);
+  for (const std::string& line : LongLines(30)) window.WriteLine(line);
+  host.Scroll(ScrollCommand::kLineUp);
+  window.WaitForKey();
+  const TerminalPicture& before = host.LastWait(1);
+  const TerminalPicture& now = host.LastWait();
+  EXPECT_EQ(ScrollBetween(*before.view, *now.view), -1);
+  const TerminalScroll scroll = CheapestScroll(before, now);
+  EXPECT_EQ(scroll.shift, -1);
+  // Left to draw: the line that came into view on top, and the bar's cells.
+  const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(left.front(), 1);
+  const std::string text = now.grid.ToString();
+  EXPECT_EQ(text.find("\n│Line 10 of "), text.find('\n'));
+}
+
+TEST(TerminalScroll, NoScrollWhereTheTerminalCannotGetThereByOne) {
+  PaintingHost host(24, 80);
+  ConsoleWindow window(host);
+  for (const std::string& line : LongLines(30)) window.WriteLine(line);
+  window.WaitForKey();
+  const TerminalPicture before = host.LastWait();
+  EXPECT_EQ(CheapestScroll(before, before), TerminalScroll{}) << "nothing changed";
+
+  const ErrorBoxLayout box = LayOutErrorBox(24, 80, L"Runtime error 101 at 0001:0002.");
+  EXPECT_EQ(CheapestScroll(before, host.Paint(&box)), TerminalScroll{}) << "a box over the view";
+  EXPECT_EQ(CheapestScroll(host.Paint(&box), before), TerminalScroll{}) << "a box over what the terminal shows";
+
+  PaintingHost larger(30, 80);
+  ConsoleWindow other(larger);
+  for (const std::string& line : LongLines(31)) other.WriteLine(line);
+  other.WaitForKey();
+  EXPECT_EQ(CheapestScroll(before, larger.LastWait()), TerminalScroll{}) << "another size";
+}
+
+TEST(TerminalScroll, TheViewsMoveBetweenTwoPictures) {
+  const ShownView at_bottom{24, 80, 1, 21, 19, 0, 100};
+  struct Case {
+    const char* what;
+    ShownView now;
+    int shift;
+  };
+  const Case cases[] = {
+      {"the buffer scrolled, the view stayed", {24, 80, 1, 21, 19, 0, 103}, 3},
+      {"the view went down, nothing scrolled", {24, 80, 1, 21, 19, 0, 100}, 0},
+      {"a line up", {24, 80, 1, 21, 18, 0, 100}, -1},
+      {"a line up while two lines printed", {24, 80, 1, 21, 18, 0, 102}, 1},
+      {"a page up to the top: two rows still show", {24, 80, 1, 21, 0, 0, 100}, -19},
+      {"a whole view scrolled by", {24, 80, 1, 21, 19, 0, 121}, 0},
+      {"sideways", {24, 80, 1, 21, 19, 1, 101}, 0},
+      {"another terminal size", {25, 80, 1, 21, 19, 0, 101}, 0},
+      {"the view on other rows", {24, 80, 2, 21, 19, 0, 101}, 0},
+      {"the count gone back", {24, 80, 1, 21, 19, 0, 99}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ScrollBetween(at_bottom, c.now), c.shift);
+  }
+}
+
+}  // namespace
+}  // namespace kvarbunya
