@@ -15,8 +15,9 @@
 //   terminal is put back and the message goes to standard error.
 //
 // The jobs are in files of their own: session.* (start, modes, title, restore),
-// painter.* (drawing), input.* (the input wait), error_box.*, and the pure layout.* and
-// keys.*.
+// picture.* and grid.* (what to show, as a grid of cells), painter.* (sending it through
+// curses, scrolling the terminal where that is cheaper), input.* (the input wait),
+// error_box.*, and the pure layout.* and keys.*.
 #pragma once
 
 #include <memory>
