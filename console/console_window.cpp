@@ -31,16 +31,25 @@ void ConsoleWindow::OpenIfNeeded() {
   std::fill_n(cells_.get(), kCellCount, static_cast<char>(kBlank));
 }
 
+std::size_t ConsoleWindow::RowStart(int row) const {
+  int stored = first_row_ + row;
+  if (stored >= kRows) stored -= kRows;
+  return std::size_t(stored) * kColumns;
+}
+
+char* ConsoleWindow::Row(int row) { return cells_.get() + RowStart(row); }
+const char* ConsoleWindow::Row(int row) const { return cells_.get() + RowStart(row); }
+
 unsigned char ConsoleWindow::Cell(int row, int column) const {
   if (!cells_) return kBlank;
-  return static_cast<unsigned char>(cells_[std::size_t(row) * kColumns + std::size_t(column)]);
+  return static_cast<unsigned char>(Row(row)[column]);
 }
 
 std::string ConsoleWindow::RowText(int row) const {
-  std::string text;
-  for (int column = 0; column < kColumns; ++column) text += static_cast<char>(Cell(row, column));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  if (!cells_) return {};
+  std::string_view text(Row(row), kColumns);
+  const std::size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
 void ConsoleWindow::NewLine() {
@@ -49,13 +58,14 @@ void ConsoleWindow::NewLine() {
     ++cursor_row_;
     return;
   }
-  std::copy(cells_.get() + kColumns, cells_.get() + kCellCount, cells_.get());
-  std::fill_n(cells_.get() + kCellCount - kColumns, kColumns, static_cast<char>(kBlank));
+  // Every row moves up one: the top row, blanked, becomes the last.
+  std::fill_n(Row(0), kColumns, static_cast<char>(kBlank));
+  if (++first_row_ == kRows) first_row_ = 0;
   ++scrolled_rows_;
 }
 
 void ConsoleWindow::PutChar(unsigned char c) {
-  cells_[std::size_t(cursor_row_) * kColumns + std::size_t(cursor_column_)] = static_cast<char>(c);
+  Row(cursor_row_)[cursor_column_] = static_cast<char>(c);
   if (++cursor_column_ == kColumns) NewLine();
 }
 
@@ -69,7 +79,7 @@ void ConsoleWindow::EraseBack() {
   } else {
     return;
   }
-  cells_[std::size_t(cursor_row_) * kColumns + std::size_t(cursor_column_)] = static_cast<char>(kBlank);
+  Row(cursor_row_)[cursor_column_] = static_cast<char>(kBlank);
 }
 
 void ConsoleWindow::ScrollViewToCursor() {
@@ -166,7 +176,15 @@ HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
 
 void ConsoleWindow::WriteLine(std::string_view text) {
   OpenIfNeeded();
-  for (const char c : text) PutChar(static_cast<unsigned char>(c));
+  // As PutChar for each character, a row's worth at a time.
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t room = std::size_t(kColumns - cursor_column_);
+    const std::size_t count = std::min(room, rest.size());
+    std::copy_n(rest.data(), count, Row(cursor_row_) + cursor_column_);
+    rest.remove_prefix(count);
+    cursor_column_ += static_cast<int>(count);
+    if (cursor_column_ == kColumns) NewLine();
+  }
   NewLine();
   ScrollViewToCursor();
   host_.LineWritten(text);

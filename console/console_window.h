@@ -67,6 +67,10 @@ class ConsoleWindow {
 
  private:
   void OpenIfNeeded();
+  // The cells of a row as shown, 0 at the top.
+  std::size_t RowStart(int row) const;
+  char* Row(int row);
+  const char* Row(int row) const;
   void PutChar(unsigned char c);
   void NewLine();
   void EraseBack();
@@ -82,7 +86,10 @@ class ConsoleWindow {
 
   ConsoleHost& host_;
   BufferAllocator allocate_;
-  std::unique_ptr<char[]> cells_;  // kRows * kColumns, row by row
+  // kRows * kColumns, row by row, as a ring: the row shown at the top is stored at
+  // first_row_, so scrolling moves no text.
+  std::unique_ptr<char[]> cells_;
+  int first_row_ = 0;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
   int view_top_ = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,13 +70,45 @@ constexpr void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The UTF-8 form of each CP1251 byte, worked out while compiling: every one is at most
+// three bytes long, the unassigned byte's (U+FFFD) too.
+struct Utf8OfByte {
+  char bytes[3];
+  unsigned char size;
+};
+static_assert(sizeof(Utf8OfByte) == 4);
+
+inline constexpr std::array<Utf8OfByte, 256> kCp1251Utf8 = [] {
+  std::array<Utf8OfByte, 256> table = {};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    std::string utf8;
+    AppendUtf8(utf8, Cp1251ToUnicode(static_cast<unsigned char>(byte)).value_or(U'\uFFFD'));
+    for (std::size_t i = 0; i < utf8.size(); ++i) table[byte].bytes[i] = utf8[i];
+    table[byte].size = static_cast<unsigned char>(utf8.size());
+  }
+  return table;
+}();
+
+// Appends CP1251 text to `out` as UTF-8, straight from the table. The unassigned byte
+// becomes U+FFFD.
+inline void AppendCp1251AsUtf8(std::string& out, std::string_view cp1251) {
+  const std::size_t start = out.size();
+  // Each entry is copied whole, four bytes at once; the one past a character's own is
+  // overwritten by the next, and the room for the last one's is cut off at the end.
+  out.resize(start + 3 * cp1251.size() + 1);
+  char* to = out.data() + start;
+  for (const char c : cp1251) {
+    const Utf8OfByte& utf8 = kCp1251Utf8[static_cast<unsigned char>(c)];
+    std::memcpy(to, &utf8, sizeof utf8);
+    to += utf8.size;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
 // CP1251 text as UTF-8. The unassigned byte becomes U+FFFD.
 inline std::string Cp1251ToUtf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size() * 2);
-  for (const char c : text) {
-    AppendUtf8(out, Cp1251ToUnicode(static_cast<unsigned char>(c)).value_or(U'\uFFFD'));
-  }
+  AppendCp1251AsUtf8(out, text);
   return out;
 }
 

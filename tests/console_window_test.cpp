@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/runtime_error.h"
 #include "shell/program.h"
@@ -62,6 +63,44 @@ TEST(ScreenBuffer, ALineWiderThanTheBufferContinuesOnTheNextRow) {
   EXPECT_EQ(window.RowText(2), std::string(117, 'd'));
   EXPECT_EQ(window.RowText(3), "");
   EXPECT_EQ(window.CursorRow(), 4);
+}
+
+TEST(ScreenBuffer, ManyTimesRoundTheBufferEveryRowHoldsWhatAPlainRowByRowCopyHolds) {
+  // The rows, moved up one by one as the buffer did before it kept them as a ring.
+  std::vector<std::string> rows(ConsoleWindow::kRows, std::string(ConsoleWindow::kColumns, ' '));
+  int row = 0;
+  int column = 0;
+  auto new_line = [&] {
+    column = 0;
+    if (row < ConsoleWindow::kRows - 1) {
+      ++row;
+      return;
+    }
+    rows.erase(rows.begin());
+    rows.emplace_back(ConsoleWindow::kColumns, ' ');
+  };
+
+  ScriptedHost host;
+  ConsoleWindow window(host);
+  for (int n = 0; n < 300; ++n) {
+    // Lengths from empty to over two rows, so lines wrap across every place in the ring.
+    std::string line;
+    for (int i = 0; i < (n * 37) % 260; ++i) line += static_cast<char>('a' + (n + i) % 26);
+    window.WriteLine(line);
+    for (const char c : line) {
+      rows[std::size_t(row)][std::size_t(column)] = c;
+      if (++column == ConsoleWindow::kColumns) new_line();
+    }
+    new_line();
+    for (int r = 0; r < ConsoleWindow::kRows; ++r) {
+      std::string expected = rows[std::size_t(r)];
+      expected.erase(expected.find_last_not_of(' ') + 1);
+      ASSERT_EQ(window.RowText(r), expected) << "line " << n << ", row " << r;
+      ASSERT_EQ(window.Cell(r, ConsoleWindow::kColumns - 1), static_cast<unsigned char>(rows[std::size_t(r)].back()));
+    }
+    ASSERT_EQ(window.CursorRow(), row);
+    ASSERT_EQ(window.CursorColumn(), column);
+  }
 }
 
 TEST(ScreenBuffer, TitleAndCellsStartAsTheGameSetsThem) {

@@ -44,6 +44,23 @@ TEST(Cp1251, EveryByteMatchesIconv) {
   }
 }
 
+TEST(Cp1251, AppendingTextKeepsWhatIsThereAndConvertsEveryByteInTurn) {
+  // All 256 bytes in one string, converted at once behind text already there; the
+  // unassigned byte (0x98) becomes U+FFFD.
+  std::string all;
+  std::string expected = "prefix ";
+  for (int byte = 0; byte < 256; ++byte) {
+    all += static_cast<char>(byte);
+    AppendUtf8(expected, Cp1251ToUnicode(static_cast<unsigned char>(byte)).value_or(U'\uFFFD'));
+  }
+  std::string out = "prefix ";
+  AppendCp1251AsUtf8(out, all);
+  EXPECT_EQ(out, expected);
+  EXPECT_NE(out.find("\xEF\xBF\xBD"), std::string::npos);
+  AppendCp1251AsUtf8(out, "");
+  EXPECT_EQ(out, expected);
+}
+
 TEST(Cp1251, EveryCodePointOfTheBasicPlaneMapsBackAsIconvDoes) {
   for (char32_t cp = 1; cp < 0x10000; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;

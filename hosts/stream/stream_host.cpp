@@ -22,15 +22,20 @@ constexpr unsigned char kEndOfTransmission = 4;  // Ctrl+D
 constexpr unsigned char kDelete = 127;
 constexpr std::size_t kFlushThreshold = 1 << 14;
 
-// Writes everything or fails: a closed output is the window going away; any other
-// failure is a run-time error.
-void WriteOut(int fd, std::string_view data) {
-  if (fd < 0) throw WindowClosed{};  // there was no output to begin with
-  switch (posix::WriteAll(fd, data)) {
+// What became of a write: a closed output is the window going away; any other failure
+// is a run-time error.
+void Check(posix::WriteResult result) {
+  switch (result) {
     case posix::WriteResult::kWritten: return;
     case posix::WriteResult::kClosed: throw WindowClosed{};
     case posix::WriteResult::kFailed: throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
   }
+}
+
+// Writes everything or fails.
+void WriteOut(int fd, std::string_view data) {
+  if (fd < 0) throw WindowClosed{};  // there was no output to begin with
+  Check(posix::WriteAll(fd, data));
 }
 
 }  // namespace
@@ -88,15 +93,18 @@ StreamHost::~StreamHost() {
 }
 
 void StreamHost::LineWritten(std::string_view text) {
-  pending_output_ += Cp1251ToUtf8(text);
+  AppendCp1251AsUtf8(pending_output_, text);
   pending_output_ += '\n';
   if (pending_output_.size() >= kFlushThreshold) Flush();
 }
 
+// One write for everything printed since the last; the buffer keeps its room for the next.
 void StreamHost::Flush() {
-  std::string data;
-  data.swap(pending_output_);
-  WriteOut(output_fd_, data);
+  if (output_fd_ < 0) throw WindowClosed{};  // there was no output to begin with
+  if (pending_output_.empty()) return;
+  const posix::WriteResult result = posix::WriteAll(output_fd_, pending_output_);
+  pending_output_.clear();
+  Check(result);
 }
 
 std::optional<HostEvent> StreamHost::PendingSignal() {
