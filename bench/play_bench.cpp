@@ -1,12 +1,16 @@
 // How fast the game plays, in process: whole play-throughs through a host that keeps
-// nothing, and the console's line printing with its scrolling.
+// nothing, the console's line printing with its scrolling beside a plain copy of one
+// row, and the conversion of a line to UTF-8.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "scenes/scenes.h"
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "shell/program.h"
 
 namespace kvarbunya {
@@ -59,6 +63,33 @@ void BM_WriteLineScrolling(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteLineScrolling);
+
+// The least a printed line can cost: one row's cells copied into a buffer of rows.
+void BM_RowMemcpy(benchmark::State& state) {
+  static std::array<char, std::size_t{ConsoleWindow::kRows} * ConsoleWindow::kColumns> cells;
+  const std::string line(ConsoleWindow::kColumns, '\xE0');
+  std::size_t row = 0;
+  for (auto _ : state) {
+    std::memcpy(cells.data() + row * ConsoleWindow::kColumns, line.data(), line.size());
+    benchmark::ClobberMemory();
+    if (++row == ConsoleWindow::kRows) row = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RowMemcpy);
+
+// A story line of 103 Cyrillic letters appended to the stream console's output as UTF-8.
+void BM_LineToUtf8(benchmark::State& state) {
+  const std::string line(103, '\xE0');
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    AppendCp1251AsUtf8(out, line);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_LineToUtf8);
 
 }  // namespace
 }  // namespace kvarbunya

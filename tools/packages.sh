@@ -37,8 +37,12 @@ BUILD_PACKAGES+=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-
 TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
 TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick)
+# Google Benchmark: the benchmarks in bench/ are built with the tests.
+TEST_PACKAGES+=(libbenchmark-dev)
 # And for the install and package tests: the .deb, lintian, the validators, the manual.
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
+# What bench/run needs besides (it is not part of the tests).
+BENCH_PACKAGES=(strace)
 
 # The web page: emscripten builds it; the browser tests drive Debian's chromium with
 # puppeteer-core from npm (see tests/web).
