@@ -78,16 +78,25 @@ struct Utf8OfByte {
 };
 static_assert(sizeof(Utf8OfByte) == 4);
 
-inline constexpr std::array<Utf8OfByte, 256> kCp1251Utf8 = [] {
+constexpr std::array<Utf8OfByte, 256> MakeCp1251Utf8Table() {
   std::array<Utf8OfByte, 256> table = {};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    std::string utf8;
-    AppendUtf8(utf8, Cp1251ToUnicode(static_cast<unsigned char>(byte)).value_or(U'\uFFFD'));
-    for (std::size_t i = 0; i < utf8.size(); ++i) table[byte].bytes[i] = utf8[i];
-    table[byte].size = static_cast<unsigned char>(utf8.size());
+  for (std::size_t index = 0; index != table.size(); ++index) {
+    const char32_t cp = Cp1251ToUnicode(static_cast<unsigned char>(index)).value_or(U'\uFFFD');
+    Utf8OfByte& utf8 = table[index];
+    if (cp < 0x80) {
+      utf8 = {{static_cast<char>(cp), 0, 0}, 1};
+    } else if (cp < 0x800) {
+      utf8 = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
+    } else {
+      utf8 = {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+               static_cast<char>(0x80 | (cp & 0x3F))},
+              3};
+    }
   }
   return table;
-}();
+}
+
+inline constexpr std::array<Utf8OfByte, 256> kCp1251Utf8 = MakeCp1251Utf8Table();
 
 // Appends CP1251 text to `out` as UTF-8, straight from the table. The unassigned byte
 // becomes U+FFFD.
