@@ -62,6 +62,9 @@ play_first_screens() {
     fail "$game prints other lines than $build/kvarbunya"
 }
 
+# A PNG's width and height, from its header.
+png_size() { od -An -tu4 --endian=big -j16 -N8 "$1" | xargs; }
+
 # Everything about an install under ROOT (the prefix /usr).
 check_install() {
   local root=$1 usr=$1/usr
@@ -138,7 +141,16 @@ ENTRIES
       skip "appstreamcli validate (appstream is not installed)"
     fi
     grep -q '<content_rating type="oars-1.1">' "$metainfo" || fail "the AppStream data has no OARS content rating"
-    grep -q '<image>https://.*/docs/window.png</image>' "$metainfo" || fail "the AppStream data has no screenshot"
+    local picture
+    picture=$(sed -n 's|.*<image[^>]*>https://raw.githubusercontent.com/kvarbunya/kvarbunya/main/\(.*\)</image>.*|\1|p' "$metainfo")
+    if [ -n "$picture" ] && [ -f "$source/$picture" ]; then
+      local width height
+      read -r width height < <(png_size "$source/$picture")
+      grep -qF "width=\"$width\" height=\"$height\"" "$metainfo" ||
+        fail "the AppStream screenshot's size is not that of $picture ($width x $height)"
+    else
+      fail "the AppStream screenshot ($picture) is not a picture in the source tree"
+    fi
     local launchables binaries
     launchables=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
     binaries=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
@@ -149,13 +161,12 @@ ENTRIES
   fi
 
   # The icons: each PNG as large as its folder says.
-  local size width height
+  local size
   for size in "${icon_sizes[@]}"; do
     file=$usr/share/icons/hicolor/${size}x${size}/apps/kvarbunya.png
     [ -f "$file" ] || continue
-    read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$file")
     [ "$(head -c8 "$file" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$file is not a PNG"
-    [ "$width x $height" = "$size x $size" ] || fail "$file is $width x $height, not $size x $size"
+    [ "$(png_size "$file")" = "$size $size" ] || fail "$file is $(png_size "$file"), not $size x $size"
   done
 
   # The copyright: machine-readable, and its licence the one in LICENSE.
