@@ -83,9 +83,8 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   // Where the cursor is: the last update left it where curses' screen says.
   const int cursor_row = getcury(curscr);
   const int cursor_column = getcurx(curscr);
-  // curses' own output is all sent by now: this goes to the terminal before the update.
   // Setting the region leaves the cursor anywhere; where the terminal can save it and
-  // it already stands on the row to scroll from, it is saved and put back instead.
+  // it stands on the row to scroll from, or just below it, it is saved and put back.
   const int from_row = shift > 0 ? bottom : top;
   const char* save = Capability("sc");
   const char* restore = Capability("rc");
@@ -96,7 +95,7 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   const char* up = Capability("cuu1");
   if (saved && cursor_row == from_row) {
     Append(sequence, restore);
-  } else if (saved && up != nullptr && cursor_row == from_row + 1) {  // the row with the caret, below
+  } else if (saved && up != nullptr && cursor_row == from_row + 1) {  // the caret's row, below the region
     Append(sequence, restore);
     Append(sequence, up);
   } else {
@@ -105,6 +104,7 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   AppendRepeated(sequence, shift > 0 ? "indn" : "rin", single, shift > 0 ? shift : -shift);
   Append(sequence, tiparm(region, 0, LINES - 1));
   Append(sequence, saved ? restore : tiparm(address, cursor_row, cursor_column));
+  // curses' own output is all sent by now: this reaches the terminal before the update.
   if (posix::WriteAll(output_fd_, sequence) != posix::WriteResult::kWritten) {
     StartAfresh();  // what the terminal shows now is anyone's guess
     return false;
