@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "hosts/posix/signals.h"
 #include "hosts/window/icon.h"
@@ -27,6 +28,13 @@ Uint32 PostBlink(Uint32 interval, void* event_type) {
   event.type = *static_cast<const Uint32*>(event_type);
   SDL_PushEvent(&event);
   return interval;
+}
+
+bool IsDesktopDriver(std::string_view driver) {
+  for (const std::string_view desktop : {"x11", "wayland", "cocoa", "windows", "winrt"}) {
+    if (driver == desktop) return true;
+  }
+  return false;
 }
 
 void SetIcon(SDL_Window* window) {
@@ -59,6 +67,15 @@ bool WindowSession::Start(std::string& why) {
     return false;
   }
   sdl_ = true;
+  // Without a display SDL goes on to drivers that show nothing (offscreen, the Linux
+  // console's KMS): the game would wait in a window no one sees. Those only when asked
+  // for by name in SDL_VIDEODRIVER, as the tests ask for the dummy driver.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr || ((asked == nullptr || *asked == '\0') && !IsDesktopDriver(driver))) {
+    why = std::string("SDL found no desktop, only its ") + (driver != nullptr ? driver : "no") + " video driver";
+    return false;
+  }
   if (TTF_Init() != 0) {
     why = TTF_GetError();
     return false;

@@ -135,7 +135,12 @@ class Game:
                 raise AssertionError("the game ended (%s) before its window showed: %r" %
                                      (self.process.returncode, self.process.stderr.read()))
             return tool("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()[:1] or None
-        self.window = int(eventually("the window shows", shown)[0])
+        try:
+            self.window = int(eventually("the window shows", shown)[0])
+        except BaseException:
+            self.process.kill()
+            self.process.wait()
+            raise
         tool("xdotool", "mousemove", "--window", str(self.window), "100", "100")
         tool("xdotool", "windowfocus", "--sync", str(self.window))
         # SDL takes the focus a moment after X gives it (200 ms, against focus bouncing),
@@ -349,6 +354,17 @@ class WindowTest(unittest.TestCase):
         tool("xdotool", "key", "--window", str(box), "Return")
         self.assertEqual(game.wait(), 106)
         self.assertIn("Runtime error 106 at 0002:0001.", game.stderr)
+
+
+class NoDisplayTest(unittest.TestCase):
+    def test_without_a_desktop_it_says_so_and_plays_as_kvarbunya_does(self):
+        env = {k: v for k, v in x_env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([WINDOW_GAME], input=b" 4", env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=DEADLINE)
+        self.assertEqual(result.returncode, 255)  # the end of input closes the stream console
+        self.assertIn("No window for the game", result.stderr.decode("utf-8", "replace"))
+        self.assertEqual(result.stdout.decode("utf-8"), subprocess.run(
+            [GAME], input=b" 4", stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=DEADLINE).stdout.decode("utf-8"))
 
 
 def main():
