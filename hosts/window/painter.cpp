@@ -90,25 +90,52 @@ void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& la
   const int columns =
       std::min((view.width + cell.width - 1) / cell.width, ConsoleWindow::kColumns - window.ViewLeft());
   for (int r = 0; r < rows; ++r) {
-    const int row = window.ViewTop() + r;
-    for (int c = 0; c < columns; ++c) {
-      SDL_Texture* glyph = Glyph(window.Cell(row, window.ViewLeft() + c));
-      if (glyph == nullptr) continue;
-      int w = 0;
-      int h = 0;
-      SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
-      const SDL_Rect to{view.x + c * cell.width, view.y + r * cell.height, w, h};
-      SDL_RenderCopy(renderer_, glyph, nullptr, &to);
-    }
+    for (int c = 0; c < columns; ++c) DrawCell(window, layout, r, c);
   }
-  if (caret) {
-    // An underline of a quarter of the cell, as a console's caret is.
-    const int r = window.CursorRow() - window.ViewTop();
-    const int c = window.CursorColumn() - window.ViewLeft();
-    const int height = std::max(2, cell.height / 4);
-    Fill(renderer_, kInk, {view.x + c * cell.width, view.y + (r + 1) * cell.height - height, cell.width, height});
-  }
+  if (caret) DrawCaret(window, layout);
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// The character of a cell of the view, `row` and `column` counted from its corner.
+void WindowPainter::DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column) {
+  SDL_Texture* glyph = Glyph(window.Cell(window.ViewTop() + row, window.ViewLeft() + column));
+  if (glyph == nullptr) return;
+  int w = 0;
+  int h = 0;
+  SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
+  const SDL_Rect to{layout.view.x + column * layout.cell.width, layout.view.y + row * layout.cell.height, w, h};
+  SDL_RenderCopy(renderer_, glyph, nullptr, &to);
+}
+
+// An underline of a quarter of the cell, as a console's caret is.
+void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout) {
+  const PixelSize cell = layout.cell;
+  const int r = window.CursorRow() - window.ViewTop();
+  const int c = window.CursorColumn() - window.ViewLeft();
+  const int height = std::max(2, cell.height / 4);
+  Fill(renderer_, kInk, {layout.view.x + c * cell.width, layout.view.y + (r + 1) * cell.height - height, cell.width, height});
+}
+
+PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, bool caret) {
+  const int r = window.CursorRow() - window.ViewTop();
+  const int c = window.CursorColumn() - window.ViewLeft();
+  const PixelSize cell = layout.cell;
+  PixelRect rect{layout.view.x + c * cell.width, layout.view.y + r * cell.height, cell.width, cell.height};
+  // Within the view only: the cell may be cut by its edge, or out of it.
+  const int right = std::min(rect.x + rect.width, layout.view.x + layout.view.width);
+  const int bottom = std::min(rect.y + rect.height, layout.view.y + layout.view.height);
+  rect.x = std::max(rect.x, layout.view.x);
+  rect.y = std::max(rect.y, layout.view.y);
+  rect.width = right - rect.x;
+  rect.height = bottom - rect.y;
+  if (r < 0 || c < 0 || rect.width <= 0 || rect.height <= 0) return {};
+  const SDL_Rect clip{rect.x, rect.y, rect.width, rect.height};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  Fill(renderer_, kPaper, rect);
+  DrawCell(window, layout, r, c);
+  if (caret) DrawCaret(window, layout);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  return rect;
 }
 
 void WindowPainter::DrawBar(const BarLayout& bar, int total, int visible, int position, bool held) {

@@ -28,6 +28,9 @@ class WindowPainter {
 
   // Draws a whole frame and presents it.
   void Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  // Draws the cursor's cell again, with the caret or without, and nothing else; returns
+  // where it drew (empty when the cursor is out of view). Presents nothing.
+  PixelRect DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, bool caret);
   // The textures are gone (the renderer lost its device): they are made again.
   void Forget();
   // Another font: the characters are drawn afresh in it.
@@ -36,6 +39,8 @@ class WindowPainter {
  private:
   SDL_Texture* Glyph(unsigned char c);
   void DrawText(const ConsoleWindow& window, const WindowLayout& layout, bool caret);
+  void DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column);
+  void DrawCaret(const ConsoleWindow& window, const WindowLayout& layout);
   void DrawBar(const BarLayout& bar, int total, int visible, int position, bool held);
 
   SDL_Renderer* renderer_;

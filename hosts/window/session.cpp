@@ -113,6 +113,7 @@ bool WindowSession::Start(std::string& why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
+  into_window_ = renderer_ != nullptr;
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
     why = SDL_GetError();
@@ -182,6 +183,13 @@ float WindowSession::ScaleY() const {
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   return height > 0 ? float(Drawable().height) / float(height) : 1.0f;
+}
+
+bool WindowSession::UpdatePart(const PixelRect& part) {
+  if (!into_window_ || part.width <= 0 || part.height <= 0) return false;
+  SDL_RenderFlush(renderer_);
+  const SDL_Rect rect{part.x, part.y, part.width, part.height};
+  return SDL_UpdateWindowSurfaceRects(window_, &rect, 1) == 0;
 }
 
 void WindowSession::StartBlinking(Uint32 interval_ms) {

@@ -42,6 +42,11 @@ class WindowSession {
   void StopBlinking();
   bool Blinking() const { return blink_timer_ != 0; }
 
+  // Shows what has been drawn in `part` of the window, and only there; false where the
+  // renderer draws somewhere else than the window's own pixels (a GPU's), which only a
+  // whole frame brings to the screen.
+  bool UpdatePart(const PixelRect& part);
+
  private:
   WindowSession() = default;
   bool Start(std::string& why);
@@ -50,6 +55,7 @@ class WindowSession {
   bool ttf_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  bool into_window_ = false;  // SDL's own renderer, drawing into the window's pixels
   std::unique_ptr<ConsoleFont> font_;
   int bar_ = kBarThicknessPoints;
   Uint32 first_event_ = 0;

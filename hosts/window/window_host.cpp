@@ -61,6 +61,7 @@ class WindowHost final : public ConsoleHost {
   std::deque<HostEvent> ready_;
   bool opened_ = false;  // the console has shown something: the window opens
   bool dirty_ = true;
+  bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
   bool shown_ = false;
   bool focused_ = false;
   std::string shown_title_;
@@ -123,7 +124,7 @@ void WindowHost::Take(const SDL_Event& event) {
     return;
   }
   if (event.type == session_->BlinkEvent()) {
-    if (blink_.Tick(SDL_GetTicks()) && CaretWanted()) dirty_ = true;
+    if (blink_.Tick(SDL_GetTicks()) && CaretWanted()) caret_dirty_ = true;
     return;
   }
   switch (event.type) {
@@ -187,8 +188,16 @@ void WindowHost::UpdateBlinking() {
 }
 
 void WindowHost::Paint() {
-  if (!dirty_ || !opened_ || window() == nullptr) return;
+  if (!opened_ || window() == nullptr) return;
+  if (!dirty_ && caret_dirty_ && shown_) {
+    caret_dirty_ = false;
+    const PixelRect cell = painter_.DrawCursorCell(*window(), layout_, CaretWanted() && blink_.Shown());
+    if (cell.width == 0 || session_->UpdatePart(cell)) return;
+    dirty_ = true;  // the renderer shows whole frames only
+  }
+  if (!dirty_) return;
   dirty_ = false;
+  caret_dirty_ = false;
   const std::string title = Cp1251ToUtf8(window()->Title());
   if (title != shown_title_) {
     SDL_SetWindowTitle(Window(), title.c_str());
