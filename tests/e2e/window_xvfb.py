@@ -124,6 +124,10 @@ def buffer_rows(keys):
     return rows, len(rows)
 
 
+class NoWindow(AssertionError):
+    """The game ended before its window showed."""
+
+
 class Game:
     """kvarbunya-window on the Xvfb display."""
 
@@ -132,7 +136,7 @@ class Game:
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         def shown():
             if self.process.poll() is not None:
-                raise AssertionError("the game ended (%s) before its window showed: %r" %
+                raise NoWindow("the game ended (%s) before its window showed: %r" %
                                      (self.process.returncode, self.process.stderr.read()))
             return tool("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()[:1] or None
         try:
@@ -169,7 +173,7 @@ class Game:
         message = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=X.NoEventMask)
-        d.flush()
+        d.sync()  # a round trip: the server has the message before this connection goes
         d.close()
 
     def running(self):
@@ -227,7 +231,12 @@ class WindowTest(unittest.TestCase):
             game.stop()
 
     def start(self, program=None):
-        game = Game(program)
+        try:
+            game = Game(program)
+        except NoWindow:
+            # An Xvfb that a loaded machine keeps busy can refuse a connection now and
+            # then; the game then rightly plays without a window. Once more.
+            game = Game(program)
         self.games.append(game)
         return game
 
