@@ -9,6 +9,7 @@ error probe is the window console with a scene that fails, for the error box. Ex
 which CTest takes as skipped, where Xvfb, xdotool, xprop, ImageMagick's import or
 python3-xlib are missing.
 """
+import ast
 import os
 import shutil
 import signal
@@ -110,7 +111,7 @@ def happy_keys():
     with open(HAPPY_ENDING, encoding="utf-8") as f:
         for line in f:
             if line.startswith(">>> "):
-                keys.append(eval(line[4:]))  # a Python string literal, as the file keeps them
+                keys.append(ast.literal_eval(line[4:]))  # a Python string literal, as the file keeps them
     wish = keys.index("2\n")
     return "".join(keys[:wish]), "".join(keys[wish + 1:])
 
