@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/scroll_thumb.h"
 
 namespace kvarbunya {
 
@@ -60,14 +61,6 @@ struct FrameLayout {
 };
 
 FrameLayout LayOutFrame(int rows, int columns);
-
-// The thumb of a scroll bar: `visible` of `total` lines shown from `position` on, on a
-// track of `track` cells. Both ends of the track are reached exactly.
-struct Thumb {
-  int start = 0;
-  int length = 0;
-};
-Thumb ThumbOf(int track, int total, int visible, int position);
 
 // A text on the frame, at a column of its top or bottom row.
 struct FrameLabel {

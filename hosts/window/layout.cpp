@@ -48,23 +48,8 @@ WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar) {
   return layout;
 }
 
-Thumb ThumbOf(int track, int min_length, int total, int visible, int position) {
-  if (track <= 0 || total <= 0) return {};
-  visible = std::clamp(visible, 1, total);
-  const int length = std::clamp((track * visible + total / 2) / total, std::clamp(min_length, 1, track), track);
-  const int range = total - visible;
-  const int free = track - length;
-  position = std::clamp(position, 0, range);
-  if (range == 0 || position == 0) return {0, length};
-  if (position == range) return {free, length};
-  // In between, the thumb stays off both ends, so that it never says "at the top" or
-  // "at the bottom" when the view is not.
-  const int start = (free * position + range / 2) / range;
-  return {free >= 2 ? std::clamp(start, 1, free - 1) : start, length};
-}
-
 int PositionAt(int track, int min_length, int total, int visible, int start) {
-  const Thumb thumb = ThumbOf(track, min_length, total, visible, 0);
+  const Thumb thumb = ThumbOf(track, total, visible, 0, min_length);
   const int range = total - std::clamp(visible, 1, std::max(total, 1));
   const int free = track - thumb.length;
   if (range <= 0 || free <= 0) return 0;
@@ -73,7 +58,7 @@ int PositionAt(int track, int min_length, int total, int visible, int start) {
 }
 
 Thumb ThumbOf(const BarLayout& bar, int total, int visible, int position) {
-  return ThumbOf(bar.TrackLength(), bar.Thickness() / 2, total, visible, position);
+  return ThumbOf(bar.TrackLength(), total, visible, position, bar.Thickness() / 2);
 }
 
 BarPart PartOf(const BarLayout& bar, int along, int total, int visible, int position) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/scroll_thumb.h"
 
 namespace kvarbunya {
 
@@ -75,15 +76,6 @@ PixelSize WholeBufferSize(PixelSize cell, int bar);
 // The layout of a drawable of `size`, with cells of `cell` and bars `bar` pixels thick.
 WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar);
 
-// The thumb of a bar whose track is `track` pixels long, for a view of `visible` of
-// `total` lines (or columns) from `position` on; at least `min_length` long where the
-// track allows. Both ends of the track are reached exactly.
-struct Thumb {
-  int start = 0;  // from the track's start
-  int length = 0;
-  bool operator==(const Thumb&) const = default;
-};
-Thumb ThumbOf(int track, int min_length, int total, int visible, int position);
 // The position whose thumb starts nearest to `start`, within 0 .. total - visible:
 // where dragging the thumb to `start` takes the view.
 int PositionAt(int track, int min_length, int total, int visible, int start);

@@ -94,7 +94,7 @@ TEST(WindowLayout, TheThumbShowsTheView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.track) + " " + std::to_string(c.visible) + "/" + std::to_string(c.total) + " at " +
                  std::to_string(c.position));
-    EXPECT_EQ(ThumbOf(c.track, c.min_length, c.total, c.visible, c.position), c.thumb);
+    EXPECT_EQ(ThumbOf(c.track, c.total, c.visible, c.position, c.min_length), c.thumb);
   }
 }
 
@@ -104,7 +104,7 @@ TEST(WindowLayout, DraggingTheThumbToAPositionsPlaceGivesThatPosition) {
     for (const int visible : {1, 7, 20, 39}) {
       for (int position = 0; position <= kRows - visible; ++position) {
         SCOPED_TRACE(std::to_string(track) + " " + std::to_string(visible) + " " + std::to_string(position));
-        const Thumb thumb = ThumbOf(track, 8, kRows, visible, position);
+        const Thumb thumb = ThumbOf(track, kRows, visible, position, 8);
         if (track - thumb.length < kRows - visible) continue;  // fewer places than positions
         EXPECT_EQ(PositionAt(track, 8, kRows, visible, thumb.start), position);
       }
