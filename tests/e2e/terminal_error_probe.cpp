@@ -1,26 +1,12 @@
 // A test harness for the terminal console's error box, not the game: the program's
-// real start and end on the terminal, with every scene one that prints a line, waits
-// for a key, and then fails as a typed word that is no number fails.
+// real start and end on the terminal, with a story that fails.
 #include "hosts/terminal/terminal_host.h"
 #include "shell/program.h"
-#include "console/runtime_error.h"
-
-namespace {
-
-using namespace kvarbunya;
-
-SceneOutcome FailingScene(Toolkit& t) {
-  t.ShowLines({"Сейчас будет ошибка."_line});
-  t.Pause();
-  throw RunTimeError{kErrorInvalidNumber, kUnitTypedNumber, kOpReadNumber};
-}
-
-}  // namespace
+#include "tests/support/failing_scenes.h"
 
 int main() {
+  using namespace kvarbunya;
   const auto host = OpenTerminalHost();
   if (!host) return 2;  // no terminal console here: nothing to show
-  SceneTable scenes;
-  scenes.fill(FailingScene);
-  return RunProgram(*host, scenes);
+  return RunProgram(*host, testing::FailingScenes());
 }
