@@ -170,7 +170,6 @@ void StopHere() {
 
 int WakeFd() { return wake_pipe[0]; }
 
-
 void ArmCrashRestore(const CrashRestore& restore) {
   crash_armed.store(false);
   crash_restore = restore;
