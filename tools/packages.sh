@@ -43,6 +43,8 @@ TEST_PACKAGES+=(libbenchmark-dev)
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
 # What bench/run needs besides (it is not part of the tests).
 BENCH_PACKAGES=(strace)
+# tools/check-format, the sources against .clang-format.
+FORMAT_PACKAGES=(clang-format)
 
 # The web page: emscripten builds it (with cmake and make); the browser tests drive Debian's chromium with
 # puppeteer-core from npm (see tests/web).
