@@ -5,7 +5,7 @@
 # The flags are added after whatever a packager passes in CMAKE_CXX_FLAGS and the
 # linker flags, and never override a choice made there: a family the packager's flags
 # already name (-D_FORTIFY_SOURCE=3, -fno-stack-protector, -z lazy...) is left to them.
-# Where the flags say the build is sanitized, _FORTIFY_SOURCE is left out: the
+# In a sanitized build (KVARBUNYA_SANITIZE), _FORTIFY_SOURCE is left out: the
 # sanitizers check those calls themselves and clash with the fortified ones.
 #
 # They are for native programs: a WebAssembly build (Emscripten) has no ELF, no libc
@@ -18,12 +18,6 @@ endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _kv_config)
 set(_kv_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_kv_config}}")
 set(_kv_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${_kv_config}}")
-if(_kv_compile_flags MATCHES "-fsanitize=")
-  set(KVARBUNYA_SANITIZED ON)
-else()
-  set(KVARBUNYA_SANITIZED OFF)
-endif()
-
 if(KVARBUNYA_HARDENING)
   include(CheckCXXCompilerFlag)
   include(CheckPIESupported)
@@ -40,7 +34,7 @@ if(KVARBUNYA_HARDENING)
   if(_kv_optimisation AND NOT _kv_optimisation STREQUAL "-O0")
     set(KVARBUNYA_OPTIMISED ON)
   endif()
-  if(NOT KVARBUNYA_SANITIZED AND NOT _kv_compile_flags MATCHES "_FORTIFY_SOURCE" AND KVARBUNYA_OPTIMISED)
+  if(NOT KVARBUNYA_SANITIZE AND NOT _kv_compile_flags MATCHES "_FORTIFY_SOURCE" AND KVARBUNYA_OPTIMISED)
     add_compile_options(-D_FORTIFY_SOURCE=2)
   endif()
   if(NOT _kv_compile_flags MATCHES "stack-protector")
@@ -84,7 +78,7 @@ endfunction()
 # The test that every executable this build makes (the game, its window, the tests
 # themselves) is hardened. Call it once all the targets are defined.
 function(kvarbunya_hardening_test)
-  if(NOT KVARBUNYA_HARDENING OR KVARBUNYA_SANITIZED)
+  if(NOT KVARBUNYA_HARDENING OR KVARBUNYA_SANITIZE)
     return()
   endif()
   find_package(Python3 COMPONENTS Interpreter REQUIRED)

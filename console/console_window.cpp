@@ -5,6 +5,7 @@
 
 #include "console/runtime_error.h"
 #include "console/story_text.h"
+#include "console/version.h"
 
 namespace kvarbunya {
 
@@ -18,7 +19,7 @@ std::unique_ptr<char[]> AllocateBuffer(std::size_t size) {
 }
 
 ConsoleWindow::ConsoleWindow(ConsoleHost& host, BufferAllocator allocate)
-    : host_(host), allocate_(allocate), title_("Кварбуня. Версия 1.5"_line) {
+    : host_(host), allocate_(allocate), title_(kRunningTitle) {
   host_.window_ = this;
 }
 

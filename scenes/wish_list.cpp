@@ -1,7 +1,6 @@
 #include <cstdint>
 
 #include "scenes/scenes.h"
-#include "console/runtime_error.h"
 
 namespace kvarbunya {
 namespace {
@@ -12,12 +11,9 @@ namespace {
 constexpr std::uint8_t kNoWish = 0;
 
 std::uint8_t ReadWish(Toolkit& t) {
-  try {
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(t.ReadNumberLine()));
-  } catch (const RunTimeError& error) {
-    if (error.code != kErrorInvalidNumber) throw;
-    return kNoWish;
-  }
+  const auto number = t.TryReadNumberLine();
+  if (!number) return kNoWish;
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(*number));
 }
 
 // Wishes 1 and 2 begin alike: the Devil hands over a Кварбуня, and Vasya is back

@@ -54,7 +54,6 @@ int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allo
   });
 
   Toolkit toolkit(console);
-  toolkit.HasBread = true;
   int code = kExitNormal;
   try {
     ShowTitleScreen(toolkit);

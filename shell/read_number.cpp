@@ -46,6 +46,12 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view word) {
 }
 
 std::int32_t Toolkit::ReadNumberLine() {
+  const auto number = TryReadNumberLine();
+  if (!number) throw RunTimeError{kErrorInvalidNumber, kUnitTypedNumber, kOpReadNumber};
+  return *number;
+}
+
+std::optional<std::int32_t> Toolkit::TryReadNumberLine() {
   std::string line;
   std::size_t start = 0;
   do {
@@ -59,9 +65,7 @@ std::int32_t Toolkit::ReadNumberLine() {
   const std::string_view word =
       std::string_view(line).substr(start, std::min(end - start, kNumberWordLimit));
   // The rest of the line goes with it, whatever the word turns out to be.
-  const auto number = ParseWholeNumber(word);
-  if (!number) throw RunTimeError{kErrorInvalidNumber, kUnitTypedNumber, kOpReadNumber};
-  return *number;
+  return ParseWholeNumber(word);
 }
 
 }  // namespace kvarbunya

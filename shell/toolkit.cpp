@@ -1,6 +1,7 @@
 #include "shell/toolkit.h"
 
 #include "console/console_window.h"
+#include "console/host.h"
 
 namespace kvarbunya {
 

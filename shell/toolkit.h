@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
-#include "console/host.h"
 #include "console/story_text.h"
 
 namespace kvarbunya {
@@ -75,6 +75,9 @@ class Toolkit {
   // the rest of the line. Blank and empty lines are passed over. Throws RunTimeError
   // (code 106) when the word typed is not a whole number.
   std::int32_t ReadNumberLine();
+  // The same reading, with nothing instead of the run-time error: for a menu that asks
+  // again rather than ending the game.
+  std::optional<std::int32_t> TryReadNumberLine();
 
  private:
   ConsoleWindow& console_;

@@ -112,6 +112,16 @@ TEST(ScreenBuffer, TitleAndCellsStartAsTheGameSetsThem) {
   EXPECT_FALSE(window.Finished());
 }
 
+// KV_PROJECT_VERSION is project(VERSION) in CMakeLists.txt, such as "1.5.0"; the running
+// title shows its major and minor.
+TEST(ScreenBuffer, TitleShowsTheProjectVersion) {
+  const std::string version = KV_PROJECT_VERSION;
+  const std::string major_minor = version.substr(0, version.find('.', version.find('.') + 1));
+  ScriptedHost host;
+  ConsoleWindow window(host);
+  EXPECT_EQ(Cp1251ToUtf8(window.Title()), "Кварбуня. Версия " + major_minor);
+}
+
 // A smaller view over the buffer, as on a terminal with fewer rows than the text.
 class ViewTest : public ::testing::Test {
  protected:

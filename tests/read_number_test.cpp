@@ -38,7 +38,7 @@ Events operator+(Events a, const HostEvent& b) {
 }
 
 // The number read, or nullopt for the run-time's invalid-number error.
-std::optional<std::int32_t> ReadOne(Toolkit& t) {
+std::optional<std::int32_t> ReadOrError(Toolkit& t) {
   try {
     return t.ReadNumberLine();
   } catch (const RunTimeError& error) {
@@ -46,6 +46,15 @@ std::optional<std::int32_t> ReadOne(Toolkit& t) {
     return std::nullopt;
   }
 }
+
+std::optional<std::int32_t> TryRead(Toolkit& t) { return t.TryReadNumberLine(); }
+
+// Both readings take a line alike; they differ only in how they say "not a number".
+struct Reader {
+  const char* name;
+  std::optional<std::int32_t> (*read)(Toolkit&);
+};
+constexpr Reader kReaders[] = {{"ReadNumberLine", ReadOrError}, {"TryReadNumberLine", TryRead}};
 
 struct Case {
   std::string name;
@@ -57,16 +66,18 @@ struct Case {
 // Reads one number from the case's lines, then one more from a line typed after them:
 // that second read gets 99 only if the first took nothing beyond its own line.
 void Check(const Case& c) {
-  SCOPED_TRACE(c.name);
-  ScriptedHost host(c.typed + Typed("99"));
-  ConsoleWindow console(host);
-  Toolkit t(console);
-  EXPECT_EQ(ReadOne(t), c.value);
-  EXPECT_EQ(t.ReadNumberLine(), 99);
-  EXPECT_EQ(host.EventsLeft(), 0u);
-  auto echo = c.echo;
-  echo.push_back("99");
-  EXPECT_EQ(host.Lines(), echo);
+  for (const Reader& reader : kReaders) {
+    SCOPED_TRACE(c.name + " by " + reader.name);
+    ScriptedHost host(c.typed + Typed("99"));
+    ConsoleWindow console(host);
+    Toolkit t(console);
+    EXPECT_EQ(reader.read(t), c.value);
+    EXPECT_EQ(reader.read(t), 99);
+    EXPECT_EQ(host.EventsLeft(), 0u);
+    auto echo = c.echo;
+    echo.push_back("99");
+    EXPECT_EQ(host.Lines(), echo);
+  }
 }
 
 std::string Zeros(std::size_t count) { return std::string(count, '0'); }
@@ -175,12 +186,15 @@ TEST(ReadNumberLine, TakesTheLineAsTheConsoleTypedIt) {
 }
 
 TEST(ReadNumberLine, TypedDigitsWithoutEnterAreNoNumberYet) {
-  ScriptedHost host(Keys("42"));
-  ConsoleWindow console(host);
-  Toolkit t(console);
-  EXPECT_THROW(t.ReadNumberLine(), WindowClosed);
-  EXPECT_TRUE(host.RanOut());
-  EXPECT_TRUE(host.Lines().empty());
+  for (const Reader& reader : kReaders) {
+    SCOPED_TRACE(reader.name);
+    ScriptedHost host(Keys("42"));
+    ConsoleWindow console(host);
+    Toolkit t(console);
+    EXPECT_THROW(reader.read(t), WindowClosed);
+    EXPECT_TRUE(host.RanOut());
+    EXPECT_TRUE(host.Lines().empty());
+  }
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ need_packages() {
   fi
 }
 
-# What building the game needs.
+# What building the game needs (./play).
 BUILD_PACKAGES=(g++ cmake make libncurses-dev)
 # The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, a font with Cyrillic,
 # and the X server's core fonts that SDL's error box is drawn in.
-BUILD_PACKAGES+=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
+WINDOW_PACKAGES=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
@@ -43,10 +43,12 @@ TEST_PACKAGES+=(libbenchmark-dev)
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
 # What bench/run needs besides (it is not part of the tests).
 BENCH_PACKAGES=(strace)
+# tools/check-format, the sources against .clang-format.
+FORMAT_PACKAGES=(clang-format)
 
-# The web page: emscripten builds it; the browser tests drive Debian's chromium with
+# The web page: emscripten builds it (with cmake and make); the browser tests drive Debian's chromium with
 # puppeteer-core from npm (see tests/web).
-WEB_BUILD_PACKAGES=(emscripten)
+WEB_BUILD_PACKAGES=(cmake make emscripten)
 WEB_TEST_PACKAGES=(chromium fonts-dejavu-core)  # a fixed-pitch font with Cyrillic to draw it in
 
 # npm and node: the ones on PATH when there are any, Debian's otherwise.

@@ -13,8 +13,9 @@ struct StandardClosed {
 };
 
 // Opens /dev/null for each of 0, 1 and 2 that is closed, the first time it is called;
-// every call returns which of them were closed then. Call it first thing: main does,
-// and so does InstallSignals, for a program that forgets.
+// every call returns which of them were closed then. Call it before anything opens a
+// descriptor: kvarbunya's main calls it first thing, and InstallSignals before its pipe,
+// which covers a program whose first step is a host's factory (kvarbunya-window's).
 StandardClosed OpenStandardDescriptors();
 
 }  // namespace kvarbunya::posix
