@@ -1,6 +1,7 @@
 // The stream console: its input decoding, and the host itself on real pipes.
 #include "hosts/stream/stream_host.h"
 #include "hosts/stream/stream_input.h"
+#include "hosts/stream/utf8_lines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "hosts/posix/signals.h"
 #include "console/runtime_error.h"
 
@@ -95,6 +97,32 @@ TEST(StreamInput, TerminalSequencesAreNoKeys) {
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, kTerminal), c.events) << c.bytes;
   // Every byte from a pipe is a key, Escape at once.
   EXPECT_EQ(Decode("\x1b[A", kPipe), (std::vector<std::string>{"key 27", "key 91", "key 65"}));
+}
+
+// Remembered lines come out as converting them afresh would make them, whatever became of
+// the text at an address since.
+TEST(Utf8Lines, AreTheConversionOfTheTextAsItIsNow) {
+  Utf8Lines lines;
+  std::string buffer = "\xC2\xE0\xF1\xFF";  // Вася in CP1251
+  const std::string other = buffer;
+  std::string out;
+  std::string expected;
+  const auto write = [&](std::string_view text, const char* what) {
+    lines.Append(out, text);
+    AppendCp1251AsUtf8(expected, text);
+    EXPECT_EQ(out, expected) << what;
+  };
+  write(buffer, "the first time");
+  write(buffer, "again, from memory");
+  write(other, "the same text elsewhere");
+  buffer[0] = '\xCF';  // Пася: the same address, other text
+  write(buffer, "changed in place");
+  write(std::string_view(buffer).substr(0, 2), "shorter at the same address");
+  write("", "nothing");
+  const std::string long_line(600, '\xE0');
+  write(long_line, "too long to remember");
+  write(long_line, "and again");
+  EXPECT_EQ(out.substr(0, 8), "Вася");
 }
 
 // A stream host on pipes: the test writes the host's input and reads its output.

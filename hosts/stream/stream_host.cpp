@@ -117,7 +117,7 @@ void StreamHost::LineWritten(std::string_view text) {
       return;
     }
   }
-  AppendCp1251AsUtf8(pending_output_, text);
+  utf8_lines_.Append(pending_output_, text);
   pending_output_ += '\n';
   if (pending_output_.size() >= kFlushThreshold) Flush();
 }

@@ -27,6 +27,7 @@
 
 #include "console/host.h"
 #include "hosts/stream/stream_input.h"
+#include "hosts/stream/utf8_lines.h"
 
 namespace kvarbunya {
 
@@ -73,6 +74,7 @@ class StreamHost : public ConsoleHost {
   bool echo_on_output_ = false;
   bool echoing_ = false;
   std::string echoed_;
+  Utf8Lines utf8_lines_;
   std::string pending_output_;
 };
 
