@@ -138,10 +138,14 @@ std::optional<HostEvent> StreamHost::PendingSignal() {
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &saved_settings_);
     posix::StopHere();
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
+    known_waiting_ = 0;  // the shell may have read the terminal meanwhile
   }
   // Continued after a stop the game did not see coming (SIGSTOP): the shell has put its
-  // own modes back meanwhile.
-  if (posix::TakeContinue() && settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
+  // own modes back meanwhile, and may have read what was waiting.
+  if (posix::TakeContinue()) {
+    known_waiting_ = 0;
+    if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
+  }
   if (posix::TakeClose()) return HostEvent::Close();
   if (posix::TakeBreak()) return HostEvent::Break();
   return std::nullopt;
