@@ -29,10 +29,12 @@ need_packages() {
 }
 
 # What building the game needs.
-BUILD_PACKAGES=(g++ cmake make libncurses-dev)
+GAME_PACKAGES=(g++ cmake make libncurses-dev)
 # The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, a font with Cyrillic,
 # and the X server's core fonts that SDL's error box is drawn in.
-BUILD_PACKAGES+=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
+WINDOW_PACKAGES=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
+# Everything the normal build makes.
+BUILD_PACKAGES=("${GAME_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
@@ -46,7 +48,7 @@ BENCH_PACKAGES=(strace)
 
 # The web page: emscripten builds it; the browser tests drive Debian's chromium with
 # puppeteer-core from npm (see tests/web).
-WEB_BUILD_PACKAGES=(emscripten)
+WEB_BUILD_PACKAGES=(cmake make emscripten)
 WEB_TEST_PACKAGES=(chromium fonts-dejavu-core)  # a fixed-pitch font with Cyrillic to draw it in
 
 # npm and node: the ones on PATH when there are any, Debian's otherwise.
