@@ -2,14 +2,16 @@
 // consoles are tried in order; the first that starts shows the game.
 #include <memory>
 
+#include "apps/command_line.h"
 #include "hosts/posix/standard_fds.h"
 #include "hosts/stream/stream_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "scenes/scenes.h"
 #include "shell/program.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace kvarbunya;
+  if (const auto code = HandleCommandLine(argc, argv, "kvarbunya")) return *code;
   posix::OpenStandardDescriptors();  // before anything opens a descriptor
   using HostFactory = std::unique_ptr<ConsoleHost> (*)();
   for (const HostFactory open : {OpenTerminalHost, OpenStreamHost}) {

@@ -3,14 +3,16 @@
 // then the plain stream.
 #include <memory>
 
+#include "apps/command_line.h"
 #include "hosts/stream/stream_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
 #include "scenes/scenes.h"
 #include "shell/program.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace kvarbunya;
+  if (const auto code = HandleCommandLine(argc, argv, "kvarbunya-window")) return *code;
   using HostFactory = std::unique_ptr<ConsoleHost> (*)();
   for (const HostFactory open : {OpenWindowHost, OpenTerminalHost, OpenStreamHost}) {
     if (const auto host = open()) return RunProgram(*host, StoryScenes());

@@ -1,5 +1,7 @@
 // The stream console: its input decoding, and the host itself on real pipes.
 #include "hosts/stream/stream_host.h"
+#include "hosts/stream/stream_input.h"
+#include "hosts/stream/utf8_lines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "hosts/posix/signals.h"
 #include "console/runtime_error.h"
 
@@ -24,39 +27,102 @@ std::string Describe(const HostEvent& event) {
   }
 }
 
-std::vector<std::string> Decode(const std::string& bytes, bool from_terminal) {
-  StreamInputDecoder decoder(from_terminal);
+// The events the bytes make; "|" in `bytes` is a pause longer than the Escape delay.
+std::vector<std::string> Decode(const std::string& bytes, InputSource source) {
+  StreamInputDecoder decoder(source);
   std::vector<std::string> events;
   for (const char byte : bytes) {
-    if (const auto event = decoder.Feed(static_cast<unsigned char>(byte))) events.push_back(Describe(*event));
+    const auto event = byte == '|' ? decoder.SequenceTimedOut() : decoder.Feed(static_cast<unsigned char>(byte));
+    if (event) events.push_back(Describe(*event));
   }
+  if (decoder.InSequence()) events.push_back("(in a sequence)");
   return events;
 }
+
+constexpr InputSource kPipe = InputSource::kPipe;
+constexpr InputSource kTerminal = InputSource::kTerminal;
 
 TEST(StreamInput, BytesBecomeKeys) {
   struct Case {
     std::string bytes;
-    bool from_terminal;
+    InputSource source;
     std::vector<std::string> events;
   };
   const std::vector<Case> cases = {
-      {"4", false, {"key 52"}},
-      {"\r\n", false, {"key 13"}},             // one Enter
-      {"\r\r\n\n", false, {"key 13", "key 13", "key 13"}},
-      {"\n\r", false, {"key 13", "key 13"}},
-      {"\r5\n", false, {"key 13", "key 53", "key 13"}},
-      {"\x7f", false, {"key 8"}},              // Delete is Backspace
-      {"\x1b\t", false, {"key 27", "key 9"}},
-      {"\x03", false, {"break"}},
-      {"\x04", false, {"key 4"}},              // from a pipe, Ctrl+D is just a byte
-      {"\x04", true, {"close"}},               // from a terminal, it is end of input
-      {"яЁ€", false, {"key 255", "key 168", "key 136"}},
-      {"☃x", false, {"key 120"}},             // a character CP1251 lacks is ignored
-      {"\xff" "1", false, {"key 49"}},          // so is a byte that is not UTF-8
-      {std::string("\0" "4", 2), false, {"key 52"}},  // NUL is no key, from a pipe
-      {std::string("\0" "4", 2), true, {"key 52"}},   // or from a terminal
+      {"4", kPipe, {"key 52"}},
+      {"\r\n", kPipe, {"key 13"}},             // one Enter
+      {"\r\r\n\n", kPipe, {"key 13", "key 13", "key 13"}},
+      {"\n\r", kPipe, {"key 13", "key 13"}},
+      {"\r5\n", kPipe, {"key 13", "key 53", "key 13"}},
+      {"\x7f", kPipe, {"key 8"}},              // Delete is Backspace
+      {"\x1b\t", kPipe, {"key 27", "key 9"}},
+      {"\x03", kPipe, {"break"}},
+      {"\x04", kPipe, {"key 4"}},              // from a pipe, Ctrl+D is just a byte
+      {"\x04", kTerminal, {"close"}},               // from a terminal, it is end of input
+      {"яЁ€", kPipe, {"key 255", "key 168", "key 136"}},
+      {"☃x", kPipe, {"key 120"}},             // a character CP1251 lacks is ignored
+      {"\xff" "1", kPipe, {"key 49"}},          // so is a byte that is not UTF-8
+      {std::string("\0" "4", 2), kPipe, {"key 52"}},  // NUL is no key, from a pipe
+      {std::string("\0" "4", 2), kTerminal, {"key 52"}},   // or from a terminal
   };
-  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.from_terminal), c.events) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.source), c.events) << c.bytes;
+}
+
+// At a keyboard, the keys without a character are no keys: they end no wait and print
+// nothing. From a pipe the same bytes are keys, each one.
+TEST(StreamInput, TerminalSequencesAreNoKeys) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[A\x1b[B\x1b[C\x1b[D4", {"key 52"}},                // arrows, normal mode
+      {"\x1bOA\x1bOB4", {"key 52"}},                            // arrows, application mode
+      {"\x1b[5~\x1b[6~\x1b[H\x1b[F\x1b[1~\x1b[4~4", {"key 52"}},  // Page Up/Down, Home/End
+      {"\x1bOP\x1b[15~\x1b[21~\x1b[24~4", {"key 52"}},            // F1, F5, F10, F12
+      {"\x1b[1;5A\x1b[5;3~\x1bO2P4", {"key 52"}},                // with modifiers
+      {"\x1b[[A\x1b[[E4", {"key 52"}},                          // the Linux console's F1, F5
+      {"\x1bx\x1b" "1\x1b\x7f" "4", {"key 52"}},                      // Alt+x, Alt+1, Alt+Backspace
+      {"\x1b\xd1\x8f" "4", {"key 52"}},                             // Alt+я: the whole letter
+      {"\x1b|", {"key 27"}},                                    // a lone Escape, after the delay
+      {"\x1b", {"(in a sequence)"}},                            // and not before
+      {"\x1b\x1b|", {"key 27", "key 27"}},                       // two Escapes
+      {"\x1b\x1b[A", {"key 27"}},                                // Escape, then Up
+      {"\x1b[|4", {"key 52"}},                                  // a sequence cut short is nothing
+      {"\x1b[2\r", {"key 13"}},                                 // a byte no sequence has is itself
+      {"\x1b\x03", {"break"}},                                  // the break key wins
+      {"\x1b[\x04", {"close"}},                                 // so does the end of input
+      {"\x1b[A\r\n", {"key 13"}},                                // line ends as ever
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, kTerminal), c.events) << c.bytes;
+  // Every byte from a pipe is a key, Escape at once.
+  EXPECT_EQ(Decode("\x1b[A", kPipe), (std::vector<std::string>{"key 27", "key 91", "key 65"}));
+}
+
+// Remembered lines come out as converting them afresh would make them, whatever became of
+// the text at an address since.
+TEST(Utf8Lines, AreTheConversionOfTheTextAsItIsNow) {
+  Utf8Lines lines;
+  std::string buffer = "\xC2\xE0\xF1\xFF";  // Вася in CP1251
+  const std::string other = buffer;
+  std::string out;
+  std::string expected;
+  const auto write = [&](std::string_view text, const char* what) {
+    lines.Append(out, text);
+    AppendCp1251AsUtf8(expected, text);
+    EXPECT_EQ(out, expected) << what;
+  };
+  write(buffer, "the first time");
+  write(buffer, "again, from memory");
+  write(other, "the same text elsewhere");
+  buffer[0] = '\xCF';  // Пася: the same address, other text
+  write(buffer, "changed in place");
+  write(std::string_view(buffer).substr(0, 2), "shorter at the same address");
+  write("", "nothing");
+  const std::string long_line(600, '\xE0');
+  write(long_line, "too long to remember");
+  write(long_line, "and again");
+  EXPECT_EQ(out.substr(0, 8), "Вася");
 }
 
 // A stream host on pipes: the test writes the host's input and reads its output.

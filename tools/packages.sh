@@ -28,11 +28,13 @@ need_packages() {
   fi
 }
 
-# What building the game needs (./play).
-BUILD_PACKAGES=(g++ cmake make libncurses-dev)
+# What building the game needs.
+GAME_PACKAGES=(g++ cmake make libncurses-dev)
 # The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, a font with Cyrillic,
 # and the X server's core fonts that SDL's error box is drawn in.
 WINDOW_PACKAGES=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
+# Everything the normal build makes.
+BUILD_PACKAGES=("${GAME_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.

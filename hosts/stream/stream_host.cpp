@@ -1,11 +1,15 @@
 #include "hosts/stream/stream_host.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/posix/signals.h"
@@ -17,9 +21,6 @@ namespace kvarbunya {
 
 namespace {
 
-constexpr unsigned char kBreakByte = CtrlKey('C');
-constexpr unsigned char kEndOfTransmission = 4;  // Ctrl+D
-constexpr unsigned char kDelete = 127;
 constexpr std::size_t kFlushThreshold = 1 << 14;
 
 // What became of a write: a closed output is the window going away; any other failure
@@ -38,38 +39,46 @@ void WriteOut(int fd, std::string_view data) {
   Check(posix::WriteAll(fd, data));
 }
 
-}  // namespace
+// How long a lone Escape waits for the rest of a key's sequence: as the terminal console
+// waits, unless the player has set ESCDELAY.
+constexpr int kEscapeDelayMs = 25;
 
-std::optional<HostEvent> StreamInputDecoder::Feed(unsigned char byte) {
-  char32_t cp = 0;
-  switch (utf8_.Feed(byte, cp)) {
-    case Utf8Decoder::Status::kNeedMore:
-    case Utf8Decoder::Status::kInvalid:
-      return std::nullopt;
-    case Utf8Decoder::Status::kChar:
-      break;
-  }
-  const bool after_carriage_return = skip_line_feed_;
-  skip_line_feed_ = false;
-  if (cp == '\n' && after_carriage_return) return std::nullopt;
-  if (cp == '\r' || cp == '\n') {
-    skip_line_feed_ = cp == '\r';
-    return HostEvent::Key(kKeyEnter);
-  }
-  if (cp == 0) return std::nullopt;  // NUL is no key, as in the terminal console
-  if (cp == kBreakByte) return HostEvent::Break();
-  if (cp == kEndOfTransmission && from_terminal_) return HostEvent::Close();
-  if (cp == kDelete) return HostEvent::Key(kKeyBackspace);
-  if (const auto key = UnicodeToCp1251(cp)) return HostEvent::Key(*key);
-  return std::nullopt;  // a character CP1251 lacks
+int EscapeDelayMs() {
+  const char* setting = std::getenv("ESCDELAY");
+  if (setting == nullptr || *setting == '\0') return kEscapeDelayMs;
+  char* end = nullptr;
+  const long ms = std::strtol(setting, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 10000) return kEscapeDelayMs;
+  return static_cast<int>(ms);
 }
+
+// How many bytes can be read from `fd` at once without waiting; 0 where it cannot be told.
+std::size_t BytesWaiting(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0 || count < 0) return 0;
+  return static_cast<std::size_t>(count);
+}
+
+}  // namespace
 
 StreamHost::StreamHost(int input_fd, int output_fd, int error_fd)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       error_fd_(error_fd),
       input_is_terminal_(isatty(input_fd) == 1),
-      decoder_(input_is_terminal_) {
+      decoder_(input_is_terminal_ ? InputSource::kTerminal : InputSource::kPipe),
+      escape_delay_ms_(EscapeDelayMs()) {
+  if (input_is_terminal_) {
+    // The typed line is echoed where the player sees it: on the output when that is the
+    // terminal, on the terminal itself when the output goes elsewhere (`| tee log`).
+    if (output_fd_ >= 0 && isatty(output_fd_) == 1) {
+      echo_fd_ = output_fd_;
+      echo_on_output_ = true;
+    } else if (const char* name = ttyname(input_fd_)) {
+      echo_fd_ = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      echo_fd_owned_ = echo_fd_ >= 0;
+    }
+  }
   if (input_is_terminal_ && tcgetattr(input_fd_, &saved_settings_) == 0) {
     settings_saved_ = true;
     posix::CrashRestore restore;
@@ -86,6 +95,11 @@ StreamHost::StreamHost(int input_fd, int output_fd, int error_fd)
 }
 
 StreamHost::~StreamHost() {
+  try {
+    EndEcho(true);  // the shell's prompt starts on a line of its own
+  } catch (...) {
+  }
+  if (echo_fd_owned_) close(echo_fd_);
   if (settings_saved_) {
     posix::DisarmCrashRestore();
     tcsetattr(input_fd_, TCSANOW, &saved_settings_);
@@ -93,7 +107,17 @@ StreamHost::~StreamHost() {
 }
 
 void StreamHost::LineWritten(std::string_view text) {
-  AppendCp1251AsUtf8(pending_output_, text);
+  if (echoing_) {
+    // The typed line Enter ended: where it stands echoed on the output, only the line's
+    // end is still to come.
+    const bool shown = echo_on_output_ && echoed_ == text;
+    EndEcho(false);
+    if (shown) {
+      pending_output_ += '\n';
+      return;
+    }
+  }
+  utf8_lines_.Append(pending_output_, text);
   pending_output_ += '\n';
   if (pending_output_.size() >= kFlushThreshold) Flush();
 }
@@ -114,10 +138,14 @@ std::optional<HostEvent> StreamHost::PendingSignal() {
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &saved_settings_);
     posix::StopHere();
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
+    known_waiting_ = 0;  // the shell may have read the terminal meanwhile
   }
   // Continued after a stop the game did not see coming (SIGSTOP): the shell has put its
-  // own modes back meanwhile.
-  if (posix::TakeContinue() && settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
+  // own modes back meanwhile, and may have read what was waiting.
+  if (posix::TakeContinue()) {
+    known_waiting_ = 0;
+    if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
+  }
   if (posix::TakeClose()) return HostEvent::Close();
   if (posix::TakeBreak()) return HostEvent::Break();
   return std::nullopt;
@@ -128,40 +156,97 @@ std::optional<HostEvent> StreamHost::PollEvent() { return PendingSignal(); }
 HostEvent StreamHost::WaitEvent(WaitKind kind) {
   Flush();
   if (kind == WaitKind::kFinished && input_is_terminal_ && !told_how_to_close_) {
-    // Someone at a keyboard needs to know how this window closes; a script does not.
+    // Someone at a keyboard needs to know how to leave; a script does not.
     told_how_to_close_ = true;
     try {
-      WriteOut(error_fd_, Cp1251ToUtf8("(Игра окончена. Чтобы закрыть окно, нажмите Ctrl+D.)"_line) + "\n");
+      WriteOut(error_fd_, Cp1251ToUtf8("(Игра окончена. Чтобы выйти, нажмите Ctrl+D.)"_line) + "\n");
     } catch (...) {
     }
   }
   for (;;) {
     if (const auto event = PendingSignal()) return *event;
     if (input_ended_) return HostEvent::Close();
-    switch (posix::WaitForInput(input_fd_, posix::WakeFd(), -1)) {
-      case posix::InputWait::kReadable:
-      case posix::InputWait::kHungUp:  // what is left is read; then the end is seen
-        break;
-      case posix::InputWait::kWoken:
-      case posix::InputWait::kTimedOut:
-        continue;
-      case posix::InputWait::kFailed:
-        input_ended_ = true;
-        continue;
-    }
-    unsigned char byte = 0;
-    const ssize_t n = read(input_fd_, &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // End of input, or input lost: never read again.
-      input_ended_ = true;
-      continue;
-    }
-    if (const auto event = decoder_.Feed(byte)) {
+    if (const auto event = ReadEvent()) {
       if (event->type == HostEvent::Type::kClose) input_ended_ = true;
+      if (kind == WaitKind::kTypedLine) {
+        // A key goes on with the line; anything else (the break key) cuts it short.
+        if (event->type == HostEvent::Type::kKey) {
+          Echo(*event);
+        } else {
+          EndEcho(true);
+        }
+      }
       return *event;
     }
   }
+}
+
+std::optional<HostEvent> StreamHost::ReadEvent() {
+  if (known_waiting_ == 0) {
+    // Nothing is known to be there: wait for it, or, within a key's sequence, for a
+    // short while.
+    const int timeout_ms = decoder_.InSequence() ? escape_delay_ms_ : -1;
+    switch (posix::WaitForInput(input_fd_, posix::WakeFd(), timeout_ms)) {
+      case posix::InputWait::kReadable:
+      case posix::InputWait::kHungUp:  // what is left is read; then the end is seen
+        break;
+      case posix::InputWait::kTimedOut:
+        return decoder_.SequenceTimedOut();
+      case posix::InputWait::kWoken:
+        return std::nullopt;
+      case posix::InputWait::kFailed:
+        input_ended_ = true;
+        return std::nullopt;
+    }
+    // At least one byte, or the end; the count lets the next keys be read at once.
+    known_waiting_ = BytesWaiting(input_fd_);
+    if (known_waiting_ == 0) known_waiting_ = 1;
+  }
+  unsigned char byte = 0;
+  const ssize_t n = read(input_fd_, &byte, 1);
+  if (n < 0 && errno == EINTR) return std::nullopt;
+  if (n <= 0) {
+    // End of input, or input lost: never read again.
+    known_waiting_ = 0;
+    input_ended_ = true;
+    return std::nullopt;
+  }
+  --known_waiting_;
+  return decoder_.Feed(byte);
+}
+
+// Mirrors what the window does with a key of a typed line.
+void StreamHost::Echo(const HostEvent& key) {
+  if (echo_fd_ < 0) return;
+  echoing_ = true;
+  if (key.key == kKeyBackspace) {
+    if (echoed_.empty()) return;
+    echoed_.pop_back();
+    EchoOut("\b \b");
+  } else if (key.key >= 32 && echoed_.size() < ConsoleWindow::kTypedLineLimit) {
+    const char character = static_cast<char>(key.key);
+    echoed_ += character;
+    EchoOut(Cp1251ToUtf8(std::string_view(&character, 1)));
+  }
+}
+
+void StreamHost::EndEcho(bool move_on) {
+  if (!echoing_) return;
+  echoing_ = false;
+  if (!echo_on_output_) {
+    std::string erase;
+    for (std::size_t i = 0; i != echoed_.size(); ++i) erase += "\b \b";
+    EchoOut(erase);
+  } else if (move_on && !echoed_.empty()) {
+    EchoOut("\n");
+  }
+  echoed_.clear();
+}
+
+// The echo is the player's comfort: a failure to show it is no failure of the game (a
+// failed output is noticed by the next line written to it).
+void StreamHost::EchoOut(std::string_view bytes) {
+  if (echo_fd_ >= 0 && !bytes.empty()) posix::WriteAll(echo_fd_, bytes);
 }
 
 void StreamHost::ReportError(std::string_view message) {

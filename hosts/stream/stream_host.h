@@ -6,13 +6,16 @@
 //   any input is read. Titles are not written. A typed line is written once, when
 //   Enter ends it.
 // - A key is read only when one is awaited, one byte at a time, so scripted input is
-//   never read ahead or dropped. Input is UTF-8; "\r" and "\n" are Enter, and a "\n"
-//   right after a "\r" is skipped; 127 is Backspace; byte 3 is the break key; NUL is
-//   ignored.
+//   never read ahead or dropped; the bytes are decoded as stream_input.h says. While
+//   bytes are known to be waiting, they are read without waiting for them first.
 // - End of input closes the window. When standard input is a terminal it is switched
-//   to raw keys without echo, Ctrl+D is end of input, and it is put back at the end;
-//   once the game is over, standard error says how to close the window. Stopped
-//   (SIGTSTP) it puts the terminal back first; continued, it is raw again.
+//   to raw keys without echo, Ctrl+D is end of input, and it is put back at the end.
+//   There, the keys without a character (arrows, F-keys, Alt+key) are no keys, a lone
+//   Escape counts after a short delay, the typed line is echoed as it is typed (on the
+//   output when it is that terminal; otherwise on the terminal itself, and erased at
+//   Enter, since the output then carries the line), and once the game is over standard
+//   error says how to leave. Stopped (SIGTSTP) it puts the terminal back first;
+//   continued, it is raw again.
 #pragma once
 
 #include <termios.h>
@@ -23,24 +26,10 @@
 #include <string_view>
 
 #include "console/host.h"
-#include "console/cp1251.h"
+#include "hosts/stream/stream_input.h"
+#include "hosts/stream/utf8_lines.h"
 
 namespace kvarbunya {
-
-// Turns input bytes into key events. Pure: no I/O.
-class StreamInputDecoder {
- public:
-  explicit StreamInputDecoder(bool from_terminal = false) : from_terminal_(from_terminal) {}
-
-  // The event a byte completes, if any: a key, the break key, or (Ctrl+D from a
-  // terminal) the close of the window.
-  std::optional<HostEvent> Feed(unsigned char byte);
-
- private:
-  Utf8Decoder utf8_;
-  bool from_terminal_;
-  bool skip_line_feed_ = false;
-};
 
 class StreamHost : public ConsoleHost {
  public:
@@ -57,6 +46,14 @@ class StreamHost : public ConsoleHost {
  private:
   void Flush();
   std::optional<HostEvent> PendingSignal();
+  // The next byte of input once there is one; nullopt when a sequence's delay ran out
+  // (the decoder has been told) or a signal woke the wait.
+  std::optional<HostEvent> ReadEvent();
+  void Echo(const HostEvent& key);
+  // The echo of a typed line ends: erased where the output is not the terminal, and
+  // moved past with a new line where it is and `move_on`.
+  void EndEcho(bool move_on);
+  void EchoOut(std::string_view bytes);
 
   int input_fd_;
   int output_fd_;
@@ -68,6 +65,16 @@ class StreamHost : public ConsoleHost {
   bool input_ended_ = false;
   bool told_how_to_close_ = false;
   StreamInputDecoder decoder_;
+  int escape_delay_ms_;
+  // How many bytes of input are known to be there: read without a wait first.
+  std::size_t known_waiting_ = 0;
+  // Where typed keys are echoed (-1: nowhere), and the typed line as echoed so far.
+  int echo_fd_ = -1;
+  bool echo_fd_owned_ = false;
+  bool echo_on_output_ = false;
+  bool echoing_ = false;
+  std::string echoed_;
+  Utf8Lines utf8_lines_;
   std::string pending_output_;
 };
 

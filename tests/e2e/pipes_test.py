@@ -5,6 +5,7 @@ Usage: pipes_test.py PATH_TO_KVARBUNYA [unittest arguments]
 """
 import fcntl
 import os
+import pty
 import resource
 import select
 import signal
@@ -347,6 +348,138 @@ class HappyEnding(unittest.TestCase):
         self.assertTrue(chunks[-2].endswith("- Вот спасибо!\n"), chunks[-2])
         self.assertEqual(chunks[-1], "И исчез. А Вася пошел домой.\nTHE END\n")
         self.assertTrue(chunks[-4].startswith("2\n"), "the typed number is echoed as one line")
+
+
+class Keyboard:
+    """The game on a pseudo-terminal with TERM=dumb: the stream console, at a keyboard."""
+
+    def __init__(self):
+        master, slave = pty.openpty()
+        env = dict(os.environ, TERM="dumb")
+        self.process = subprocess.Popen([GAME], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                        start_new_session=True)
+        os.close(slave)
+        self.master = master
+        self.output = b""
+
+    def read_until(self, text):
+        """Reads the terminal until it ends with `text`; returns everything since the last call."""
+        start = len(self.output)
+        wanted = text.encode("utf-8")
+        end = time.monotonic() + DEADLINE
+        while not self.output.endswith(wanted):
+            left = end - time.monotonic()
+            if left <= 0:
+                raise AssertionError("the terminal never showed %r; it showed %r" %
+                                     (text, self.output[start:].decode("utf-8", "replace")))
+            ready, _, _ = select.select([self.master], [], [], left)
+            if ready:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    raise AssertionError("the terminal closed before %r; it showed %r" %
+                                         (text, self.output[start:].decode("utf-8", "replace")))
+                self.output += chunk
+        return self.output[start:].decode("utf-8")
+
+    def press(self, keys):
+        os.write(self.master, keys.encode("utf-8"))
+
+    def finish(self):
+        """Waits for the game to end; returns its exit code and what it showed last."""
+        code = self.process.wait(timeout=DEADLINE)
+        rest = b""
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            rest += chunk
+        os.close(self.master)
+        return code, rest.decode("utf-8", "replace")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        try:
+            os.close(self.master)
+        except OSError:
+            pass
+
+
+LEAVE = "(Игра окончена. Чтобы выйти, нажмите Ctrl+D.)\r\n"
+
+
+def on_the_terminal(text):
+    """A transcript's text as a terminal shows it: every line end is CR LF."""
+    return text.replace("\n", "\r\n")
+
+
+class AtAKeyboard(unittest.TestCase):
+    """Keys a terminal sends without a character are no keys; a lone Escape still is one."""
+
+    def setUp(self):
+        self.steps, _ = read_happy_ending()
+        self.game = Keyboard()
+        self.addCleanup(self.game.close)
+
+    def play_to(self, step):
+        """Plays the happy ending's keys up to the given step's chunk, read whole."""
+        for chunk, key in self.steps[:step]:
+            self.game.read_until(on_the_terminal(chunk))
+            self.game.press(key)
+        self.game.read_until(on_the_terminal(self.steps[step][0]))
+
+    def test_keys_without_a_character_end_no_wait_and_print_nothing(self):
+        self.play_to(1)  # the quiz, a menu
+        keys = ["\x1b[A", "\x1bOB", "\x1b[6~", "\x1b[H", "\x1b[21~", "\x1bOP", "\x1bx", "\x1b[1;5C"]
+        self.game.press("".join(keys) + "4")
+        shown = self.game.read_until(on_the_terminal(self.steps[2][0]))
+        self.assertEqual(shown, on_the_terminal(self.steps[2][0]), "only the right answer's text follows")
+
+    def test_down_at_the_restart_prompt_does_not_end_the_game_and_escape_does(self):
+        self.play_to(4)  # the stranger's menu
+        self.game.press("1")  # running away is a death: the restart prompt
+        self.game.read_until(RESTART + "\r\n")
+        self.game.press("\x1b[B")
+        self.game.press("r")  # Down was no key: this one starts again, at the quiz
+        self.game.read_until(on_the_terminal(self.steps[1][0]))
+        self.game.press("4xx1")
+        self.game.read_until(RESTART + "\r\n")
+        self.game.press("\x1b")  # alone, it is Escape once the delay has passed: the game is over
+        self.assertEqual(self.game.read_until(LEAVE), LEAVE)
+        self.game.press("\x04")
+        code, rest = self.game.finish()
+        self.assertEqual((code, rest), (0, ""))
+
+    def test_the_typed_line_is_echoed_as_it_is_typed(self):
+        wish_list = next(i for i, (_, key) in enumerate(self.steps) if key == "2\n")
+        self.play_to(wish_list)
+        self.game.press("7")
+        self.assertEqual(self.game.read_until("7"), "7")
+        self.game.press("\x7f")
+        self.assertEqual(self.game.read_until("\b \b"), "\b \b")
+        self.game.press("2")
+        self.assertEqual(self.game.read_until("2"), "2")
+        self.game.press("\r")
+        # The line is not written again: Enter ends it, and the story goes on below.
+        after = self.steps[wish_list + 1][0]
+        self.assertTrue(after.startswith("2\n"), "the golden transcript has the typed line")
+        self.assertEqual(self.game.read_until(on_the_terminal(after[len("2\n"):])),
+                         "\r\n" + on_the_terminal(after[len("2\n"):]))
+
+    def test_at_the_end_it_says_how_to_leave(self):
+        self.game.read_until(on_the_terminal(self.steps[0][0]))
+        self.game.press("\x03")  # the break key: the game is over
+        self.assertEqual(self.game.read_until(LEAVE), LEAVE)
+        self.game.press("\x04")
+        code, _ = self.game.finish()
+        self.assertEqual(code, 255)
 
 
 if __name__ == "__main__":

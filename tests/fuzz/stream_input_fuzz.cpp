@@ -13,10 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kvarbunya;
   if (size == 0) return 0;
   const bool from_terminal = (data[0] & 1) != 0;
+  const InputSource source = from_terminal ? InputSource::kTerminal : InputSource::kPipe;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   // Any bytes: keys are never NUL, and Ctrl+D closes only from a terminal.
-  StreamInputDecoder decoder(from_terminal);
+  StreamInputDecoder decoder(source);
   for (const char byte : bytes) {
     const auto event = decoder.Feed(static_cast<unsigned char>(byte));
     if (!event) continue;
@@ -26,11 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       event->type == HostEvent::Type::kClose,
                   "an event the stream has no way to send");
   }
+  // However the bytes end, the wait for the rest of a sequence ends it.
+  decoder.SequenceTimedOut();
+  KV_FUZZ_CHECK(!decoder.InSequence(), "a sequence that outlives its delay");
 
-  // The same bytes as CP1251 text (without the one byte CP1251 leaves unassigned).
+  // The same bytes as CP1251 text (without the one byte CP1251 leaves unassigned, and,
+  // from a terminal, without Escape, which begins the sequences of keys without a
+  // character there).
   std::string text;
   for (const char byte : bytes) {
-    if (static_cast<unsigned char>(byte) != 0x98) text += byte;
+    const auto c = static_cast<unsigned char>(byte);
+    if (c != 0x98 && !(from_terminal && c == kKeyEscape)) text += byte;
   }
   fuzz::CheckCp1251RoundTrip(text);
   std::string expected;  // the keys the text is, as the stream console reads them
@@ -41,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected += static_cast<char>(c == '\n' || c == '\r' ? kKeyEnter : c == 127 ? kKeyBackspace : c);
   }
   std::string keys;
-  StreamInputDecoder reader(from_terminal);
+  StreamInputDecoder reader(source);
   for (const char byte : Cp1251ToUtf8(text)) {
     const auto event = reader.Feed(static_cast<unsigned char>(byte));
     if (event && event->type == HostEvent::Type::kKey) keys += static_cast<char>(event->key);
