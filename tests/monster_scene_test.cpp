@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "scenes/scenes.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
 
-using testing::Bread;
-using testing::BreadsFor;
-using testing::Keys;
-using testing::WithBread;
-using testing::RunScene;
-using testing::Chunks;
-using testing::kNoSuchOption;
-using testing::kRestartPrompt;
-using testing::Lines;
+using test_support::Bread;
+using test_support::BreadsFor;
+using test_support::Keys;
+using test_support::WithBread;
+using test_support::RunScene;
+using test_support::Chunks;
+using test_support::kNoSuchOption;
+using test_support::kRestartPrompt;
+using test_support::Lines;
 
 const Lines kNothing = {};
 const Lines kOneNoSuchOption = {kNoSuchOption};

@@ -9,16 +9,16 @@
 
 #include "scenes/scenes.h"
 #include "console/runtime_error.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
 
-using testing::Keys;
-using testing::kNoSuchOption;
-using testing::kRestartPrompt;
-using testing::ScriptedHost;
-using testing::Typed;
+using test_support::Keys;
+using test_support::kNoSuchOption;
+using test_support::kRestartPrompt;
+using test_support::ScriptedHost;
+using test_support::Typed;
 
 const std::string kTitle = "        КВАРБУНЯ";
 const std::vector<std::string> kQuiz = {

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "scenes/scenes.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
 
-using testing::Keys;
-using testing::RunScene;
-using testing::Typed;
-using testing::Chunks;
-using testing::kNoSuchOption;
-using testing::kRestartPrompt;
-using testing::Lines;
+using test_support::Keys;
+using test_support::RunScene;
+using test_support::Typed;
+using test_support::Chunks;
+using test_support::kNoSuchOption;
+using test_support::kRestartPrompt;
+using test_support::Lines;
 
 
 const std::string kQuestion = "- Что тебе надобно, смертный? - вскричал Черт на Куличках.";
@@ -274,7 +274,7 @@ TEST(WishList, DigitsWithoutEnterSelectNothing) {
   const auto run = RunScene(WishList, false, Keys("2"));
   EXPECT_EQ(run.outcome, std::nullopt);
   Lines expected = kMenu;
-  expected.push_back(testing::kLineWait);
+  expected.push_back(test_support::kLineWait);
   EXPECT_EQ(run.transcript, expected);
 }
 

@@ -1,0 +1,82 @@
+// What the scene tests share: one scene run on a fresh console from a script, and the
+// table every scene test is written as (keys in, outcome and bread out). What a scene
+// prints is checked by the story's golden roads (tests/story/roads.txt), not here.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp1251.h"
+#include "scenes/scenes.h"
+#include "shell/toolkit.h"
+#include "tools/story/scripted_host.h"
+
+namespace kvarbunya {
+// Outcomes print readably in test failures.
+void PrintTo(const SceneOutcome& outcome, std::ostream* os);
+}  // namespace kvarbunya
+
+namespace kvarbunya::test_support {
+
+using story::Keys;
+using story::kFinishedWait;
+using story::kKeyWait;
+using story::kLineWait;
+using story::ScriptedHost;
+using story::Typed;
+using kvarbunya::operator+;
+
+// What a scene printed, as the player read it: lines, and the lines between two waits.
+using Lines = std::vector<std::string>;
+using Chunks = std::vector<Lines>;
+
+// The toolkit's own lines, as the player reads them.
+inline const std::string kNoSuchOption = Cp1251ToUtf8(kNoSuchOptionLine);
+inline const std::string kRestartPrompt = Cp1251ToUtf8(kRestartPromptLine);
+inline const Lines kNothing = {};
+
+// Runs one scene on a fresh console with `script` and the given bread.
+struct SceneRun {
+  std::optional<SceneOutcome> outcome;  // nullopt when the script ran out first
+  bool has_bread = false;
+  std::size_t events_left = 0;  // of the script, when the scene finished
+  std::vector<std::string> transcript;
+  Chunks chunks;
+};
+SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& script);
+
+// The bread a road is played with on entering its scene; kEither plays it once with each.
+enum class Bread { kWith, kWithout, kEither };
+// The values of HasBread a road of that kind is played with, with the bread first.
+std::vector<bool> BreadsFor(Bread bread);
+// The road's name and the bread it was played with, for a trace.
+std::string WithBread(std::string_view road, bool has_bread);
+
+// The bread when a road ends: as it was on entry, or given away on the road.
+enum class BreadAfter { kAsOnEntry, kGone };
+
+// One road through a scene: every key from the scene's start ("\r" is Enter), how the
+// scene finishes and what becomes of the bread.
+struct Road {
+  const char* name;
+  Bread bread;
+  std::string keys;
+  SceneOutcome outcome;
+  BreadAfter bread_after = BreadAfter::kAsOnEntry;
+};
+
+// Plays every road with each bread it allows: the scene finishes with the road's
+// outcome and bread on its last key, having taken every key and printed nothing after.
+void EveryRoad(Scene scene, std::span<const Road> roads);
+
+}  // namespace kvarbunya::test_support
+
+namespace kvarbunya {
+// Joins expected lines and chunks.
+test_support::Lines operator+(test_support::Lines a, const test_support::Lines& b);
+test_support::Chunks operator+(test_support::Chunks a, const test_support::Chunks& b);
+}  // namespace kvarbunya
