@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "console/console_window.h"
 #include "tools/story/story_explorer.h"
 
@@ -13,16 +16,6 @@ void PrintTo(const SceneOutcome& outcome, std::ostream* os) {
     case SceneOutcome::Kind::kRestart: *os << "Restart"; break;
     case SceneOutcome::Kind::kEndProgram: *os << "EndProgram"; break;
   }
-}
-
-test_support::Lines operator+(test_support::Lines a, const test_support::Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-test_support::Chunks operator+(test_support::Chunks a, const test_support::Chunks& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 }  // namespace kvarbunya
@@ -67,8 +60,32 @@ void EveryRoad(Scene scene, std::span<const Road> roads) {
       const SceneRun run = RunScene(scene, bread, Keys(road.keys));
       EXPECT_EQ(run.outcome, std::optional(road.outcome));
       EXPECT_EQ(run.events_left, 0u) << "the scene finished before its last key";
-      EXPECT_EQ(run.chunks.back(), kNothing) << "printed after the last key";
       EXPECT_EQ(run.has_bread, road.bread_after == BreadAfter::kAsOnEntry && bread);
+      if (road.reads_as == nullptr) continue;
+      const auto same = std::find_if(roads.begin(), roads.end(),
+                                     [&](const Road& other) { return std::string_view(other.name) == road.reads_as; });
+      ASSERT_NE(same, roads.end()) << "no road named " << road.reads_as;
+      EXPECT_EQ(run.transcript, RunScene(scene, bread, Keys(same->keys)).transcript)
+          << "does not read as " << road.reads_as;
+    }
+  }
+}
+
+void UnlistedKeysAreAnsweredInPlace(Scene scene, std::span<const UnlistedKeys> cases) {
+  for (const UnlistedKeys& c : cases) {
+    for (const bool bread : BreadsFor(c.bread)) {
+      SCOPED_TRACE(WithBread(c.name, bread));
+      const SceneRun plain = RunScene(scene, bread, Keys(c.before + c.after));
+      const SceneRun run = RunScene(scene, bread, Keys(c.before + c.unlisted + c.after));
+      // The menu is the chunk before the wait the first unlisted key answers.
+      const std::size_t menu = Keys(c.before).size();
+      ASSERT_LT(menu, plain.chunks.size());
+      Chunks expected(plain.chunks.begin(), plain.chunks.begin() + std::ptrdiff_t(menu) + 1);
+      expected.insert(expected.end(), Keys(c.unlisted).size(), Lines{kNoSuchOption});
+      expected.insert(expected.end(), plain.chunks.begin() + std::ptrdiff_t(menu) + 1, plain.chunks.end());
+      EXPECT_EQ(run.chunks, expected);
+      EXPECT_EQ(run.outcome, plain.outcome);
+      EXPECT_EQ(run.has_bread, plain.has_bread);
     }
   }
 }

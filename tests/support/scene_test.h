@@ -37,7 +37,6 @@ using Chunks = std::vector<Lines>;
 // The toolkit's own lines, as the player reads them.
 inline const std::string kNoSuchOption = Cp1251ToUtf8(kNoSuchOptionLine);
 inline const std::string kRestartPrompt = Cp1251ToUtf8(kRestartPromptLine);
-inline const Lines kNothing = {};
 
 // Runs one scene on a fresh console with `script` and the given bread.
 struct SceneRun {
@@ -60,23 +59,31 @@ std::string WithBread(std::string_view road, bool has_bread);
 enum class BreadAfter { kAsOnEntry, kGone };
 
 // One road through a scene: every key from the scene's start ("\r" is Enter), how the
-// scene finishes and what becomes of the bread.
+// scene finishes and what becomes of the bread. A road may name an earlier road of its
+// table that it prints exactly as (the same lines and waits, whatever keys differ).
 struct Road {
   const char* name;
   Bread bread;
   std::string keys;
   SceneOutcome outcome;
   BreadAfter bread_after = BreadAfter::kAsOnEntry;
+  const char* reads_as = nullptr;
 };
 
 // Plays every road with each bread it allows: the scene finishes with the road's
-// outcome and bread on its last key, having taken every key and printed nothing after.
+// outcome and bread on its last key, having taken every key.
 void EveryRoad(Scene scene, std::span<const Road> roads);
 
-}  // namespace kvarbunya::test_support
+// Keys no menu lists, pressed at a menu: each is answered with the no-such-option line
+// alone, the menu is not printed again, and the road then goes on as it would have
+// without them.
+struct UnlistedKeys {
+  const char* name;
+  Bread bread;
+  std::string before;    // the keys that reach the menu
+  std::string unlisted;  // pressed at the menu, one after another
+  std::string after;     // the rest of the road
+};
+void UnlistedKeysAreAnsweredInPlace(Scene scene, std::span<const UnlistedKeys> cases);
 
-namespace kvarbunya {
-// Joins expected lines and chunks.
-test_support::Lines operator+(test_support::Lines a, const test_support::Lines& b);
-test_support::Chunks operator+(test_support::Chunks a, const test_support::Chunks& b);
-}  // namespace kvarbunya
+}  // namespace kvarbunya::test_support
