@@ -54,6 +54,7 @@ std::string FinishOf(const SceneRoad& road) {
     case Finish::kHandOver: return "to " + std::string(SceneName(road.next)) + ", " + Bread(road.bread_at_exit);
     case Finish::kDeath: return road.keys.back() == kEscapeLabel ? "a death, then the end" : "a death, then again";
     case Finish::kEnding: return "an ending";
+    case Finish::kLoop: return "back where it was";
   }
   return "?";
 }

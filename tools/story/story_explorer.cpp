@@ -125,6 +125,17 @@ class Walk {
     }
   }
 
+  // A road that came back where it had been within one scene is recorded up to its
+  // return, so that what it printed is among the roads too.
+  void RecordLoop(const Play& play, const std::vector<Input>& inputs) {
+    if (play.visits.empty() || play.visits.back().outcome) return;
+    Visit visit = play.visits.back();
+    visit.end = play.transcript.size() - 1;  // up to the wait it came back to
+    const bool answered = std::any_of(play.transcript.begin() + std::ptrdiff_t(visit.begin),
+                                      play.transcript.begin() + std::ptrdiff_t(visit.end), IsWait);
+    if (answered) Record(play, visit, inputs);
+  }
+
   void Record(const Play& play, const Visit& visit, const std::vector<Input>& inputs) {
     SceneRoad road{visit.scene, visit.bread_in, visit.bread_out, {}, Finish::kHandOver, SceneId::SpaceQuiz, {}, {}};
     std::size_t wait_index = 0;
@@ -152,6 +163,11 @@ class Walk {
       chunk_begin = wait + 1;
     }
     road.chunks.push_back(lines_between(chunk_begin, visit.end, false));
+    if (!visit.outcome) {
+      road.finish = Finish::kLoop;
+      result_.roads.insert(std::move(road));
+      return;
+    }
     const std::string name(SceneName(visit.scene));
     if (visit.outcome->kind() == SceneOutcome::Kind::kHandOver) {
       road.next = visit.outcome->next();
@@ -268,7 +284,10 @@ class Walk {
       longer.push_back(input_and_play.first);
       if (next.size() == 1) longer.back().label = kPauseLabel;  // every key did the same: a pause
       RecordRoads(input_and_play.second, longer);
-      if (!segment.empty() && seen_on_road.count(segment)) continue;  // back where the road has been
+      if (!segment.empty() && seen_on_road.count(segment)) {  // back where the road has been
+        RecordLoop(input_and_play.second, longer);
+        continue;
+      }
       auto seen = seen_on_road;
       seen.insert(segment);
       Explore(longer, std::move(seen));
@@ -373,6 +392,7 @@ std::string StoryMapDot(const Exploration& exploration) {
   };
   std::map<std::tuple<SceneId, Finish, SceneId, std::vector<std::string>, bool>, const SceneRoad*> shortest;
   for (const SceneRoad& road : exploration.roads) {
+    if (road.finish == Finish::kLoop) continue;
     if (road.scene == SceneId::SpaceQuiz && road.keys.size() > 1) continue;  // wrong answers loop back
     const auto key = std::make_tuple(road.scene, road.finish, road.next, road.passage,
                                      road.finish == Finish::kHandOver ? road.bread_at_exit : false);

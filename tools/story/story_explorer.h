@@ -26,6 +26,7 @@ enum class Finish {
   kHandOver,  // handed over to `next`
   kDeath,     // its last line was the restart prompt
   kEnding,    // it ended the program through an ending
+  kLoop,      // it came back where the road had been (a wrong answer asked again)
 };
 
 struct SceneRoad {
