@@ -22,6 +22,26 @@ void PrintTo(const SceneOutcome& outcome, std::ostream* os) {
 
 namespace kvarbunya::test_support {
 
+const std::vector<story::GoldenRoad>& GoldenRoads() {
+  static const auto roads = story::ReadGoldenFile(std::filesystem::path(KVARBUNYA_SOURCE_DIR) / story::kRoadsPath);
+  return roads;
+}
+
+const story::GoldenRoad& HappyEnding() {
+  static const auto happy_ending =
+      story::ReadGoldenFile(std::filesystem::path(KVARBUNYA_SOURCE_DIR) / story::kHappyEndingPath).at(0);
+  return happy_ending;
+}
+
+const story::GoldenRoad& GoldenRoadNamed(std::string_view header) {
+  for (const auto& road : GoldenRoads()) {
+    if (road.header.rfind(header, 0) == 0) return road;
+  }
+  ADD_FAILURE() << "no road in " << story::kRoadsPath << " begins with " << header;
+  static const story::GoldenRoad none{"", {{}}, {}};
+  return none;
+}
+
 SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& script) {
   ScriptedHost host(script);
   ConsoleWindow console(host);

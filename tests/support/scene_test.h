@@ -13,6 +13,7 @@
 #include "console/cp1251.h"
 #include "scenes/scenes.h"
 #include "shell/toolkit.h"
+#include "tools/story/golden_files.h"
 #include "tools/story/scripted_host.h"
 
 namespace kvarbunya {
@@ -37,6 +38,13 @@ using Chunks = std::vector<Lines>;
 // The toolkit's own lines, as the player reads them.
 inline const std::string kNoSuchOption = Cp1251ToUtf8(kNoSuchOptionLine);
 inline const std::string kRestartPrompt = Cp1251ToUtf8(kRestartPromptLine);
+
+// The story's golden files, read once: every road of tests/story/roads.txt, and the
+// happy ending of tests/e2e/happy_ending.txt.
+const std::vector<story::GoldenRoad>& GoldenRoads();
+const story::GoldenRoad& HappyEnding();
+// The road of the roads file whose header begins with `header`; the test fails without one.
+const story::GoldenRoad& GoldenRoadNamed(std::string_view header);
 
 // Runs one scene on a fresh console with `script` and the given bread.
 struct SceneRun {

@@ -1,6 +1,7 @@
 #include "tools/story/golden_files.h"
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,6 +42,28 @@ std::string KeyOf(const std::string& label) {
     return label.substr(1, label.size() - 2) + "\n";
   }
   return label;
+}
+
+// The inverse of Literal.
+std::string FromLiteral(const std::string& literal) {
+  if (literal.size() < 2 || literal.front() != '\'' || literal.back() != '\'') {
+    throw std::runtime_error("a key that is no string literal: " + literal);
+  }
+  std::string text;
+  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+    if (literal[i] != '\\') {
+      text += literal[i];
+    } else if (literal[i + 1] == 'n') {
+      text += '\n';
+      ++i;
+    } else if (literal[i + 1] == 'x' && i + 3 < literal.size()) {
+      text += static_cast<char>(std::stoi(literal.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      text += literal[++i];
+    }
+  }
+  return text;
 }
 
 void WriteChunk(std::ostringstream& out, const std::vector<std::string>& chunk) {
@@ -100,7 +123,7 @@ std::string RoadsFile(const Exploration& exploration) {
          "# before each wait, then the key pressed there (>>> 'x' at a pause stands for any key).\n"
          "# Made by tools/story/regenerate; do not edit by hand.\n";
   for (const SceneRoad& road : exploration.roads) {
-    out << "\n## " << SceneName(road.scene) << ", " << Bread(road.bread_at_entry) << "; " << ChoicesOf(road)
+    out << "## " << SceneName(road.scene) << ", " << Bread(road.bread_at_entry) << "; " << ChoicesOf(road)
         << ": " << FinishOf(road) << "\n";
     for (std::size_t i = 0; i < road.chunks.size(); ++i) {
       WriteChunk(out, road.chunks[i]);
@@ -132,6 +155,28 @@ std::string HappyEndingFile(const SceneTable& scenes) {
     if (i < keys) out << kKeyMark << Literal(HappyEndingKeys()[i]) << "\n";
   }
   return out.str();
+}
+
+std::vector<GoldenRoad> ReadGoldenFile(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error("cannot read " + path.string());
+  std::vector<GoldenRoad> roads;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind("## ", 0) == 0) {
+      roads.push_back({line.substr(3), {{}}, {}});
+      continue;
+    }
+    if (line.rfind("#", 0) == 0) continue;
+    if (roads.empty()) roads.push_back({"", {{}}, {}});
+    if (line.rfind(kKeyMark, 0) == 0) {
+      roads.back().keys.push_back(FromLiteral(line.substr(kKeyMark.size())));
+      roads.back().chunks.emplace_back();
+    } else {
+      roads.back().chunks.back().push_back(line);
+    }
+  }
+  return roads;
 }
 
 }  // namespace kvarbunya::story

@@ -4,6 +4,7 @@
 // beginning with "#" are comments.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,15 @@ std::string RoadsFile(const Exploration& exploration);
 // The whole happy ending played from the title screen; throws std::runtime_error when
 // the keys no longer reach the ending.
 std::string HappyEndingFile(const SceneTable& scenes);
+
+// A golden file read back: the roads file holds many roads, each after its "## "
+// header; the happy ending is one road with no header.
+struct GoldenRoad {
+  std::string header;
+  std::vector<std::vector<std::string>> chunks;  // one more than keys: the last is what followed
+  std::vector<std::string> keys;                 // as pressed; a typed line ends in "\n"
+};
+// Throws std::runtime_error when the file cannot be read or a key is no literal.
+std::vector<GoldenRoad> ReadGoldenFile(const std::filesystem::path& path);
 
 }  // namespace kvarbunya::story
