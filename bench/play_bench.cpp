@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "shell/program.h"
+#include "tools/story/golden_files.h"
 
 namespace kvarbunya {
 namespace {
@@ -35,14 +37,26 @@ class RoadHost : public ConsoleHost {
   std::size_t next_ = 0;
 };
 
-// The title, the whole happy ending, and the key after THE END.
-constexpr std::string_view kHappyEnding =
-    " 4xx5xxxxxx5xxxxxxxxx1xxxxxxxxxxxx1x0xx5xxxxxxxx2\rxxxx";
+// The title, the whole happy ending, and the key after THE END, as the story's golden
+// file records them; a typed line ends in Enter.
+const std::string& HappyEndingRoad() {
+  static const std::string road = [] {
+    std::string keys;
+    const auto happy_ending = story::ReadGoldenFile(std::filesystem::path(KVARBUNYA_SOURCE_DIR) /
+                                                    story::kHappyEndingPath);
+    for (std::string key : happy_ending.at(0).keys) {
+      if (!key.empty() && key.back() == '\n') key.back() = static_cast<char>(kKeyEnter);
+      keys += key;
+    }
+    return keys;
+  }();
+  return road;
+}
 
 void BM_HappyEnding(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    RoadHost host(kHappyEnding);
+    RoadHost host(HappyEndingRoad());
     // The road ends with the window closed in the finished state: exit code 0. Anything
     // else means the road no longer reaches the happy ending.
     if (RunProgram(host, StoryScenes()) != 0) {

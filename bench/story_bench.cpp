@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "scenes/scenes.h"
-#include "tests/support/story_explorer.h"
+#include "tools/story/story_explorer.h"
 
 namespace kvarbunya {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 void BM_ExploreEveryRoad(benchmark::State& state) {
   std::size_t plays = 0;
   for (auto _ : state) {
-    const testing::Exploration exploration = testing::ExploreStory(StoryScenes());
+    const story::Exploration exploration = story::ExploreStory(StoryScenes());
     if (!exploration.faults.empty()) {
       state.SkipWithError("the story explorer found faults");
       break;

@@ -14,8 +14,8 @@ under `strace -f -c` and its write calls are counted too.
 Roads:
   repeat  the title key, then thirty wrong quiz answers ("1", and "1" at the pause
           after each), then F10
-  happy   the happy ending, as tests/e2e/pipes_test.py plays it (Enter as the
-          terminal sends it), then F10 in the finished state
+  happy   the happy ending, with the keys of tests/e2e/happy_ending.txt (Enter as
+          the terminal sends it), then F10 in the finished state
 
 Prints key=value lines, one each:
   road, rows, columns, term   what was run
@@ -42,16 +42,11 @@ import termios
 import time
 
 F10 = "\x1b[21~"
-HAPPY_KEYS = (
-    [" ", "4"]
-    + ["x", "x", "5"] + ["x"] * 5
-    + ["x", "5", "x"]
-    + ["x"] * 8 + ["1"]
-    + ["x"] * 12 + ["1"]
-    + ["x", "0"]
-    + ["x", "x", "5"] + ["x"] * 8
-    + ["2\n"] + ["x"] * 4
-)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "story"))
+import golden  # noqa: E402  (the story's golden files: the happy ending's keys)
+
+# One key a wait, a typed line ending in "\n" (sent to the terminal as "\r").
+HAPPY_KEYS = golden.happy_ending().keys
 ROADS = {
     "repeat": ([" "] + ["1"] * 60, [F10]),
     "happy": (HAPPY_KEYS, [F10]),

@@ -1,6 +1,6 @@
 // Story lines are written in UTF-8 in the source and become CP1251 while compiling:
 //
-//   t.ShowLines({"- Идите к Черту! - ответили Васе."_line});
+//   t.ShowLines({"Первая строка отрывка."_line, "Вторая."_line});
 //
 // A line that is empty, longer than 103 characters, holds a control character or a
 // character CP1251 lacks does not compile; the error names the fault.

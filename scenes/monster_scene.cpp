@@ -123,7 +123,7 @@ SceneOutcome MonsterFed(Toolkit& t) {
 SceneOutcome Flight(Toolkit& t) {
   t.ShowLines({
       "Чудище в два прыжка догнало Васю, разорвало на куски и съело самый большой."_line,
-      "Мораль: не бегайте от чудищ - они все равно быстрее."_line,
+      "Мораль: не бегайте от чудищ - они всё равно быстрее."_line,
   });
   return t.OfferRestart();
 }

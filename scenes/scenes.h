@@ -1,4 +1,8 @@
 // The nine scenes of the quest, in the order of the story.
+//
+// The story's spelling habit, for every line of ours: «е», except where «ё» is needed to
+// read the word right («всё равно», «всё понял», not «все»). Lines the design quotes
+// stay exactly as quoted, their «е» and «ё» included.
 #pragma once
 
 #include "shell/toolkit.h"

@@ -5,21 +5,6 @@
 
 namespace kvarbunya {
 
-std::string_view SceneName(SceneId id) {
-  switch (id) {
-    case SceneId::SpaceQuiz: return "SpaceQuiz";
-    case SceneId::StrangerScene: return "StrangerScene";
-    case SceneId::DarknessScene: return "DarknessScene";
-    case SceneId::MonsterScene: return "MonsterScene";
-    case SceneId::DevilHallScene: return "DevilHallScene";
-    case SceneId::KulichkiScene: return "KulichkiScene";
-    case SceneId::ImpsScene: return "ImpsScene";
-    case SceneId::SonsRiddle: return "SonsRiddle";
-    case SceneId::WishList: return "WishList";
-  }
-  return "?";
-}
-
 void Toolkit::ShowLines(std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) console_.WriteLine(line);
 }
@@ -29,13 +14,11 @@ void Toolkit::Pause() { console_.WaitForKey(); }
 unsigned char Toolkit::ReadChoice() { return console_.WaitForKey(); }
 
 void Toolkit::NoSuchOption() {
-  console_.WriteLine(
-      "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз."_line);
+  console_.WriteLine(kNoSuchOptionLine);
 }
 
 SceneOutcome Toolkit::OfferRestart() {
-  console_.WriteLine(
-      "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."_line);
+  console_.WriteLine(kRestartPromptLine);
   if (console_.WaitForKey() == kKeyEscape) return SceneOutcome::EndProgram();
   return SceneOutcome::Restart();
 }

@@ -31,7 +31,12 @@ enum class SceneId : std::uint8_t {
 };
 inline constexpr std::size_t kSceneCount = 9;
 
-std::string_view SceneName(SceneId id);
+// The toolkit's own lines, in CP1251: the answer to a key no menu lists, and the
+// restart prompt after a death. Tools that read a transcript recognise them by these.
+inline constexpr std::string_view kNoSuchOptionLine =
+    "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз."_line;
+inline constexpr std::string_view kRestartPromptLine =
+    "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."_line;
 
 class SceneOutcome {
  public:

@@ -9,15 +9,15 @@
 
 #include "console/runtime_error.h"
 #include "shell/program.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
 
-using testing::Keys;
-using testing::ScriptedHost;
-using testing::Typed;
-using testing::operator+;
+using test_support::Keys;
+using test_support::ScriptedHost;
+using test_support::Typed;
+using kvarbunya::operator+;
 
 std::string Numbered(int n) { return "line " + std::to_string(n); }
 

@@ -9,31 +9,23 @@
 
 #include "scenes/scenes.h"
 #include "console/runtime_error.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
 
-using testing::Keys;
-using testing::kNoSuchOption;
-using testing::kRestartPrompt;
-using testing::ScriptedHost;
-using testing::Typed;
+using test_support::Keys;
+using test_support::kNoSuchOption;
+using test_support::kRestartPrompt;
+using test_support::ScriptedHost;
+using test_support::Typed;
 
-const std::string kTitle = "        КВАРБУНЯ";
-const std::vector<std::string> kQuiz = {
-    "Итак, начнем. В каком году был совершен первый полет в космос (удачный, человеческий и с",
-    "возвращением человека живым)? Думайте быстрее, у вас 30 секунд.",
-    "1. 1000 год до н.э.",
-    "2. 2000 год любой эры",
-    "3. 1961 год до н.э.",
-    "4. 1961 год н.э.",
-};
-const std::vector<std::string> kConsolation = {
-    "Вы проиграли. То ли звезды так встали, то ли провидение не хочет, чтобы вы узнали весь",
-    "сложный и запутанный сюжет этой игры, то ли просто сработало Проклятие Кварбуни. Страшно?",
-    "А мне вот нет. Попробуйте еще разок.",
-};
+// The title, the quiz and its consolation, as the story's golden files record them.
+const std::string& Title() { return test_support::HappyEnding().chunks.at(0).at(0); }
+const std::vector<std::string>& Quiz() { return test_support::HappyEnding().chunks.at(1); }
+const std::vector<std::string>& Consolation() {
+  return test_support::GoldenRoadNamed("SpaceQuiz, with the bread; 0: back where it was").chunks.at(1);
+}
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -79,7 +71,7 @@ TEST(TitleScreen, TwoLinesThenAKeyThatIsNeverAnAnswer) {
   // "4" dismisses the title; the quiz then reads a fresh key.
   const auto ran = RunGame(scenes, Keys("4"));
   ASSERT_GE(ran.transcript.size(), 3u);
-  EXPECT_EQ(ran.transcript[0], kTitle);
+  EXPECT_EQ(ran.transcript[0], Title());
   const std::string& credit = ran.transcript[1];
   const auto characters = std::count_if(credit.begin(), credit.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // UTF-8: count the first byte of each
@@ -88,7 +80,7 @@ TEST(TitleScreen, TwoLinesThenAKeyThatIsNeverAnAnswer) {
   EXPECT_LE(characters, 65);
   EXPECT_EQ(ran.transcript[2], "<key>");
   std::vector<std::string> expected = {ran.transcript[0], ran.transcript[1], "<key>"};
-  expected.insert(expected.end(), kQuiz.begin(), kQuiz.end());
+  expected.insert(expected.end(), Quiz().begin(), Quiz().end());
   expected.push_back("<key>");
   EXPECT_EQ(ran.transcript, expected);  // the quiz follows the credit line directly
   EXPECT_EQ(ran.code, 255);             // the script ran out: the window was closed
@@ -99,7 +91,7 @@ TEST(TitleScreen, AKeyTypedAheadIsThrownAwayToo) {
   host.TypeAhead(Keys("4"));  // typed while the title prints
   const int code = RunProgram(host, StoryWith(SceneId::StrangerScene, DeathAfterQuiz));
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(host.Lines(), Join({{host.Lines()[0], host.Lines()[1]}, kQuiz, {"Вася проснулся.", kRestartPrompt}}));
+  EXPECT_EQ(host.Lines(), Join({{host.Lines()[0], host.Lines()[1]}, Quiz(), {"Вася проснулся.", kRestartPrompt}}));
 }
 
 TEST(SpaceQuiz, AWrongAnswerConsolesAndAsksTheWholeQuestionAgain) {
@@ -108,15 +100,15 @@ TEST(SpaceQuiz, AWrongAnswerConsolesAndAsksTheWholeQuestionAgain) {
   const auto ran = RunGame(scenes, Keys(" ") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("414") +
                                    std::vector{HostEvent::Key(kKeyEnter)} + Keys("44") + std::vector{HostEvent::Key(kKeyEscape)});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, kQuiz, kConsolation, kQuiz, kConsolation, kQuiz,
-                             kConsolation, kQuiz, {"Вася проснулся.", kRestartPrompt}}));
+  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, Quiz(), Consolation(), Quiz(), Consolation(), Quiz(),
+                             Consolation(), Quiz(), {"Вася проснулся.", kRestartPrompt}}));
 }
 
 TEST(SpaceQuiz, AfterARestartItRunsAgainRightBelowThePrompt) {
   const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
   const auto ran = RunGame(scenes, Keys(" 4r4") + std::vector{HostEvent::Key(kKeyEscape)});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, kQuiz, {"Вася проснулся.", kRestartPrompt}, kQuiz,
+  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, Quiz(), {"Вася проснулся.", kRestartPrompt}, Quiz(),
                              {"Вася проснулся.", kRestartPrompt}}));
 }
 

@@ -12,14 +12,14 @@
 #include "console/console_window.h"
 #include "console/runtime_error.h"
 #include "shell/toolkit.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
 
-using testing::Keys;
-using testing::ScriptedHost;
-using testing::Typed;
+using test_support::Keys;
+using test_support::ScriptedHost;
+using test_support::Typed;
 using Events = std::vector<HostEvent>;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

@@ -1,5 +1,5 @@
 // Every road of the whole story, walked from the title screen.
-#include "tests/support/story_explorer.h"
+#include "tools/story/story_explorer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "scenes/scenes.h"
 
-namespace kvarbunya::testing {
+namespace kvarbunya::story {
 namespace {
 
 using ::testing::IsEmpty;
@@ -108,4 +108,4 @@ TEST(StoryExplorer, NoticesABrokenStory) {
 }
 
 }  // namespace
-}  // namespace kvarbunya::testing
+}  // namespace kvarbunya::story

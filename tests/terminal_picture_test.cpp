@@ -67,8 +67,8 @@ TerminalPicture PictureAtWait(int rows, int columns, const Lines& lines, bool ut
 }
 
 const std::vector<std::string_view> kTitleScreen = {
-    "        КВАРБУНЯ"_line,
-    "Сочинили и собрали разработчики игры «Кварбуня», 2026"_line,
+    "        ЗАГЛАВИЕ"_line,
+    "Вторая строка картинки: просто текст без слов сюжета."_line,
 };
 
 // Numbered lines, each longer than a terminal of 80 columns shows.
@@ -91,8 +91,8 @@ TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
   const TerminalPicture picture = PictureAtWait(44, 120, kTitleScreen);
   std::string expected = "\n";  // the row above the frame
   expected += R"(┌─────────────────────────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────────────────────────[×]┐
-│        КВАРБУНЯ                                                                                                     │
-│Сочинили и собрали разработчики игры «Кварбуня», 2026                                                                │
+│        ЗАГЛАВИЕ                                                                                                     │
+│Вторая строка картинки: просто текст без слов сюжета.                                                                │
 )";
   for (int row = 4; row < 42; ++row) expected += "│" + std::string(117, ' ') + "│\n";
   expected += R"(└─ F10 — закрыть ─────────────────────────────────────────────────────────────────────────────────────────────────────┘
@@ -175,7 +175,7 @@ TEST(TerminalPicture, WithoutUnicodeTheThumbsAreReverseBlanksAndTheCloseBoxPlain
 TEST(TerminalPicture, TheSmallestFrameAndTheViewAlone) {
   const TerminalPicture framed = PictureAtWait(5, 20, kTitleScreen);
   EXPECT_EQ(framed.grid.ToString(), R"(┌─ Кварбуня. … ─[×]┐
-│Сочинили и собрал█│
+│Вторая строка кар█│
 │                 ░│
 │◄██░░░░░░░░░░░░░► │
 └─ F10 — закрыть ──┘
@@ -183,7 +183,7 @@ TEST(TerminalPicture, TheSmallestFrameAndTheViewAlone) {
   EXPECT_EQ(framed.grid.Caret(), (GridPosition{2, 1}));
   const TerminalPicture plain = PictureAtWait(5, 20, kTitleScreen, false);
   EXPECT_EQ(plain.grid.ToString(), R"(┌─ Кварбуня. … ─[X]┐
-│Сочинили и собрал │
+│Вторая строка кар │
 │                 ░│
 │◄  ░░░░░░░░░░░░░► │
 └─ F10 — закрыть ──┘
@@ -191,8 +191,8 @@ TEST(TerminalPicture, TheSmallestFrameAndTheViewAlone) {
   EXPECT_EQ(plain.grid.AttributesToString(), "  bbbbbbbbbbbbb bbb\n                  r\n\n  rr\n\n");
   // Too low for a frame: the view alone, from the first cell.
   const TerminalPicture bare = PictureAtWait(3, 30, kTitleScreen);
-  EXPECT_EQ(bare.grid.ToString(), R"(        КВАРБУНЯ
-Сочинили и собрали разработчик
+  EXPECT_EQ(bare.grid.ToString(), R"(        ЗАГЛАВИЕ
+Вторая строка картинки: просто
 
 )");
   EXPECT_EQ(bare.grid.Caret(), (GridPosition{2, 0}));
@@ -206,8 +206,8 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
   const ErrorBoxLayout box = LayOutErrorBox(24, 80, message);
   const TerminalPicture picture = host.Paint(&box);
   EXPECT_EQ(picture.grid.ToString(), R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
-│        КВАРБУНЯ                                                             ▲│
-│Сочинили и собрали разработчики игры «Кварбуня», 2026                        █│
+│        ЗАГЛАВИЕ                                                             ▲│
+│Вторая строка картинки: просто текст без слов сюжета.                        █│
 │                                                                             █│
 │                                                                             █│
 │                                                                             █│

@@ -11,7 +11,7 @@
 
 #include "scenes/scenes.h"
 #include "console/console_window.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 // Every allocation of this test program is counted, with its size, so that a test can
 // see whether anything outlives a play-through.
@@ -53,11 +53,11 @@ void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 namespace kvarbunya {
 namespace {
 
-using testing::Keys;
-using testing::kNoSuchOption;
-using testing::kRestartPrompt;
-using testing::RunScene;
-using testing::ScriptedHost;
+using test_support::Keys;
+using test_support::kNoSuchOption;
+using test_support::kRestartPrompt;
+using test_support::RunScene;
+using test_support::ScriptedHost;
 
 
 SceneOutcome DeathScene(Toolkit& t) {

@@ -1,191 +1,60 @@
-// The Devil's thirteen wishes: the menu, every ending, how a typed number is reduced
-// to a wish, and how the scene answers a number, or a word, that names none.
+// The Devil's thirteen wishes: every wish has an ending of its own, how a typed number
+// is reduced to a wish, and how the scene answers a number, or a word, that names none.
+// What the menu and each ending print is in tests/story/roads.txt.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "scenes/scenes.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
 
-using testing::Keys;
-using testing::RunScene;
-using testing::Typed;
-using testing::Chunks;
-using testing::kNoSuchOption;
-using testing::kRestartPrompt;
-using testing::Lines;
+using test_support::Chunks;
+using test_support::Keys;
+using test_support::kLineWait;
+using test_support::kNoSuchOption;
+using test_support::Lines;
+using test_support::RunScene;
+using test_support::SceneRun;
+using test_support::Typed;
 
+// More pauses than any ending has; the scene takes only the ones it waits for.
+const std::string kEnoughPauses(40, ' ');
 
-const std::string kQuestion = "- Что тебе надобно, смертный? - вскричал Черт на Куличках.";
-const Lines kMenu = {
-    kQuestion,
-    "1. Кварбуню левую, точь-в-точь как у меня, - для комплекта",
-    "2. Кварбуню правую, чтобы к моей левой была пара",
-    "3. Девушку красивую, умную, верную, сильную и миллиард евро в мелких купюрах. Ах, да, и вертолет",
-    "4. Анджелину Джоли. Живую, а не с плаката",
-    "5. Мир во всем мире",
-    "6. Бесплатный пожизненный спутниковый Интернет и комп с установленной и не тормозящей Unreal 2100",
-    "7. Полное собрание сочинений Леонида Ильича Брежнева в mp3",
-    "8. Спалить «Дом-2» к чертовой бабушке",
-    "9. Полное собрание КВНов 1961 - 2006 на DVD",
-    "10. DVD-проигрыватель, чтобы все-таки посмотреть полное собрание КВНов 1961-2006",
-    "11. Узнать, есть ли жизнь на Марсе и что она делает с Юпитером",
-    "12. Полное собрание книг про Гарри Поттера",
-    "13. Машину времени",
-    "ВНИМАНИЕ! Не забудьте нажать Enter, когда введёте номер варианта.",
-};
-
-// Wishes 1 and 2 share their first two passages.
-const Lines kDevilHandsOver = {
-    "- На, забирай свою Кварбуню и проваливай отсюда! - рявкнул Черт и сунул Васе синюю конечность.",
-};
-const Lines kBackToTheStranger = {
-    "В тот же миг Вася очутился на знакомом месте, нос к носу с мужичком из-под земли.",
-    "Вася гордо протянул ему обе Кварбуни, и незнакомец вскричал:",
-};
-
-// Each ending as the chunks printed between its waits, after the typed number's echo;
-// the last chunk ends with the ending's header and is followed by the final key.
-const Chunks kEndings[] = {
-    {},
-    // 1
-    {
-        kDevilHandsOver,
-        kBackToTheStranger,
-        {"- Ты что наделал, ирод?! На кой мне две левые?!"},
-        {"И зарезал Васю.", "THE END"},
-    },
-    // 2
-    {
-        kDevilHandsOver,
-        kBackToTheStranger,
-        {"- Вот спасибо!"},
-        {"И исчез. А Вася пошел домой.", "THE END"},
-    },
-    // 3
-    {{
-        "Девушка оказалась очень голодной и съела Васю, так что она вместе со всем добром переходит к вам.",
-        "Не знаю, нужна ли она вам. Если нет - шлите ее мне по e-mail, а с ней и все, что вам без надобности.",
-        "THE END",
-    }},
-    // 4
-    {{
-        "В первую же ночь выяснилось, что без грима Анджелина старше Васи раза в три. На вид, по крайней мере.",
-        "Спасибо вам за подсказку, век не забудем.",
-        "THE END",
-    }},
-    // 5
-    {{
-        "Наступил мир во всем мире. Целых пять секунд человечество стояло и не знало, куда деть руки.",
-        "А потом все на радостях передрались.",
-        "THE END",
-    }},
-    // 6
-    {
-        {
-            "Черт поставил на комп Windows 2100, и таких глюков Вася отродясь не видывал.",
-            "Системные сообщения выпрыгивали из монитора прямо ему на колени:",
-            "«Не желаете скачать из Интернета еще немного мусора? Всего сто тысяч евро за мегабайт».",
-            "«Рекомендуемая глубина цвета - 16 километров».",
-            "«Система не знает, чем еще забить видеопамять. Есть предложения?»",
-            "«Запрещенные клавиши и команды: Reset, Ctrl+Alt+Del, Any key, „Список запрещенных команд“».",
-            "«Вы вызвали запрещенную команду. Система на вас обиделась. Всерьез и надолго».",
-        },
-        {
-            "Зато Unreal 2100 - игра что надо: содрана, конечно, с чужой, но содрана стильно.",
-            "А вот Интернет подкачал: какие-то бомжи выбрались в открытый космос и ободрали со спутника весь",
-            "цветной металл. Теперь спутник падает точно на середину деревни Выпендряновки.",
-            "THE END of the Vypendranovka",
-        },
-    },
-    // 7
-    {{
-        "Вася оказался дома с Кварбуней в руке и до конца дней с блаженной улыбкой слушал речи Леонида Ильича.",
-        "Артефакт безымянному товарищу он, разумеется, сперва вернул. Под бурные продолжительные аплодисменты.",
-        "THE END",
-    }},
-    // 8
-    {
-        {
-            "- Не могу, - вздохнул Черт. - Ноги моей там больше не будет, а то опять навешают мне на шкуру",
-            "камер и пустят в эфир. Ты хоть видел, какой у них проект дома?",
-        },
-        {"- Нет, - сказал Вася."},
-        {"- А я видел: от Петербурга до Москвы, с заездом на Золотое кольцо России. Не осилю. Сам давай."},
-        {
-            "Черт выдал Васе ящик взрывчатки, и Вася отправился штурмовать «Дом-2». Удастся ли ему?",
-            "Об этом вы узнаете в новой игре «Пумпырь»!",
-            "NOT QUITE THE END",
-            "Vasya will be back in a new game \"Pumpyr\"!",
-        },
-    },
-    // 9
-    {{
-        "Вася пришел домой и только тогда вспомнил, что DVD-проигрывателя у него нет.",
-        "Посмотрел он на диски и засмеялся.",
-        "С тех пор по вечерам Вася садится, берет коробку и хохочет, читая вслух: «1987, полуфинал...»",
-        "THE END",
-    }},
-    // 10
-    {{
-        "Но записей КВН у Васи не оказалось. Так он и хохотал, глядя на пустой проигрыватель, пока не лопнул.",
-        "THE END",
-    }},
-    // 11
-    {{
-        "Едва Вася переступил порог, к подъезду подкатила черная машина, и из нее вышли люди в черном.",
-        "Они зашли, усадили Васю на заднее сиденье и увезли. Что с ним стало дальше, не знает никто.",
-        "THE END",
-    }},
-    // 12
-    {{
-        "Дома Васю по уши завалило книгами про Гарри Поттера. Вся серия, семнадцать тысяч томов:",
-        "восемьдесят книг, по одной на каждый год жизни героя, а также «Гарри Поттер и тайная бухгалтерия»,",
-        "«Гарри Поттер и ипотека», «Гарри Поттер и кризис среднего возраста», «Внуки Гарри Поттера»,",
-        "«Гарри Поттер против КиберДемона», «Гарри Поттер и Черт на Куличках»",
-        "и еще двадцать тонн всяких прочих.",
-        "THE END",
-        "P.S.: Фанатам.",
-        "Я очень уважаю Гарри Поттера и прочел о нем все книги Роулинг. Просто книг про него тьма-тьмущая,",
-        "а Роулинг, похоже, и на седьмой останавливаться не собирается.",
-    }},
-    // 13
-    {
-        {"- Только не ешьте меня! - ни с того ни с сего завопил КиберДемон."},
-        {"Стоп, это из другой истории. Ах да, Вася и машина времени."},
-        {
-            "Хитрый Вася решил махнуть в будущее, продать там свои деньги филателистам и купить классный комп.",
-            "Но машина времени врезалась в Древо Силы и взорвалась, а Васю зашвырнуло в далекое будущее.",
-            "Там он попал в зоопарк живым экспонатом «Человек разумный, модель 2006 года».",
-            "Компьютер ему, правда, дали: стоит возле зеркала, между кубиками и бананами.",
-            "THE END",
-        },
-    },
-};
-
-// The script for typing each line in turn and then passing every wait of `wish`'s ending.
-std::vector<HostEvent> TypeThenPlay(const Lines& typed, int wish) {
+// Typing each line in turn, then passing every pause of the ending.
+std::vector<HostEvent> TypeThenPlay(const Lines& typed) {
   std::vector<HostEvent> script;
   for (const auto& line : typed) script = script + Typed(line);
-  return script + Keys(std::string(kEndings[wish].size(), ' '));
+  return script + Keys(kEnoughPauses);
 }
 
+// The wish chosen by typing its plain number: the menu, then its ending, the echo first.
+const SceneRun& Reference(int wish) {
+  static const std::vector<SceneRun> runs = [] {
+    std::vector<SceneRun> all(14);
+    for (int w = 1; w <= 13; ++w) all[std::size_t(w)] = RunScene(WishList, false, TypeThenPlay({std::to_string(w)}));
+    return all;
+  }();
+  return runs[std::size_t(wish)];
+}
+
+bool Blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
 // What the player sees when every typed line but the last names no wish and the last
-// one selects `wish`: the menu once, a no-such-option line under each miss, the ending.
+// one selects `wish`: the menu once; under each miss its echo and the no-such-option
+// line (a blank line only moves the cursor on); then the ending, after the last echo.
 Chunks ExpectedRun(const Lines& typed, int wish) {
-  Chunks chunks = {kMenu};
-  for (std::size_t i = 0; i + 1 < typed.size(); ++i) chunks.push_back({typed[i], kNoSuchOption});
-  for (const Lines& chunk : kEndings[wish]) chunks.push_back(chunk);
-  chunks[typed.size()].insert(chunks[typed.size()].begin(), typed.back());
-  chunks.push_back({});  // nothing after the ending's last key
+  const Chunks& reference = Reference(wish).chunks;
+  Chunks chunks = {reference.front()};
+  for (std::size_t i = 0; i + 1 < typed.size(); ++i) {
+    chunks.push_back(Blank(typed[i]) ? Lines{typed[i]} : Lines{typed[i], kNoSuchOption});
+  }
+  chunks.insert(chunks.end(), reference.begin() + 1, reference.end());
+  chunks[typed.size()].front() = typed.back();
   return chunks;
 }
 
@@ -198,14 +67,28 @@ void CheckRoad(const Road& road) {
   std::string trace;
   for (const auto& line : road.typed) trace += "[" + line + "] ";
   SCOPED_TRACE(trace + "-> wish " + std::to_string(road.wish));
-  const auto run = RunScene(WishList, false, TypeThenPlay(road.typed, road.wish));
+  const auto run = RunScene(WishList, false, TypeThenPlay(road.typed));
   EXPECT_EQ(run.outcome, SceneOutcome::EndProgram());
   EXPECT_EQ(run.chunks, ExpectedRun(road.typed, road.wish));
   EXPECT_FALSE(run.has_bread);
 }
 
 TEST(WishList, EveryWishHasItsOwnEnding) {
-  for (int wish = 1; wish <= 13; ++wish) CheckRoad({{std::to_string(wish)}, wish});
+  for (int wish = 1; wish <= 13; ++wish) {
+    SCOPED_TRACE("wish " + std::to_string(wish));
+    const SceneRun& run = Reference(wish);
+    EXPECT_EQ(run.outcome, SceneOutcome::EndProgram());
+    ASSERT_GE(run.chunks.size(), 3u);  // the menu, the ending, nothing after its last key
+    EXPECT_EQ(run.chunks[1].front(), std::to_string(wish)) << "the typed number is echoed first";
+    EXPECT_EQ(run.chunks.back(), Lines{});
+    EXPECT_EQ(run.chunks.front(), Reference(1).chunks.front()) << "the menu is the same whatever is chosen";
+    for (int other = 1; other < wish; ++other) {
+      const Chunks& mine = run.chunks;
+      const Chunks& theirs = Reference(other).chunks;
+      EXPECT_NE(Chunks(mine.begin() + 1, mine.end()), Chunks(theirs.begin() + 1, theirs.end()))
+          << "the same ending as wish " << other;
+    }
+  }
 }
 
 TEST(WishList, OnlyTheLowEightBitsOfTheNumberCount) {
@@ -254,27 +137,15 @@ TEST(WishList, TheMenuStandsOnceAboveAnyNumberOfMisses) {
   for (int i = 0; i < 30; ++i) typed.push_back(i % 3 == 0 ? "0" : i % 3 == 1 ? "-1" : "Вася");
   typed.push_back("2");
   CheckRoad({typed, 2});
-  const auto run = RunScene(WishList, false, TypeThenPlay(typed, 2));
-  const auto& transcript = run.transcript;
-  EXPECT_EQ(std::count(transcript.begin(), transcript.end(), kQuestion), 1);
-  EXPECT_EQ(std::count(transcript.begin(), transcript.end(), kNoSuchOption), 30);
 }
 
-TEST(WishList, BlankLinesOnlyMoveTheCursorOn) {
-  const auto run = RunScene(WishList, false, Typed("") + Typed("   ") + Typed("  2") + Keys("    "));
-  EXPECT_EQ(run.outcome, SceneOutcome::EndProgram());
-  Chunks expected = {kMenu, {""}, {"   "}};
-  for (const Lines& chunk : kEndings[2]) expected.push_back(chunk);
-  expected[3].insert(expected[3].begin(), "  2");
-  expected.push_back({});
-  EXPECT_EQ(run.chunks, expected);
-}
+TEST(WishList, BlankLinesOnlyMoveTheCursorOn) { CheckRoad({{"", "   ", "  2"}, 2}); }
 
 TEST(WishList, DigitsWithoutEnterSelectNothing) {
   const auto run = RunScene(WishList, false, Keys("2"));
   EXPECT_EQ(run.outcome, std::nullopt);
-  Lines expected = kMenu;
-  expected.push_back(testing::kLineWait);
+  Lines expected = Reference(1).chunks.front();
+  expected.push_back(kLineWait);
   EXPECT_EQ(run.transcript, expected);
 }
 

@@ -19,21 +19,16 @@ import unittest
 GAME = None
 DEADLINE = 10.0  # seconds to wait for the game to reach a state; only a hang takes this long
 
-TITLE = "        КВАРБУНЯ"
-QUIZ = [
-    "Итак, начнем. В каком году был совершен первый полет в космос (удачный, человеческий и с",
-    "возвращением человека живым)? Думайте быстрее, у вас 30 секунд.",
-    "1. 1000 год до н.э.",
-    "2. 2000 год любой эры",
-    "3. 1961 год до н.э.",
-    "4. 1961 год н.э.",
-]
-CONSOLATION = [
-    "Вы проиграли. То ли звезды так встали, то ли провидение не хочет, чтобы вы узнали весь",
-    "сложный и запутанный сюжет этой игры, то ли просто сработало Проклятие Кварбуни. Страшно?",
-    "А мне вот нет. Попробуйте еще разок.",
-]
-RESTART = "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "story"))
+import golden  # noqa: E402  (the story's golden files)
+
+# The story's lines the tests below look for, as the golden files record them.
+HAPPY = golden.happy_ending()
+TITLE = HAPPY.chunks[0].split("\n")[0]
+QUIZ = HAPPY.chunks[1].splitlines()
+DREAM = HAPPY.chunks[2]  # what the right year leads to
+CONSOLATION = golden.road("SpaceQuiz, with the bread; 0: back where it was").chunks[1].splitlines()
+RESTART = golden.road("StrangerScene, with the bread; 1 Esc: a death").chunks[-2].splitlines()[-1]
 
 
 def run(stdin_bytes, stdout=subprocess.PIPE, preexec_fn=None):
@@ -159,7 +154,7 @@ class ExitCodes(unittest.TestCase):
                 session.process.send_signal(sig)
                 time.sleep(0.2)
                 session.press("4")
-                session.read_until("Наш герой заорал и проснулся.\n")
+                session.read_until(DREAM)
                 code, _ = session.finish()
                 self.assertEqual(code, 255)
 
@@ -260,94 +255,22 @@ class Output(unittest.TestCase):
         self.assertEqual(code, 255)
 
 
-# The happy ending, as a player steers it: a letter at every pause, the choices as digits.
-HAPPY_KEYS = (
-    [" ", "4"]                      # the title; the right year
-    + ["x", "x", "5"] + ["x"] * 5   # the dream, the walk home; the staring contest
-    + ["x", "5", "x"]               # the darkness; the beast lured with the bread
-    + ["x"] * 8 + ["1"]             # the hall, the begging imps; after the imp
-    + ["x"] * 12 + ["1"]            # the chase and the devil; the wager accepted
-    + ["x", "0"]                    # the hero agrees; gives up at the thimbles
-    + ["x", "x", "5"] + ["x"] * 8   # the riddle; Kolya and Evlampiy
-    + ["2\n"] + ["x"] * 4           # the right Кварбуня; the stranger thanks Vasya; THE END
-)
-HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_ending.txt")
-KEY_MARK = ">>> "
-
-
-def read_happy_ending():
-    """The golden transcript: a list of (chunk, key pressed after it)."""
-    steps, chunk = [], ""
-    with open(HAPPY_ENDING, encoding="utf-8") as golden:
-        for line in golden:
-            if line.startswith("#"):
-                continue
-            if line.startswith(KEY_MARK):
-                steps.append((chunk, eval(line[len(KEY_MARK):])))  # a Python string literal
-                chunk = ""
-            else:
-                chunk += line
-    return steps, chunk
-
-
-def regenerate_happy_ending():
-    """Plays the happy ending and writes what printed before each key. Each chunk is
-    taken once the game has been quiet for a moment: good enough to write a golden
-    file that a person then reads, never used to test."""
-    session = Session()
-    out = ["# The happy ending through pipes, chunk by chunk: what the game printed, then the key.\n",
-           "# Regenerate: tests/e2e/pipes_test.py build/kvarbunya --regenerate\n"]
-    for key in HAPPY_KEYS:
-        chunk = b""
-        while True:
-            ready, _, _ = select.select([session.process.stdout], [], [], 0.3)
-            if not ready:
-                break
-            data = os.read(session.process.stdout.fileno(), 65536)
-            if not data:
-                break
-            chunk += data
-        out.append(chunk.decode("utf-8"))
-        out.append(KEY_MARK + repr(key) + "\n")
-        session.press(key)
-    code, rest = session.finish()
-    out.append(rest)
-    with open(HAPPY_ENDING, "w", encoding="utf-8") as golden:
-        golden.writelines(out)
-    print("wrote %s; the game exited with %d" % (HAPPY_ENDING, code))
-
-
 class HappyEnding(unittest.TestCase):
     def test_the_whole_happy_ending_chunk_by_chunk(self):
-        steps, tail = read_happy_ending()
-        self.assertEqual([key for _, key in steps], HAPPY_KEYS)
         session = Session()
-        for number, (chunk, key) in enumerate(steps):
+        for number, (chunk, key) in enumerate(HAPPY.steps()):
             shown = session.read_until(chunk) if chunk else ""
             self.assertEqual(shown, chunk, "chunk %d" % number)
             session.press(key)
         code, rest = session.finish()
-        self.assertEqual(rest, tail)
+        self.assertEqual(rest, HAPPY.chunks[-1])
         self.assertEqual(code, 0)
 
-    def test_the_fixed_lines_stand_where_they_belong(self):
-        steps, tail = read_happy_ending()
-        chunks = [chunk for chunk, _ in steps]
-        keys = [key for _, key in steps]
-        self.assertEqual(tail, "")
-        # The thimble question is answered by the "0" pressed right after it.
-        thimbles = next(i for i, c in enumerate(chunks) if "Чтобы сдаться, введите 0." in c)
-        self.assertTrue(chunks[thimbles].endswith("Чтобы сдаться, введите 0.\n"))
-        self.assertEqual(keys[thimbles], "0")
-        # The wish list: the question, thirteen wishes and the reminder, then the typed "2".
-        wishes = chunks.index(next(c for c in chunks if "ВНИМАНИЕ! Не забудьте нажать Enter" in c))
-        self.assertTrue(chunks[wishes].startswith("- Что тебе надобно, смертный?"))
-        self.assertEqual(len(chunks[wishes].splitlines()), 15)
-        self.assertEqual(keys[wishes], "2\n")
-        # The happy ending's last words and THE END, each after its pause.
-        self.assertTrue(chunks[-2].endswith("- Вот спасибо!\n"), chunks[-2])
-        self.assertEqual(chunks[-1], "И исчез. А Вася пошел домой.\nTHE END\n")
-        self.assertTrue(chunks[-4].startswith("2\n"), "the typed number is echoed as one line")
+    def test_a_typed_number_is_echoed_as_one_line(self):
+        typed = [i for i, key in enumerate(HAPPY.keys) if key.endswith("\n")]
+        self.assertTrue(typed, "the happy ending types its wish")
+        for i in typed:
+            self.assertTrue(HAPPY.chunks[i + 1].startswith(HAPPY.keys[i]), HAPPY.chunks[i + 1][:80])
 
 
 class Keyboard:
@@ -484,7 +407,4 @@ class AtAKeyboard(unittest.TestCase):
 
 if __name__ == "__main__":
     GAME = os.path.abspath(sys.argv.pop(1))
-    if sys.argv[1:] == ["--regenerate"]:
-        regenerate_happy_ending()
-    else:
-        unittest.main(verbosity=2)
+    unittest.main(verbosity=2)

@@ -52,11 +52,11 @@ play_first_screens() {
   local game=$1 out code
   out=$(printf ' 4' | timeout 20 "$game" 2>"$work/play.err"); code=$?
   [ "$code" -eq 255 ] || fail "$game: exit code $code after end of input, not 255: $(cat "$work/play.err")"
+  # The title and the quiz, the first two chunks of the happy ending's golden file.
   local line
-  for line in "        КВАРБУНЯ" "1. 1000 год до н.э." "2. 2000 год любой эры" "3. 1961 год до н.э." \
-              "4. 1961 год н.э."; do
+  while IFS= read -r line; do
     grep -qxF -- "$line" <<<"$out" || fail "$game: the first screens lack the line «$line»"
-  done
+  done < <(awk '/^>>> / { if (++keys == 2) exit; next } !/^#/' "$source/tests/e2e/happy_ending.txt")
   [ "$(grep -c . <<<"$out")" -gt 10 ] || fail "$game: the right answer led nowhere: $out"
   [ "$out" = "$(printf ' 4' | timeout 20 "$build/kvarbunya" 2>/dev/null)" ] ||
     fail "$game prints other lines than $build/kvarbunya"

@@ -1,4 +1,4 @@
-#include "tests/support/story_explorer.h"
+#include "tools/story/story_explorer.h"
 
 #include <algorithm>
 #include <sstream>
@@ -6,19 +6,20 @@
 #include <utility>
 
 #include "shell/program.h"
-#include "tests/support/scripted_host.h"
+#include "console/cp1251.h"
+#include "tools/story/scripted_host.h"
 
-namespace kvarbunya::testing {
+namespace kvarbunya::story {
 
 namespace {
 
-const std::set<std::string> kEndingHeaders = {"THE END", "NOT QUITE THE END", "THE END of the Vypendranovka"};
-const std::string kPauseLabel = "·";
-constexpr std::size_t kDeepestRoad = 400;  // inputs; a road deeper than this is a loop the walk missed
+// Every ending's header holds these words, in whatever variant the ending takes.
+const std::string kEndingMark = "THE END";
+const std::string kNoSuchOption = Cp1251ToUtf8(kNoSuchOptionLine);
+const std::string kRestartPrompt = Cp1251ToUtf8(kRestartPromptLine);
 
-bool IsWait(const std::string& entry) {
-  return entry == kKeyWait || entry == kLineWait || entry == kFinishedWait;
-}
+bool IsEndingHeader(const std::string& line) { return line.find(kEndingMark) != std::string::npos; }
+constexpr std::size_t kDeepestRoad = 400;  // inputs; a road deeper than this is a loop the walk missed
 
 std::size_t Characters(const std::string& utf8) {
   return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -124,8 +125,19 @@ class Walk {
     }
   }
 
+  // A road that came back where it had been within one scene is recorded up to its
+  // return, so that what it printed is among the roads too.
+  void RecordLoop(const Play& play, const std::vector<Input>& inputs) {
+    if (play.visits.empty() || play.visits.back().outcome) return;
+    Visit visit = play.visits.back();
+    visit.end = play.transcript.size() - 1;  // up to the wait it came back to
+    const bool answered = std::any_of(play.transcript.begin() + std::ptrdiff_t(visit.begin),
+                                      play.transcript.begin() + std::ptrdiff_t(visit.end), IsWait);
+    if (answered) Record(play, visit, inputs);
+  }
+
   void Record(const Play& play, const Visit& visit, const std::vector<Input>& inputs) {
-    SceneRoad road{visit.scene, visit.bread_in, visit.bread_out, {}, Finish::kHandOver, SceneId::SpaceQuiz, {}};
+    SceneRoad road{visit.scene, visit.bread_in, visit.bread_out, {}, Finish::kHandOver, SceneId::SpaceQuiz, {}, {}};
     std::size_t wait_index = 0;
     std::vector<std::size_t> waits;  // transcript positions of the scene's waits
     for (std::size_t i = 0; i < visit.end; ++i) {
@@ -136,14 +148,26 @@ class Walk {
       }
       ++wait_index;
     }
-    const auto lines_between = [&](std::size_t from, std::size_t to) {
+    // The lines printed between two places, typed lines' echoes kept only when asked.
+    const auto lines_between = [&](std::size_t from, std::size_t to, bool without_echoes = true) {
       std::vector<std::string> lines;
       for (std::size_t i = from; i < to; ++i) {
         const bool echo = i > 0 && play.transcript[i - 1] == kLineWait;
-        if (!IsWait(play.transcript[i]) && !echo) lines.push_back(play.transcript[i]);
+        if (!IsWait(play.transcript[i]) && !(echo && without_echoes)) lines.push_back(play.transcript[i]);
       }
       return lines;
     };
+    std::size_t chunk_begin = visit.begin;
+    for (const std::size_t wait : waits) {
+      road.chunks.push_back(lines_between(chunk_begin, wait, false));
+      chunk_begin = wait + 1;
+    }
+    road.chunks.push_back(lines_between(chunk_begin, visit.end, false));
+    if (!visit.outcome) {
+      road.finish = Finish::kLoop;
+      result_.roads.insert(std::move(road));
+      return;
+    }
     const std::string name(SceneName(visit.scene));
     if (visit.outcome->kind() == SceneOutcome::Kind::kHandOver) {
       road.next = visit.outcome->next();
@@ -154,7 +178,7 @@ class Walk {
       road.finish = Finish::kDeath;
       const std::size_t from = waits.size() >= 2 ? waits[waits.size() - 2] + 1 : visit.begin;
       road.passage = lines_between(from, visit.end - 2);
-      const bool escape = road.keys.back() == "Esc";
+      const bool escape = road.keys.back() == kEscapeLabel;
       const auto expected = escape ? SceneOutcome::EndProgram() : SceneOutcome::Restart();
       if (*visit.outcome != expected) Fault(name + ": the restart prompt's answer was not kept", inputs);
     } else if (visit.outcome->kind() == SceneOutcome::Kind::kEndProgram && waits.size() >= 1 &&
@@ -163,7 +187,7 @@ class Walk {
       const std::size_t from = waits.size() >= 2 ? waits[waits.size() - 2] + 1 : visit.begin;
       road.passage = lines_between(from, visit.end - 1);
       const bool has_header = std::any_of(road.passage.begin(), road.passage.end(),
-                                          [](const std::string& line) { return kEndingHeaders.count(line) > 0; });
+                                          IsEndingHeader);
       if (!has_header) Fault(name + " ended the program without an ending's header", inputs);
     } else {
       Fault(name + " finished without a hand-over, a death or an ending", inputs);
@@ -182,7 +206,7 @@ class Walk {
       return inputs;
     }
     for (char digit = '0'; digit <= '9'; ++digit) inputs.push_back({Keys(std::string(1, digit)), std::string(1, digit)});
-    inputs.push_back({{HostEvent::Key(kKeyEscape)}, "Esc"});
+    inputs.push_back({{HostEvent::Key(kKeyEscape)}, kEscapeLabel});
     inputs.push_back({Keys("ы"), "ы"});
     return inputs;
   }
@@ -260,7 +284,10 @@ class Walk {
       longer.push_back(input_and_play.first);
       if (next.size() == 1) longer.back().label = kPauseLabel;  // every key did the same: a pause
       RecordRoads(input_and_play.second, longer);
-      if (!segment.empty() && seen_on_road.count(segment)) continue;  // back where the road has been
+      if (!segment.empty() && seen_on_road.count(segment)) {  // back where the road has been
+        RecordLoop(input_and_play.second, longer);
+        continue;
+      }
       auto seen = seen_on_road;
       seen.insert(segment);
       Explore(longer, std::move(seen));
@@ -271,7 +298,7 @@ class Walk {
   void CheckFinished(const Play& play, const std::vector<Input>& inputs) {
     std::vector<Input> more = inputs;
     for (const char* key : {"1", "5"}) more.push_back({Keys(key), key});
-    more.push_back({{HostEvent::Key(kKeyEscape)}, "Esc"});
+    more.push_back({{HostEvent::Key(kKeyEscape)}, kEscapeLabel});
     more.push_back({{HostEvent::Break()}, "Ctrl+C"});
     const Play after = PlayGame(more);
     std::vector<std::string> expected = play.transcript;
@@ -298,7 +325,7 @@ std::string Quote(const std::string& text) {
 std::string Gist(const std::vector<std::string>& passage) {
   std::string text;
   for (const auto& line : passage) {
-    if (kEndingHeaders.count(line)) break;
+    if (IsEndingHeader(line)) break;
     text += (text.empty() ? "" : " ") + line;
   }
   std::size_t cut = 0, characters = 0;
@@ -325,9 +352,24 @@ std::string Choices(const SceneRoad& road) {
 }  // namespace
 
 bool SceneRoad::operator<(const SceneRoad& other) const {
-  return std::tie(scene, bread_at_entry, keys, finish, next, passage, bread_at_exit) <
+  return std::tie(scene, bread_at_entry, keys, finish, next, passage, bread_at_exit, chunks) <
          std::tie(other.scene, other.bread_at_entry, other.keys, other.finish, other.next, other.passage,
-                  other.bread_at_exit);
+                  other.bread_at_exit, other.chunks);
+}
+
+std::string_view SceneName(SceneId id) {
+  switch (id) {
+    case SceneId::SpaceQuiz: return "SpaceQuiz";
+    case SceneId::StrangerScene: return "StrangerScene";
+    case SceneId::DarknessScene: return "DarknessScene";
+    case SceneId::MonsterScene: return "MonsterScene";
+    case SceneId::DevilHallScene: return "DevilHallScene";
+    case SceneId::KulichkiScene: return "KulichkiScene";
+    case SceneId::ImpsScene: return "ImpsScene";
+    case SceneId::SonsRiddle: return "SonsRiddle";
+    case SceneId::WishList: return "WishList";
+  }
+  return "?";
 }
 
 Exploration ExploreStory(const SceneTable& scenes) { return Walk(scenes).Run(); }
@@ -335,7 +377,7 @@ Exploration ExploreStory(const SceneTable& scenes) { return Walk(scenes).Run(); 
 std::string StoryMapDot(const Exploration& exploration) {
   std::ostringstream dot;
   dot << "// The map of Кварбуня: every scene and every road through it.\n"
-         "// Made by tools/make-story-map from a walk of the whole game; do not edit by hand.\n"
+         "// Made by tools/story/regenerate from a walk of the whole game; do not edit by hand.\n"
          "digraph kvarbunya {\n"
          "  rankdir=LR; node [fontname=\"DejaVu Sans\", fontsize=10]; edge [fontname=\"DejaVu Sans\", fontsize=9];\n"
          "  start [label=\"КВАРБУНЯ\", shape=doublecircle];\n"
@@ -350,6 +392,7 @@ std::string StoryMapDot(const Exploration& exploration) {
   };
   std::map<std::tuple<SceneId, Finish, SceneId, std::vector<std::string>, bool>, const SceneRoad*> shortest;
   for (const SceneRoad& road : exploration.roads) {
+    if (road.finish == Finish::kLoop) continue;
     if (road.scene == SceneId::SpaceQuiz && road.keys.size() > 1) continue;  // wrong answers loop back
     const auto key = std::make_tuple(road.scene, road.finish, road.next, road.passage,
                                      road.finish == Finish::kHandOver ? road.bread_at_exit : false);
@@ -381,4 +424,4 @@ std::string StoryMapDot(const Exploration& exploration) {
   return dot.str();
 }
 
-}  // namespace kvarbunya::testing
+}  // namespace kvarbunya::story

@@ -1,8 +1,8 @@
-#include "tests/support/scripted_host.h"
+#include "tools/story/scripted_host.h"
 
 #include "console/cp1251.h"
 
-namespace kvarbunya::testing {
+namespace kvarbunya::story {
 
 std::vector<HostEvent> Keys(std::string_view utf8) {
   std::vector<HostEvent> events;
@@ -15,13 +15,17 @@ std::vector<HostEvent> Keys(std::string_view utf8) {
   return events;
 }
 
+bool IsWait(const std::string& entry) {
+  return entry == kKeyWait || entry == kLineWait || entry == kFinishedWait;
+}
+
 std::vector<HostEvent> Typed(std::string_view utf8) {
   auto events = Keys(utf8);
   events.push_back(HostEvent::Key(kKeyEnter));
   return events;
 }
 
-}  // namespace kvarbunya::testing
+}  // namespace kvarbunya::story
 
 std::vector<kvarbunya::HostEvent> kvarbunya::operator+(std::vector<HostEvent> a,
                                                        const std::vector<HostEvent>& b) {
@@ -29,7 +33,7 @@ std::vector<kvarbunya::HostEvent> kvarbunya::operator+(std::vector<HostEvent> a,
   return a;
 }
 
-namespace kvarbunya::testing {
+namespace kvarbunya::story {
 
 void ScriptedHost::LineWritten(std::string_view text) { transcript_.push_back(Cp1251ToUtf8(text)); }
 
@@ -61,7 +65,7 @@ void ScriptedHost::ReportError(std::string_view message) { reports_.emplace_back
 std::vector<std::string> ScriptedHost::Lines() const {
   std::vector<std::string> lines;
   for (const auto& entry : transcript_) {
-    if (entry != kKeyWait && entry != kLineWait && entry != kFinishedWait) lines.push_back(entry);
+    if (!IsWait(entry)) lines.push_back(entry);
   }
   return lines;
 }
@@ -69,7 +73,7 @@ std::vector<std::string> ScriptedHost::Lines() const {
 std::vector<std::vector<std::string>> ScriptedHost::Chunks() const {
   std::vector<std::vector<std::string>> chunks(1);
   for (const auto& entry : transcript_) {
-    if (entry == kKeyWait || entry == kLineWait || entry == kFinishedWait) {
+    if (IsWait(entry)) {
       chunks.emplace_back();
     } else {
       chunks.back().push_back(entry);
@@ -78,56 +82,4 @@ std::vector<std::vector<std::string>> ScriptedHost::Chunks() const {
   return chunks;
 }
 
-SceneRun RunScene(Scene scene, bool has_bread, const std::vector<HostEvent>& script) {
-  ScriptedHost host(script);
-  ConsoleWindow console(host);
-  Toolkit toolkit(console);
-  toolkit.HasBread = has_bread;
-  SceneRun run;
-  try {
-    run.outcome = scene(toolkit);
-  } catch (const WindowClosed&) {
-    run.outcome = std::nullopt;
-  }
-  run.has_bread = toolkit.HasBread;
-  run.transcript = host.Transcript();
-  run.chunks = host.Chunks();
-  return run;
-}
-
-std::vector<bool> BreadsFor(Bread bread) {
-  switch (bread) {
-    case Bread::kWith: return {true};
-    case Bread::kWithout: return {false};
-    case Bread::kEither: break;
-  }
-  return {true, false};
-}
-
-std::string WithBread(std::string_view road, bool has_bread) {
-  return std::string(road) + (has_bread ? ", with the bread" : ", without the bread");
-}
-
-}  // namespace kvarbunya::testing
-
-namespace kvarbunya {
-
-void PrintTo(const SceneOutcome& outcome, std::ostream* os) {
-  switch (outcome.kind()) {
-    case SceneOutcome::Kind::kHandOver: *os << "HandOver(" << SceneName(outcome.next()) << ")"; break;
-    case SceneOutcome::Kind::kRestart: *os << "Restart"; break;
-    case SceneOutcome::Kind::kEndProgram: *os << "EndProgram"; break;
-  }
-}
-
-testing::Lines operator+(testing::Lines a, const testing::Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-testing::Chunks operator+(testing::Chunks a, const testing::Chunks& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-}  // namespace kvarbunya
+}  // namespace kvarbunya::story

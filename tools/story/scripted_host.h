@@ -1,0 +1,76 @@
+// A console host that replays a script of events and records every line printed and
+// every wait, so that the story tool, and the tests, can drive the whole game or one
+// scene and read what the player would have seen.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_window.h"
+#include "console/host.h"
+#include "shell/toolkit.h"
+
+namespace kvarbunya::story {
+
+// Events for a script.
+std::vector<HostEvent> Keys(std::string_view utf8);   // one key per character
+std::vector<HostEvent> Typed(std::string_view utf8);  // the characters, then Enter
+
+// The transcript's wait markers.
+inline const std::string kKeyWait = "<key>";
+inline const std::string kLineWait = "<line>";
+inline const std::string kFinishedWait = "<finished>";
+
+bool IsWait(const std::string& entry);
+
+class ScriptedHost : public ConsoleHost {
+ public:
+  explicit ScriptedHost(std::vector<HostEvent> script = {}) : script_(std::move(script)) {}
+
+  // One record per printed line ("the text", UTF-8) or wait ("<key>", "<line>",
+  // "<finished>"), in order.
+  const std::vector<std::string>& Transcript() const { return transcript_; }
+  // Only the printed lines, UTF-8.
+  std::vector<std::string> Lines() const;
+  // The printed lines cut at every wait: chunk i is what printed before wait i.
+  std::vector<std::vector<std::string>> Chunks() const;
+  // True once a wait found the script used up (the host then closes the window).
+  bool RanOut() const { return ran_out_; }
+  std::size_t EventsLeft() const { return script_.size() - next_; }
+  std::vector<std::string> Reports() const { return reports_; }
+  std::string LastTitle() const { return last_title_; }
+  bool SawFinished() const { return saw_finished_; }
+
+  // Events delivered by PollEvent, one per printed line, as if typed while text prints.
+  void TypeAhead(std::vector<HostEvent> events) {
+    ahead_ = std::move(events);
+    next_ahead_ = 0;
+  }
+
+  void LineWritten(std::string_view text) override;
+  void Show() override;
+  std::optional<HostEvent> PollEvent() override;
+  HostEvent WaitEvent(WaitKind kind) override;
+  void ReportError(std::string_view message) override;
+
+ private:
+  std::vector<HostEvent> script_;
+  std::size_t next_ = 0;
+  std::vector<HostEvent> ahead_;
+  std::size_t next_ahead_ = 0;
+  std::vector<std::string> transcript_;
+  std::vector<std::string> reports_;
+  std::string last_title_;
+  bool ran_out_ = false;
+  bool saw_finished_ = false;
+};
+
+}  // namespace kvarbunya::story
+
+namespace kvarbunya {
+// Joins two scripts; found by argument-dependent lookup wherever scripts are built.
+std::vector<HostEvent> operator+(std::vector<HostEvent> a, const std::vector<HostEvent>& b);
+}  // namespace kvarbunya
