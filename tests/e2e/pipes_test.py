@@ -347,7 +347,7 @@ class AtAKeyboard(unittest.TestCase):
     """Keys a terminal sends without a character are no keys; a lone Escape still is one."""
 
     def setUp(self):
-        self.steps, _ = read_happy_ending()
+        self.steps = HAPPY.steps()
         self.game = Keyboard()
         self.addCleanup(self.game.close)
 
