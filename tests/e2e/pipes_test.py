@@ -39,31 +39,43 @@ def run(stdin_bytes, stdout=subprocess.PIPE, preexec_fn=None):
     return result.returncode, out, result.stderr.decode("utf-8")
 
 
-class Session:
-    """The game on pipes, driven one key at a time."""
+class Reader:
+    """Output read as the game makes it: `fd` is where it comes from, `where` names it."""
 
-    def __init__(self, preexec_fn=None):
-        self.process = subprocess.Popen([GAME], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, preexec_fn=preexec_fn)
-        self.output = b""
+    fd = None
+    where = "the output"
 
     def read_until(self, text):
-        """Reads output until it ends with `text`; returns everything since the last call."""
+        """Reads until the output ends with `text`; returns everything since the last call."""
         start = len(self.output)
         wanted = text.encode("utf-8")
         end = time.monotonic() + DEADLINE
         while not self.output.endswith(wanted):
             left = end - time.monotonic()
             if left <= 0:
-                raise AssertionError("the game never printed %r; it printed %r" %
-                                     (text, self.output[start:].decode("utf-8", "replace")))
-            ready, _, _ = select.select([self.process.stdout], [], [], left)
+                raise AssertionError("%s never showed %r; it showed %r" %
+                                     (self.where, text, self.output[start:].decode("utf-8", "replace")))
+            ready, _, _ = select.select([self.fd], [], [], left)
             if ready:
-                chunk = os.read(self.process.stdout.fileno(), 65536)
+                try:
+                    chunk = os.read(self.fd, 65536)
+                except OSError:  # a pseudo-terminal whose other end has gone
+                    chunk = b""
                 if not chunk:
-                    raise AssertionError("the output ended before %r" % text)
+                    raise AssertionError("%s ended before %r; it showed %r" %
+                                         (self.where, text, self.output[start:].decode("utf-8", "replace")))
                 self.output += chunk
         return self.output[start:].decode("utf-8")
+
+
+class Session(Reader):
+    """The game on pipes, driven one key at a time."""
+
+    def __init__(self, preexec_fn=None):
+        self.process = subprocess.Popen([GAME], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+        self.fd = self.process.stdout.fileno()
+        self.output = b""
 
     def press(self, keys):
         self.process.stdin.write(keys.encode("utf-8"))
@@ -273,8 +285,10 @@ class HappyEnding(unittest.TestCase):
             self.assertTrue(HAPPY.chunks[i + 1].startswith(HAPPY.keys[i]), HAPPY.chunks[i + 1][:80])
 
 
-class Keyboard:
+class Keyboard(Reader):
     """The game on a pseudo-terminal with TERM=dumb: the stream console, at a keyboard."""
+
+    where = "the terminal"
 
     def __init__(self):
         master, slave = pty.openpty()
@@ -282,30 +296,8 @@ class Keyboard:
         self.process = subprocess.Popen([GAME], stdin=slave, stdout=slave, stderr=slave, env=env,
                                         start_new_session=True)
         os.close(slave)
-        self.master = master
+        self.master = self.fd = master
         self.output = b""
-
-    def read_until(self, text):
-        """Reads the terminal until it ends with `text`; returns everything since the last call."""
-        start = len(self.output)
-        wanted = text.encode("utf-8")
-        end = time.monotonic() + DEADLINE
-        while not self.output.endswith(wanted):
-            left = end - time.monotonic()
-            if left <= 0:
-                raise AssertionError("the terminal never showed %r; it showed %r" %
-                                     (text, self.output[start:].decode("utf-8", "replace")))
-            ready, _, _ = select.select([self.master], [], [], left)
-            if ready:
-                try:
-                    chunk = os.read(self.master, 65536)
-                except OSError:
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError("the terminal closed before %r; it showed %r" %
-                                         (text, self.output[start:].decode("utf-8", "replace")))
-                self.output += chunk
-        return self.output[start:].decode("utf-8")
 
     def press(self, keys):
         os.write(self.master, keys.encode("utf-8"))
