@@ -86,24 +86,35 @@ describe('the page', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('runs nothing while a key is awaited', async () => {
+  test('blinks the caret a while, then runs nothing while a key is awaited', async () => {
     const page = await open(browser, PAGE, { beforeLoad: countCallbacks });
     const client = await page.createCDPSession();
     await client.send('Performance.enable');
     const metric = async (name) => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+    const caretLit = () => page.evaluate(() =>
+      getComputedStyle(document.querySelector('#screen .caret'), '::after').visibility === 'visible');
+    // No animation of its own: the caret goes off and on by the page's timer.
+    assert.deepEqual(await page.evaluate(() => document.getAnimations().length), 0);
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('#screen .caret'), '::after')
+                               .visibility === 'hidden', { polling: 50, timeout: 3000 });
+    // Ten seconds after the last key it stops, lit.
+    await new Promise((resolve) => setTimeout(resolve, 10500));
+    assert.equal(await caretLit(), true);
     await page.evaluate(() => { for (const kind in window.kvCallbacks) window.kvCallbacks[kind] = 0; });
     const scriptBefore = await metric('ScriptDuration');
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const scriptAfter = await metric('ScriptDuration');
     const idle = await page.evaluate(() => ({ ...window.kvCallbacks }));
     assert.deepEqual(idle, { timeout: 0, interval: 0, frame: 0 });
+    assert.equal(await caretLit(), true);
     console.log(`# a second of waiting: ${((scriptAfter - scriptBefore) * 1000).toFixed(2)} ms of script (the probes' own included)`);
     // The counting works: a key wakes the game, which draws on one animation frame.
     await press(page, ' ');
     await waitForPrompt(page, QUIZ);
     const woken = await page.evaluate(() => ({ ...window.kvCallbacks }));
-    assert.equal(woken.timeout + woken.interval, 0);
     assert.ok(woken.frame >= 1, JSON.stringify(woken));
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('#screen .caret'), '::after')
+                               .visibility === 'hidden', { polling: 50, timeout: 3000 });  // blinking again
     await page.close();
   });
 });
@@ -142,22 +153,21 @@ describe('playing', { concurrency: false }, () => {
     const wishList = HAPPY_ENDING[WISH_LIST_STEP];
     await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP));
     await waitForPrompt(page, wishList.lines);
-    const top = () => page.evaluate(() => {
-      const view = document.getElementById('view');
-      return Math.round(view.scrollTop / document.querySelector('#screen > div').getBoundingClientRect().height);
-    });
+    const top = () => page.evaluate(() => document.getElementById('view').scrollTop);
     const atBottom = await top();
-    assert.ok(atBottom > 10, `the view should have followed the cursor down, not ${atBottom}`);
+    assert.ok(atBottom > 200, `the view should have followed the cursor down, not to ${atBottom} px`);
     // The wheel, as a player scrolls: the page tells the game, so the game's view is there.
     await page.mouse.move(300, 150);
     await page.mouse.wheel({ deltaY: -200 });
     await new Promise((resolve) => setTimeout(resolve, 300));  // the wheel's scroll settles
     const wheeled = await top();
     assert.ok(wheeled < atBottom, `${wheeled} < ${atBottom}`);
+    assert.equal((await screenState(page)).caretVisible, false);
+    // A scroll key goes on from where the player left the view, not from the cursor.
     await page.keyboard.press('ArrowUp');
-    await page.waitForFunction((want) => Math.round(document.getElementById('view').scrollTop /
-                               document.querySelector('#screen > div').getBoundingClientRect().height) === want,
-                               { polling: 50, timeout: 5000 }, wheeled - 1);
+    await page.waitForFunction((from) => document.getElementById('view').scrollTop < from,
+                               { polling: 50, timeout: 5000 }, wheeled);
+    assert.ok(await top() > wheeled - 100, 'one line up, not a jump');
     assert.equal((await screenState(page)).caretVisible, false);
     // Typing goes on at the cursor, and the view comes back to it.
     await page.keyboard.type('1');
@@ -168,6 +178,7 @@ describe('playing', { concurrency: false }, () => {
       const caret = document.querySelector('#screen .caret').getBoundingClientRect();
       return caret.top >= view.top && caret.bottom <= view.bottom;
     }, { polling: 50, timeout: 5000 });
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 
@@ -248,7 +259,7 @@ describe('the wish list', { concurrency: false }, () => {
 });
 
 describe('the error box', { concurrency: false }, () => {
-  test('is modal, captioned Error, with one OK; after OK the program ends with its code', async () => {
+  test('is modal, captioned «Ошибка», with one OK; after OK the program ends with its code', async () => {
     const page = await open(browser, ERROR_PROBE);
     await press(page, ' ');
     await waitForPrompt(page, ['Сейчас будет ошибка.']);
@@ -261,7 +272,7 @@ describe('the error box', { concurrency: false }, () => {
       modal: document.getElementById('error').matches(':modal'),
       status: document.getElementById('status').textContent,
     }));
-    assert.deepEqual(box, { caption: 'Error', text: 'Runtime error 106 at 0002:0001.', buttons: ['OK'],
+    assert.deepEqual(box, { caption: 'Ошибка', text: 'Runtime error 106 at 0002:0001.', buttons: ['OK'],
                             modal: true, status: '' });
     assert.equal((await screenState(page)).caret, null);  // the game awaits no key
     await press(page, '5');  // keys go to the box, not to the game
