@@ -311,11 +311,7 @@ var kvPage = (function () {
       return;
     }
     ownScroll = null;
-    if (ended) {
-      revealEnd = false;
-      return;
-    }
-    if (!P) return;
+    if (ended || !P) return;
     const top = shownTop();
     const steps = top - reported.top;
     for (let i = 0; i < Math.min(Math.abs(steps), P.rows); ++i) push(P.scroll, steps < 0 ? P.lineUp : P.lineDown);
@@ -423,8 +419,11 @@ var kvPage = (function () {
   errorOk.addEventListener('click', () => errorBox.close());
 
   // After the end, the last rows printed stay in sight above the line that says so, until
-  // the player scrolls.
+  // the player scrolls (a scroll event alone may be the browser's own, after a resize).
   let revealEnd = false;
+  for (const type of ['wheel', 'touchstart', 'pointerdown']) {
+    view.addEventListener(type, () => { revealEnd = false; }, { passive: true });
+  }
   function showLastRows() {
     const last = model.cursorColumn > 0 ? model.cursorRow : model.cursorRow - 1;
     if (last < 0) return;

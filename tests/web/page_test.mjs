@@ -311,3 +311,159 @@ describe('on a phone', { concurrency: false }, () => {
     await page.close();
   });
 });
+
+// ---- Readable by everyone: a phone, the browser's zoom, screen readers, the end.
+
+const AXE = path.join(HERE, 'node_modules', 'axe-core', 'axe.min.js');
+const DESKTOP = { width: 1366, height: 768 };
+const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const SHOTS = process.env.KV_SHOTS || '';  // a folder for the pictures a person looks at
+
+// axe-core's violations on the page as it is now, as "rule: targets" lines.
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations);
+  return violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+// The text's size in CSS px, and rows whose text reaches past the view's right edge.
+function readability(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('view');
+    const right = view.getBoundingClientRect().left + view.clientWidth + 0.5;
+    const cut = [];
+    for (const row of document.querySelectorAll('#screen > div')) {
+      if (!row.textContent.trim()) continue;
+      const range = document.createRange();
+      range.selectNodeContents(row);
+      if ([...range.getClientRects()].some((box) => box.width > 0 && box.right > right)) cut.push(row.textContent.trimEnd());
+    }
+    return { font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize), cut,
+             sideways: view.scrollWidth > view.clientWidth };
+  });
+}
+
+// Where the row holding `text` is, against the view and the bar below it.
+function placeOf(page, text) {
+  return page.evaluate((wanted) => {
+    const row = [...document.querySelectorAll('#screen > div')].find((element) => element.textContent.trimEnd() === wanted);
+    if (!row) return null;
+    const box = row.getBoundingClientRect();
+    const view = document.getElementById('view').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    return { inView: box.top >= view.top - 0.5 && box.bottom <= view.bottom + 0.5,
+             clearOfBar: box.bottom <= bar.top + 0.5, barShown: bar.height > 0 };
+  }, text);
+}
+
+async function shot(page, name) {
+  if (!SHOTS) return;
+  fs.mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(SHOTS, name) });
+  console.log(`# picture: ${path.join(SHOTS, name)}`);
+}
+
+describe('readable by everyone', { concurrency: false }, () => {
+  for (const [name, viewport] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
+    test(`on ${name}: axe-core finds nothing at the title, a menu, the wish list and the end; no line cut; «THE END» stays in sight`, async () => {
+      const page = await open(browser, PAGE, { viewport });
+      const checkpoints = new Map([[0, 'the title'], [1, 'a menu'], [WISH_LIST_STEP, 'the wish list']]);
+      for (const [index, { lines, key }] of HAPPY_ENDING.entries()) {
+        await waitForPrompt(page, lines);
+        if (checkpoints.has(index)) assert.deepEqual(await axeViolations(page), [], `at ${checkpoints.get(index)}`);
+        const shown = await readability(page);
+        assert.ok(shown.font >= 14, `the font is ${shown.font} px`);
+        assert.deepEqual(shown.cut, [], `step ${index}: rows cut at the right edge`);
+        assert.equal(shown.sideways, false);
+        if (index === WISH_LIST_STEP && name === 'a phone') await shot(page, 'phone-wish-list.png');
+        await press(page, key);
+      }
+      await waitForEnd(page);
+      await page.waitForFunction(() => !document.getElementById('again').hidden, { timeout: 5000 });
+      assert.deepEqual(await axeViolations(page), [], 'after the end');
+      // The line that says so is below the text: the last rows stay in sight.
+      await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))).then(() => true));
+      const place = await placeOf(page, 'THE END');
+      assert.deepEqual(place, { inView: true, clearOfBar: true, barShown: true });
+      await shot(page, name === 'a phone' ? 'phone-end.png' : 'desktop-end-1366x768.png');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('on a phone: a death, then the restart, at a readable size with no line cut', async () => {
+    const page = await open(browser, PAGE, { viewport: PHONE });
+    await shot(page, 'phone-title.png');
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    await press(page, '4xx1');
+    await waitForPrompt(page, [RESTART]);
+    const shown = await readability(page);
+    assert.ok(shown.font >= 14, `the font is ${shown.font} px`);
+    assert.deepEqual(shown.cut, []);
+    assert.equal((await screenState(page)).caretVisible, true);
+    await shot(page, 'phone-death.png');
+    await press(page, 'r');
+    await waitForPrompt(page, QUIZ);
+    await page.close();
+  });
+
+  test('the browser zoom at 200 % makes the text twice as large, also where the columns do not fit', async () => {
+    // Zoom as the page sees it: half the CSS pixels across, two device pixels to each.
+    const sizes = [];
+    for (const viewport of [{ width: 1000, height: 700, deviceScaleFactor: 1 }, { width: 500, height: 350, deviceScaleFactor: 2 }]) {
+      const page = await open(browser, PAGE, { viewport });
+      const { font, cut } = await readability(page);
+      assert.deepEqual(cut, []);
+      sizes.push(font * viewport.deviceScaleFactor);
+      await page.close();
+    }
+    assert.ok(Math.abs(sizes[1] / sizes[0] - 2) < 0.05, `device pixels at 100 % and 200 %: ${sizes}`);
+  });
+
+  test('a screen reader hears the happy ending line by line, once each, in order; the padded rows are hidden', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP });
+    assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-hidden')), 'true');
+    const region = await page.evaluate(() => {
+      const log = document.getElementById('log');
+      return { role: log.getAttribute('role'), live: log.getAttribute('aria-live') };
+    });
+    assert.deepEqual(region, { role: 'log', live: 'polite' });
+    await play(page, HAPPY_ENDING);
+    await waitForEnd(page);
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+    const printed = HAPPY_ENDING.flatMap((step) => step.lines).filter((line) => line.trim() !== '');
+    assert.deepEqual(heard, printed);
+    await page.close();
+  });
+
+  test('leaving asks while a game is on; «Играть снова» starts again at the title without asking', async () => {
+    const page = await open(browser, PAGE);
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    const asked = new Promise((resolve) => page.once('dialog', async (dialog) => {
+      resolve(dialog.type());
+      await dialog.dismiss();
+    }));
+    await page.close({ runBeforeUnload: true });
+    assert.equal(await asked, 'beforeunload');
+    assert.equal(page.isClosed(), false);  // the player stayed
+
+    await press(page, '4xx1');
+    await waitForPrompt(page, [RESTART]);
+    await page.keyboard.press('Escape');
+    await waitForEnd(page);
+    let dialogs = 0;
+    page.on('dialog', async (dialog) => { dialogs += 1; await dialog.accept(); });
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await page.waitForFunction(() => document.querySelector('#screen .caret') &&
+                               document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ',
+                               { polling: 'mutation', timeout: 10000 });
+    const shown = await screenState(page);
+    assert.equal(shown.title, RUNNING_TITLE);
+    assert.equal(shown.status, '');
+    assert.deepEqual(shown.caret, { row: 2, column: 0 });
+    assert.equal(dialogs, 0);
+    await page.close();
+  });
+});
