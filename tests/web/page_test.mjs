@@ -330,7 +330,7 @@ async function axeViolations(page) {
 function readability(page) {
   return page.evaluate(() => {
     const view = document.getElementById('view');
-    const right = view.getBoundingClientRect().left + view.clientWidth + 0.5;
+    const right = view.getBoundingClientRect().left + view.clientWidth - parseFloat(getComputedStyle(view).paddingRight) + 0.5;
     const cut = [];
     for (const row of document.querySelectorAll('#screen > div')) {
       if (!row.textContent.trim()) continue;
