@@ -1,0 +1,57 @@
+// The page's figures, printed, never asserted: its size, the time from load to the title
+// screen (median of several loads), and how many rows are written to play the happy
+// ending, per key.
+// Usage: node measure.mjs PATH_TO_KVARBUNYA_HTML [LOADS]
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, open, press, readTranscript, waitForPrompt } from './browser.mjs';
+
+const [pagePath, loadsArgument] = process.argv.slice(2);
+const loads = Number(loadsArgument || 15);
+const here = path.dirname(fileURLToPath(import.meta.url));
+const steps = readTranscript(path.join(here, '..', 'e2e', 'happy_ending.txt'));
+
+// Counts the writes into row elements: each element changed in one mutation batch counts once.
+function countRowWrites() {
+  window.kvRowWrites = 0;
+  document.addEventListener('DOMContentLoaded', () => {
+    const screen = document.getElementById('screen');
+    new MutationObserver((records) => {
+      const rows = new Set();
+      for (const record of records) {
+        let node = record.target;
+        while (node && node.parentElement !== screen) node = node.parentElement;
+        if (node) rows.add(node);
+      }
+      window.kvRowWrites += rows.size;
+    }).observe(screen, { childList: true, subtree: true, characterData: true });
+  });
+}
+
+const browser = await launch();
+try {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 } });
+    times.push(await page.evaluate(() => performance.now()));
+    await page.close();
+  }
+  times.sort((a, b) => a - b);
+  const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });
+  const atTitle = await page.evaluate(() => window.kvRowWrites);
+  for (const { lines, key } of steps.slice(0, -1)) {
+    await waitForPrompt(page, lines);
+    await press(page, key);
+  }
+  await waitForPrompt(page, steps.at(-1).lines);
+  const writes = await page.evaluate(() => window.kvRowWrites) - atTitle;
+  const keys = steps.length - 1;
+  console.log(`size: ${fs.statSync(pagePath).size} bytes`);
+  console.log(`load to the title screen: median ${times[times.length >> 1].toFixed(0)} ms of ${loads} ` +
+              `(${times[0].toFixed(0)} to ${times.at(-1).toFixed(0)})`);
+  console.log(`rows written for the happy ending: ${writes} for ${keys} keys, ${(writes / keys).toFixed(1)} a key`);
+  await page.close();
+} finally {
+  await browser.close();
+}
