@@ -1,6 +1,6 @@
 // The page's figures, printed, never asserted: its size, the time from load to the title
 // screen (median of several loads), and how many rows are written to play the happy
-// ending, per key.
+// ending, per key: sent by the game, and written into the page's row elements.
 // Usage: node measure.mjs PATH_TO_KVARBUNYA_HTML [LOADS]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,6 +15,18 @@ const steps = readTranscript(path.join(here, '..', 'e2e', 'happy_ending.txt'));
 // Counts the writes into row elements: each element changed in one mutation batch counts once.
 function countRowWrites() {
   window.kvRowWrites = 0;
+  window.kvRowsSent = 0;
+  // The rows the game sends: kvPage.setRow, wrapped as the page's script defines kvPage.
+  let pageSide;
+  Object.defineProperty(window, 'kvPage', {
+    configurable: true,
+    get: () => pageSide,
+    set: (value) => {
+      const setRow = value.setRow;
+      value.setRow = (...args) => { window.kvRowsSent += 1; return setRow(...args); };
+      pageSide = value;
+    },
+  });
   document.addEventListener('DOMContentLoaded', () => {
     const screen = document.getElementById('screen');
     new MutationObserver((records) => {
@@ -40,17 +52,20 @@ try {
   times.sort((a, b) => a - b);
   const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });
   const atTitle = await page.evaluate(() => window.kvRowWrites);
+  const sentAtTitle = await page.evaluate(() => window.kvRowsSent);
   for (const { lines, key } of steps.slice(0, -1)) {
     await waitForPrompt(page, lines);
     await press(page, key);
   }
   await waitForPrompt(page, steps.at(-1).lines);
   const writes = await page.evaluate(() => window.kvRowWrites) - atTitle;
+  const sent = await page.evaluate(() => window.kvRowsSent) - sentAtTitle;
   const keys = steps.length - 1;
   console.log(`size: ${fs.statSync(pagePath).size} bytes`);
   console.log(`load to the title screen: median ${times[times.length >> 1].toFixed(0)} ms of ${loads} ` +
               `(${times[0].toFixed(0)} to ${times.at(-1).toFixed(0)})`);
-  console.log(`rows written for the happy ending: ${writes} for ${keys} keys, ${(writes / keys).toFixed(1)} a key`);
+  console.log(`rows sent by the game for the happy ending: ${sent} for ${keys} keys, ${(sent / keys).toFixed(1)} a key`);
+  console.log(`rows written into the page: ${writes}, ${(writes / keys).toFixed(1)} a key`);
   await page.close();
 } finally {
   await browser.close();
