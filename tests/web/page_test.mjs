@@ -375,6 +375,8 @@ describe('readable by everyone', { concurrency: false }, () => {
         assert.ok(shown.font >= 14, `the font is ${shown.font} px`);
         assert.deepEqual(shown.cut, [], `step ${index}: rows cut at the right edge`);
         assert.equal(shown.sideways, false);
+        const state = await screenState(page);
+        assert.ok(state.caretVisible, `step ${index}: the caret at ${JSON.stringify(state.caret)} is out of view`);
         if (index === WISH_LIST_STEP && name === 'a phone') await shot(page, 'phone-wish-list.png');
         await press(page, key);
       }
@@ -405,6 +407,33 @@ describe('readable by everyone', { concurrency: false }, () => {
     await shot(page, 'phone-death.png');
     await press(page, 'r');
     await waitForPrompt(page, QUIZ);
+    await page.close();
+  });
+
+  test('resizing, wider and narrower than the columns, raises no error event; the caret stays in view', async () => {
+    const page = await open(browser, PAGE, {
+      viewport: DESKTOP,
+      beforeLoad: () => {
+        window.kvErrors = [];
+        window.addEventListener('error', (event) => window.kvErrors.push(String(event.message)));
+      },
+    });
+    await play(page, HAPPY_ENDING.slice(0, 5));
+    await waitForPrompt(page, HAPPY_ENDING[5].lines);
+    const frames = () => page.evaluate(() => new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+    for (const viewport of [{ width: 390, height: 600 }, { width: 1366, height: 300 }, { width: 700, height: 420 },
+                            { width: 320, height: 480 }, { width: 1600, height: 900 }]) {
+      await page.setViewport(viewport);
+      await frames();
+      await frames();
+      const shown = await screenState(page);
+      assert.ok(shown.caretVisible, `at ${viewport.width} x ${viewport.height} the caret is out of view`);
+      assert.deepEqual((await readability(page)).cut, []);
+    }
+    assert.deepEqual(await page.evaluate(() => window.kvErrors), []);
+    await press(page, HAPPY_ENDING[5].key);  // the game plays on at the last size
+    await waitForPrompt(page, HAPPY_ENDING[6].lines);
     await page.close();
   });
 
