@@ -111,7 +111,7 @@ var kvPage = (function () {
       event.preventDefault();
       event.returnValue = '';  // a game is in progress: the browser asks before leaving
     });
-    focusKeys();
+    focusPending = true;  // once laid out: focusing now would force a layout
   }
 
   function shiftRows(count) {
@@ -217,6 +217,7 @@ var kvPage = (function () {
   // text's font (the probe); they are used on the next frame, never inside the observer's
   // callback, and nothing is measured by forcing a layout.
   const sizes = { changed: false, viewWidth: 0, viewHeight: 0, textWidth: 0, line: 0 };
+  let focusPending = false;
   const metrics = { line: 20, viewHeight: 0, rows: 0, wrapped: false };
 
   function sizesChanged(entries) {
@@ -234,6 +235,11 @@ var kvPage = (function () {
     }
     sizes.changed = true;
     schedule();
+    // The layout is fresh here, so taking the focus costs none; it changes no size.
+    if (focusPending) {
+      focusPending = false;
+      focusKeys();
+    }
   }
 
   function applySizes() {

@@ -4,7 +4,7 @@
 // Usage: node measure.mjs PATH_TO_KVARBUNYA_HTML [LOADS]
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launch, open, press, readTranscript, waitForPrompt } from './browser.mjs';
 
 const [pagePath, loadsArgument] = process.argv.slice(2);
@@ -50,6 +50,17 @@ try {
     await page.close();
   }
   times.sort((a, b) => a - b);
+  // Layouts that a script forced before the title screen: the trace gives such a layout
+  // the script's stack.
+  const traced = await browser.newPage();
+  await traced.setViewport({ width: 1366, height: 768 });
+  await traced.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline.stack'] });
+  await traced.goto(pathToFileURL(path.resolve(pagePath)).href);
+  await traced.waitForFunction(() => document.querySelector('#screen .caret'), { polling: 'mutation', timeout: 10000 });
+  const trace = JSON.parse(Buffer.from(await traced.tracing.stop()).toString('utf8'));
+  const forced = trace.traceEvents.filter((event) => event.name === 'Layout' && event.args?.beginData?.stackTrace?.length);
+  const forcedBy = [...new Set(forced.map((event) => event.args.beginData.stackTrace[0].functionName || '(anonymous)'))];
+  await traced.close();
   const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });
   const atTitle = await page.evaluate(() => window.kvRowWrites);
   const sentAtTitle = await page.evaluate(() => window.kvRowsSent);
@@ -64,6 +75,8 @@ try {
   console.log(`size: ${fs.statSync(pagePath).size} bytes`);
   console.log(`load to the title screen: median ${times[times.length >> 1].toFixed(0)} ms of ${loads} ` +
               `(${times[0].toFixed(0)} to ${times.at(-1).toFixed(0)})`);
+  console.log(`layouts forced by script before the title screen: ${forced.length}` +
+              (forced.length ? ` (in ${forcedBy.join(', ')})` : ''));
   console.log(`rows sent by the game for the happy ending: ${sent} for ${keys} keys, ${(sent / keys).toFixed(1)} a key`);
   console.log(`rows written into the page: ${writes}, ${(writes / keys).toFixed(1)} a key`);
   await page.close();
