@@ -1,5 +1,6 @@
 // The page's figures, printed, never asserted: its size, the time from load to the title
-// screen (median of several loads), and how many rows are written to play the happy
+// screen (median of several loads), layouts forced before it, the processor time of the
+// browser at rest at the title, and how many rows are written to play the happy
 // ending, per key: sent by the game, and written into the page's row elements.
 // Usage: node measure.mjs PATH_TO_KVARBUNYA_HTML [LOADS]
 import fs from 'node:fs';
@@ -41,6 +42,33 @@ function countRowWrites() {
   });
 }
 
+// Clock ticks of processor time used so far by a process and all its descendants.
+function treeTicks(root) {
+  const parents = new Map();
+  const ticks = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // the process went while we looked
+    }
+  }
+  let total = 0;
+  for (const [pid, value] of ticks) {
+    for (let at = pid; at; at = parents.get(at)) {
+      if (at === root) {
+        total += value;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
 const browser = await launch();
 try {
   const times = [];
@@ -61,6 +89,14 @@ try {
   const forced = trace.traceEvents.filter((event) => event.name === 'Layout' && event.args?.beginData?.stackTrace?.length);
   const forcedBy = [...new Set(forced.map((event) => event.args.beginData.stackTrace[0].functionName || '(anonymous)'))];
   await traced.close();
+  // Idle: the title screen left alone for 10 s (the caret blinks, then stops), then the
+  // processor time of every browser process over the next 10 s.
+  const idle = await open(browser, pagePath, { viewport: { width: 1366, height: 768 } });
+  await new Promise((resolve) => setTimeout(resolve, 10500));
+  const idleBefore = treeTicks(browser.process().pid);
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const idleTicks = treeTicks(browser.process().pid) - idleBefore;
+  await idle.close();
   const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });
   const atTitle = await page.evaluate(() => window.kvRowWrites);
   const sentAtTitle = await page.evaluate(() => window.kvRowsSent);
@@ -75,6 +111,7 @@ try {
   console.log(`size: ${fs.statSync(pagePath).size} bytes`);
   console.log(`load to the title screen: median ${times[times.length >> 1].toFixed(0)} ms of ${loads} ` +
               `(${times[0].toFixed(0)} to ${times.at(-1).toFixed(0)})`);
+  console.log(`processor time of all browser processes, 10 s at the title after 10 s without a key: ${idleTicks} ticks`);
   console.log(`layouts forced by script before the title screen: ${forced.length}` +
               (forced.length ? ` (in ${forcedBy.join(', ')})` : ''));
   console.log(`rows sent by the game for the happy ending: ${sent} for ${keys} keys, ${(sent / keys).toFixed(1)} a key`);
