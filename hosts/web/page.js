@@ -48,7 +48,7 @@ var kvPage = (function () {
 
   function push(kind, value) {
     if (!P || ended || queue.length >= kQueueLimit) return;
-    queue.push(kind + 16 * value);
+    queue.push(kind + P.kinds * value);
     if (wake) {
       const resolve = wake;
       wake = null;
@@ -132,7 +132,7 @@ var kvPage = (function () {
     viewMoved = true;  // the rows may have moved and wrapped differently, even where the view did not
     Object.assign(model, { cursorRow, cursorColumn, viewTop, viewLeft, waiting, finished });
     // Once the game has taken every scroll the page sent, its view is the one to follow.
-    if (!queue.some((event) => event % 16 === P.scroll)) reported.top = viewTop;
+    if (!queue.some((event) => event % P.kinds === P.scroll)) reported.top = viewTop;
     schedule();
   }
 
@@ -251,7 +251,7 @@ var kvPage = (function () {
     const visibleRows = Math.max(1, Math.min(P.rows, Math.floor(sizes.viewHeight / metrics.line + 0.01)));
     if (visibleRows !== metrics.rows) {
       metrics.rows = visibleRows;
-      push(P.resize, visibleRows * 256 + P.columns);
+      push(P.resize, visibleRows * P.sizeBase + P.columns);
     }
     viewMoved = true;
     revealEnd = revealEnd && ended;

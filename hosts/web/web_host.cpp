@@ -34,13 +34,16 @@ void AddNumber(std::string& json, const char* name, int value) {
 }
 
 constexpr int kLastScrollCommand = static_cast<int>(ScrollCommand::kBottom);
+static_assert(static_cast<int>(PageEvent::kBreak) < kPageKinds, "every kind fits below the packing base");
+static_assert(ConsoleWindow::kRows < kPageSizeBase && ConsoleWindow::kColumns < kPageSizeBase,
+              "a size fits its packing");
 
 }  // namespace
 
 std::optional<HostEvent> DecodePageEvent(int packed) {
   if (packed < 0) return std::nullopt;
-  const int value = packed / 16;
-  switch (static_cast<PageEvent>(packed % 16)) {
+  const int value = packed / kPageKinds;
+  switch (static_cast<PageEvent>(packed % kPageKinds)) {
     case PageEvent::kCharacter:
       if (const auto key = UnicodeToCp1251(static_cast<char32_t>(value)); key && *key >= 32) {
         return HostEvent::Key(*key);
@@ -53,7 +56,9 @@ std::optional<HostEvent> DecodePageEvent(int packed) {
       if (value >= 0 && value <= kLastScrollCommand) return HostEvent::Scroll(static_cast<ScrollCommand>(value));
       return std::nullopt;
     case PageEvent::kResize:
-      if (value / 256 > 0 && value % 256 > 0) return HostEvent::Resize(value / 256, value % 256);
+      if (value / kPageSizeBase > 0 && value % kPageSizeBase > 0) {
+        return HostEvent::Resize(value / kPageSizeBase, value % kPageSizeBase);
+      }
       return std::nullopt;
     case PageEvent::kBreak:
       return HostEvent::Break();
@@ -65,6 +70,8 @@ std::string PageProtocol() {
   std::string json;
   AddNumber(json, "rows", ConsoleWindow::kRows);
   AddNumber(json, "columns", ConsoleWindow::kColumns);
+  AddNumber(json, "kinds", kPageKinds);
+  AddNumber(json, "sizeBase", kPageSizeBase);
   AddNumber(json, "character", static_cast<int>(PageEvent::kCharacter));
   AddNumber(json, "key", static_cast<int>(PageEvent::kKey));
   AddNumber(json, "scroll", static_cast<int>(PageEvent::kScroll));

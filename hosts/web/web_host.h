@@ -31,12 +31,15 @@
 
 namespace kvarbunya {
 
-// The kinds of the page's events. The page packs an event as kind + 16 * value.
+// The kinds of the page's events. The page packs an event as kind + kPageKinds * value.
+inline constexpr int kPageKinds = 16;
+// A resize's value: rows * kPageSizeBase + columns.
+inline constexpr int kPageSizeBase = 256;
 enum class PageEvent : int {
   kCharacter = 1,  // value: a Unicode code point
   kKey = 2,        // value: a key code (Enter, Escape, Backspace, Tab, Ctrl+letter)
   kScroll = 3,     // value: a ScrollCommand, as its number
-  kResize = 4,     // value: rows * 256 + columns of the visible part
+  kResize = 4,     // value: the rows and columns of the visible part
   kBreak = 5,
 };
 
