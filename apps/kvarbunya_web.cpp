@@ -7,6 +7,6 @@ int main() {
   using namespace kvarbunya;
   WebHost host;
   const int code = RunProgram(host, StoryScenes());
-  EndPage(code);
+  host.End(code);
   return code;
 }

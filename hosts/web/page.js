@@ -1,27 +1,24 @@
 // The page's side of the browser console (web_host.h): the screen as text, the keys, the
-// scroll bars, the error box and the end. kvPage is the one name it adds to the page.
+// scroll bar, the live region, the error box and the end. kvPage is the one name it adds
+// to the page. The buffer's size, the event kinds, the key codes and the scroll commands
+// come from the game at start (start()), never written here.
 //
-// Nothing here runs on a timer: the game is woken by the events themselves, and the
-// screen is redrawn on one animation frame after each change.
+// The text keeps a readable size: the browser's default on a desktop, a little less on a
+// phone, larger with the browser's zoom. Where the buffer's columns do not fit, each row
+// wraps at its last space that fits (a longer word is cut) and the view follows the
+// cursor through the wrapped rows.
+//
+// The game is woken by the events themselves, and the screen is drawn on one animation
+// frame after a change. The one timer is the caret's blink, which stops, lit, after
+// kCaretRest without a key.
 var kvPage = (function () {
   'use strict';
 
-  const kRows = 40;
-  const kColumns = 117;
-  const kLargestFont = 16;  // px; narrower windows get a smaller font, so that 117 columns fit
-  const kQueueLimit = 4096; // events the game has not taken yet; a huge paste is cut here
+  const kQueueLimit = 4096;  // events the game has not taken yet; a huge paste is cut here
+  const kLogLimit = 400;     // lines kept in the live region; older ones go
+  const kCaretBlink = 500;   // ms the caret stays on, then off
+  const kCaretRest = 10000;  // ms without a key after which the caret stops blinking, lit
 
-  // Event kinds and values, as web_host.cpp reads them: kind + 16 * value.
-  const CHARACTER = 1, KEY = 2, SCROLL = 3, RESIZE = 4, BREAK = 5;
-  const ENTER = 13, ESCAPE = 27, BACKSPACE = 8, TAB = 9;
-  const LINE_UP = 0, LINE_DOWN = 1, PAGE_UP = 2, PAGE_DOWN = 3;
-  const COLUMN_LEFT = 4, COLUMN_RIGHT = 5, TOP = 6, BOTTOM = 7;
-
-  const KEY_CODES = new Map([['Enter', ENTER], ['Escape', ESCAPE], ['Backspace', BACKSPACE], ['Tab', TAB]]);
-  const SCROLL_KEYS = new Map([
-    ['ArrowUp', LINE_UP], ['ArrowDown', LINE_DOWN], ['PageUp', PAGE_UP], ['PageDown', PAGE_DOWN],
-    ['ArrowLeft', COLUMN_LEFT], ['ArrowRight', COLUMN_RIGHT], ['Home', TOP], ['End', BOTTOM],
-  ]);
   // Ctrl with these letters stays the browser's: select all, find, the address bar, new
   // windows and tabs, print, reload, paste, cut, close. Ctrl+C is the break key, or copy
   // while text is selected.
@@ -29,12 +26,20 @@ var kvPage = (function () {
 
   const view = document.getElementById('view');
   const screen = document.getElementById('screen');
-  const keys = document.getElementById('keys');
-  const status = document.getElementById('status');
   const probe = document.getElementById('probe');
+  const log = document.getElementById('log');
+  const keys = document.getElementById('keys');
+  const bar = document.getElementById('bar');
+  const status = document.getElementById('status');
+  const again = document.getElementById('again');
   const errorBox = document.getElementById('error');
   const errorText = document.getElementById('error-text');
   const errorOk = document.getElementById('error-ok');
+
+  // The game's numbers (web_host.cpp's PageProtocol), once it has started.
+  let P = null;
+  let keyCodes = new Map();
+  let scrollKeys = new Map();
 
   // ---- The events the game has not taken yet, and the waiting game's wake-up.
   const queue = [];
@@ -42,13 +47,17 @@ var kvPage = (function () {
   let ended = false;
 
   function push(kind, value) {
-    if (ended || queue.length >= kQueueLimit) return;
-    queue.push(kind + 16 * value);
+    if (!P || ended || queue.length >= kQueueLimit) return;
+    queue.push(kind + P.kinds * value);
     if (wake) {
       const resolve = wake;
       wake = null;
       resolve(queue.shift());
     }
+  }
+  function pushKey(kind, value) {
+    restartBlink();
+    push(kind, value);
   }
   function poll() { return queue.length ? queue.shift() : -1; }
   function wait() {
@@ -57,49 +66,78 @@ var kvPage = (function () {
   }
   function pushText(text) {
     for (const ch of text.replace(/\r\n?/g, '\n')) {
-      if (ch === '\n') push(KEY, ENTER);
-      else push(CHARACTER, ch.codePointAt(0));
+      if (ch === '\n') pushKey(P.key, P.enter);
+      else pushKey(P.character, ch.codePointAt(0));
     }
   }
 
-  // ---- The screen: one element a row, redrawn where it changed.
-  const rows = new Array(kRows).fill('');
-  const rowElements = [];
-  for (let row = 0; row < kRows; ++row) {
-    const element = document.createElement('div');
-    element.textContent = ' '.repeat(kColumns);
-    screen.appendChild(element);
-    rowElements.push(element);
-  }
-  probe.textContent = 'M'.repeat(kColumns);
-
+  // ---- The screen: one element a row. The model is what the game sent; an element is
+  // written only where what it shows differs from the model.
+  let rows = [];          // the model's rows, as sent
+  let rowElements = [];   // in the order shown
+  let drawnRows = [];     // what each element shows: its text and its caret's column
+  let pendingShift = 0;   // rows the elements are still to move up
   const model = { cursorRow: 0, cursorColumn: 0, viewTop: 0, viewLeft: 0, waiting: false, finished: false };
-  const drawn = { caretRow: -1, caretColumn: -1 };
-  const dirtyRows = new Set();
+  const pendingLines = [];
   let viewMoved = false;
   let frame = 0;
 
   function schedule() { if (!frame) frame = requestAnimationFrame(draw); }
 
+  function start(protocol) {
+    P = protocol;
+    keyCodes = new Map([['Enter', P.enter], ['Escape', P.escape], ['Backspace', P.backspace], ['Tab', P.tab]]);
+    scrollKeys = new Map([
+      ['ArrowUp', P.lineUp], ['ArrowDown', P.lineDown], ['PageUp', P.pageUp], ['PageDown', P.pageDown],
+      ['ArrowLeft', P.columnLeft], ['ArrowRight', P.columnRight], ['Home', P.top], ['End', P.bottom],
+    ]);
+    rows = new Array(P.rows).fill('');
+    drawnRows = new Array(P.rows).fill('');
+    const fragment = document.createDocumentFragment();
+    for (let row = 0; row < P.rows; ++row) {
+      const element = document.createElement('div');
+      fragment.appendChild(element);
+      rowElements.push(element);
+    }
+    screen.appendChild(fragment);
+    // The text is as wide as the buffer's columns where they fit, and wraps where not.
+    screen.style.width = `min(100%, ${P.columns}ch)`;
+    probe.style.width = `${P.columns}ch`;
+    const observer = new ResizeObserver(sizesChanged);
+    observer.observe(view);
+    observer.observe(probe);
+    window.addEventListener('beforeunload', (event) => {
+      if (ended) return;
+      event.preventDefault();
+      event.returnValue = '';  // a game is in progress: the browser asks before leaving
+    });
+    focusPending = true;  // once laid out: focusing now would force a layout
+  }
+
+  function shiftRows(count) {
+    rows = rows.slice(count).concat(rows.slice(0, count));
+    pendingShift = (pendingShift + count) % P.rows;
+    schedule();
+  }
   function setRow(row, text) {
     rows[row] = text;
-    dirtyRows.add(row);
+    schedule();
+  }
+  function addLines(text) {
+    for (const line of text.split('\n').slice(0, -1)) if (line.trim()) pendingLines.push(line);
     schedule();
   }
   function setTitle(text) { document.title = text; }
   function setState(cursorRow, cursorColumn, viewTop, viewLeft, waiting, finished) {
-    if (viewTop !== model.viewTop || viewLeft !== model.viewLeft) viewMoved = true;
+    viewMoved = true;  // the rows may have moved and wrapped differently, even where the view did not
     Object.assign(model, { cursorRow, cursorColumn, viewTop, viewLeft, waiting, finished });
     // Once the game has taken every scroll the page sent, its view is the one to follow.
-    if (!queue.some((event) => event % 16 === SCROLL)) {
-      reported.top = viewTop;
-      reported.left = viewLeft;
-    }
+    if (!queue.some((event) => event % P.kinds === P.scroll)) reported.top = viewTop;
     schedule();
   }
 
   function drawRow(row, caretColumn) {
-    const text = rows[row].padEnd(kColumns);
+    const text = rows[row];
     const element = rowElements[row];
     if (caretColumn < 0) {
       element.textContent = text;
@@ -107,92 +145,183 @@ var kvPage = (function () {
     }
     const caret = document.createElement('span');
     caret.className = 'caret';
-    caret.textContent = text[caretColumn];
-    element.replaceChildren(text.slice(0, caretColumn), caret, text.slice(caretColumn + 1));
+    caret.textContent = text[caretColumn] || ' ';
+    element.replaceChildren(text.slice(0, caretColumn).padEnd(caretColumn), caret, text.slice(caretColumn + 1));
   }
+
+  function caretRow() { return model.waiting && !model.finished ? model.cursorRow : -1; }
 
   function draw() {
     frame = 0;
-    const caretRow = model.waiting && !model.finished ? model.cursorRow : -1;
-    if (caretRow !== drawn.caretRow || model.cursorColumn !== drawn.caretColumn) {
-      if (drawn.caretRow >= 0) dirtyRows.add(drawn.caretRow);
-      if (caretRow >= 0) dirtyRows.add(caretRow);
-      drawn.caretRow = caretRow;
-      drawn.caretColumn = model.cursorColumn;
+    if (sizes.changed) applySizes();
+    if (pendingShift) {
+      const moved = rowElements.splice(0, pendingShift);
+      screen.append(...moved);  // the top rows go to the bottom, to be written again
+      rowElements = rowElements.concat(moved);
+      drawnRows = drawnRows.slice(pendingShift).concat(drawnRows.slice(0, pendingShift));
+      pendingShift = 0;
     }
-    for (const row of dirtyRows) drawRow(row, row === caretRow ? model.cursorColumn : -1);
-    dirtyRows.clear();
-    if (viewMoved && !ended) {  // once the game is over, the view is the player's alone
+    const caret = caretRow();
+    for (let row = 0; row < P.rows; ++row) {
+      const column = row === caret ? model.cursorColumn : -1;
+      const key = column + ':' + rows[row];
+      if (drawnRows[row] === key) continue;
+      drawRow(row, column);
+      drawnRows[row] = key;
+    }
+    if (caret >= 0) restartBlink(); else stopBlink();
+    if (pendingLines.length) {
+      const fragment = document.createDocumentFragment();
+      for (const line of pendingLines) {
+        const paragraph = document.createElement('p');
+        paragraph.textContent = line;
+        fragment.appendChild(paragraph);
+      }
+      pendingLines.length = 0;
+      log.appendChild(fragment);
+      while (log.childElementCount > kLogLimit) log.firstElementChild.remove();
+    }
+    if (ended) {
+      if (revealEnd) showLastRows();
+    } else if (viewMoved) {
       viewMoved = false;
-      // Moved only where it does not already show the model's rows, so that a scroll the
-      // player is making is not pulled back to a whole row.
-      const shown = shownPosition();
-      const before = { top: view.scrollTop, left: view.scrollLeft };
-      if (shown.top !== model.viewTop) view.scrollTop = model.viewTop * metrics.line;
-      if (shown.left !== model.viewLeft) view.scrollLeft = model.viewLeft * metrics.column;
-      if (view.scrollTop !== before.top || view.scrollLeft !== before.left) {
-        ownScroll = { top: view.scrollTop, left: view.scrollLeft };
+      placeView();
+    }
+  }
+
+  // ---- The caret: on and off by a timer while a key is awaited, lit and still after
+  // kCaretRest without a key, so that a page left waiting runs nothing.
+  let blinkTimer = 0;
+  let blinkSince = 0;
+  function restartBlink() {
+    blinkSince = performance.now();
+    screen.classList.remove('caret-off');
+    if (!blinkTimer) blinkTimer = setTimeout(blink, kCaretBlink);
+  }
+  function stopBlink() {
+    clearTimeout(blinkTimer);
+    blinkTimer = 0;
+    screen.classList.remove('caret-off');
+  }
+  function blink() {
+    blinkTimer = 0;
+    if (performance.now() - blinkSince >= kCaretRest || caretRow() < 0) {
+      screen.classList.remove('caret-off');
+      return;
+    }
+    screen.classList.toggle('caret-off');
+    blinkTimer = setTimeout(blink, kCaretBlink);
+  }
+
+  // ---- Size. The resize observer gives the view's size and the buffer's width in the
+  // text's font (the probe); they are used on the next frame, never inside the observer's
+  // callback, and nothing is measured by forcing a layout.
+  const sizes = { changed: false, viewWidth: 0, viewHeight: 0, textWidth: 0, line: 0 };
+  let focusPending = false;
+  const metrics = { line: 20, viewHeight: 0, rows: 0, wrapped: false };
+
+  function sizesChanged(entries) {
+    for (const entry of entries) {
+      const box = entry.contentBoxSize ? entry.contentBoxSize[0] : null;
+      const width = box ? box.inlineSize : entry.contentRect.width;
+      const height = box ? box.blockSize : entry.contentRect.height;
+      if (entry.target === view) {
+        sizes.viewWidth = width;
+        sizes.viewHeight = height;
+      } else {
+        sizes.textWidth = width;
+        sizes.line = height;
       }
     }
+    sizes.changed = true;
+    schedule();
+    // The layout is fresh here, so taking the focus costs none; it changes no size.
+    if (focusPending) {
+      focusPending = false;
+      focusKeys();
+    }
   }
 
-  // ---- Size: the font fits 117 columns into the width; the rows that fit are the view.
-  const metrics = { line: 20, column: 9.6, rows: 0, columns: 0 };
-
-  function measure() {
-    const lineWidth = probe.getBoundingClientRect().width / 100;  // 117 columns at 1px
-    if (lineWidth > 0) {
-      const size = Math.min(kLargestFont, Math.floor((100 * view.clientWidth) / lineWidth) / 100);
-      screen.style.fontSize = size + 'px';
-    }
-    const cell = rowElements[0].getBoundingClientRect();
-    if (cell.height > 0) {
-      metrics.line = cell.height;
-      metrics.column = cell.width / kColumns;
-    }
-    const visibleRows = Math.max(1, Math.min(kRows, Math.floor(view.clientHeight / metrics.line + 0.01)));
-    const visibleColumns = Math.max(1, Math.min(kColumns, Math.floor(view.clientWidth / metrics.column + 0.01)));
-    if (visibleRows !== metrics.rows || visibleColumns !== metrics.columns) {
+  function applySizes() {
+    sizes.changed = false;
+    if (sizes.line > 0) metrics.line = sizes.line;
+    metrics.viewHeight = sizes.viewHeight;
+    metrics.wrapped = sizes.viewWidth + 0.5 < sizes.textWidth;
+    // Every column is in view, wrapped or not; the rows are the lines that fit.
+    const visibleRows = Math.max(1, Math.min(P.rows, Math.floor(sizes.viewHeight / metrics.line + 0.01)));
+    if (visibleRows !== metrics.rows) {
       metrics.rows = visibleRows;
-      metrics.columns = visibleColumns;
-      push(RESIZE, visibleRows * 256 + visibleColumns);
+      push(P.resize, visibleRows * P.sizeBase + P.columns);
     }
     viewMoved = true;
-    schedule();
+    revealEnd = revealEnd && ended;
   }
 
-  // ---- Scrolling by the player: the scroll bars, the wheel, a finger.
-  const reported = { top: 0, left: 0 };  // the model's view once it has taken what was sent
+  // Where a row starts and the caret stands in the view's text. Unwrapped, every row is
+  // one line and nothing needs measuring; wrapped, the elements say.
+  function rowTop(row) { return metrics.wrapped ? rowElements[row].offsetTop : row * metrics.line; }
+  function cursorTop() {
+    const caret = screen.querySelector('.caret');
+    if (metrics.wrapped && caret) return caret.offsetTop;
+    return rowTop(model.cursorRow);
+  }
+  function textHeight() { return metrics.wrapped ? screen.offsetHeight : P.rows * metrics.line; }
+
+  // The first row shown in the view; scrolled to the end, the model's last view.
+  function shownTop() {
+    const top = scrolled.top;
+    if (top > 0 && top >= textHeight() - metrics.viewHeight - 1) return P.rows - metrics.rows;
+    if (!metrics.wrapped) return Math.round(top / metrics.line);
+    let row = 0;
+    while (row + 1 < P.rows && rowTop(row + 1) <= top + 1) ++row;
+    return row;
+  }
+
+  // The view follows the model's: where the model's view holds the cursor, the cursor's
+  // line is brought into sight with the least move; where the player has scrolled the
+  // model's view away from it, the view's first row is the model's. Nothing moves where
+  // the view already shows what the model's does, so that a scroll the player is making
+  // is not pulled back to a whole row.
+  function placeView() {
+    let target;
+    if (model.cursorRow >= model.viewTop && model.cursorRow < model.viewTop + metrics.rows) {
+      const top = cursorTop();
+      const bottom = top + metrics.line;
+      if (top >= scrolled.top - 0.5 && bottom <= scrolled.top + metrics.viewHeight + 0.5) return;
+      target = bottom > scrolled.top + metrics.viewHeight ? bottom - metrics.viewHeight : top;
+    } else {
+      if (shownTop() === model.viewTop) return;
+      target = rowTop(model.viewTop);
+    }
+    scrollViewTo(Math.max(0, Math.round(target)));
+  }
+
+  function scrollViewTo(top) {
+    if (Math.abs(top - scrolled.top) < 1) return;
+    view.scrollTop = top;
+    scrolled.top = view.scrollTop;
+    ownScroll = scrolled.top;
+  }
+
+  // ---- Scrolling by the player: the scroll bar, the wheel, a finger.
+  const reported = { top: 0 };  // the model's view once it has taken what was sent
+  const scrolled = { top: 0 };  // the view's scroll position, as last set or seen
   // Where the page itself last scrolled the view: the scroll event that follows, which may
   // come after the game has moved on, is not the player's.
   let ownScroll = null;
 
-  // The first row and column shown; scrolled to an end, the model's end.
-  function shownPosition() {
-    const bottom = view.scrollTop >= view.scrollHeight - view.clientHeight - 1;
-    const right = view.scrollLeft >= view.scrollWidth - view.clientWidth - 1;
-    return {
-      top: bottom && view.scrollTop > 0 ? kRows - metrics.rows : Math.round(view.scrollTop / metrics.line),
-      left: right && view.scrollLeft > 0 ? kColumns - metrics.columns : Math.round(view.scrollLeft / metrics.column),
-    };
-  }
-
-  function pushSteps(count, less, more) {
-    for (let i = 0; i < Math.min(Math.abs(count), kColumns); ++i) push(SCROLL, count < 0 ? less : more);
-  }
-
   view.addEventListener('scroll', () => {
-    if (ended) return;
-    if (ownScroll && view.scrollTop === ownScroll.top && view.scrollLeft === ownScroll.left) {
+    scrolled.top = view.scrollTop;
+    if (ownScroll !== null && Math.abs(scrolled.top - ownScroll) < 1) {
       ownScroll = null;
       return;
     }
     ownScroll = null;
-    const shown = shownPosition();
-    pushSteps(shown.top - reported.top, LINE_UP, LINE_DOWN);
-    pushSteps(shown.left - reported.left, COLUMN_LEFT, COLUMN_RIGHT);
-    reported.top = shown.top;
-    reported.left = shown.left;
+    if (ended || !P) return;
+    const top = shownTop();
+    const steps = top - reported.top;
+    for (let i = 0; i < Math.min(Math.abs(steps), P.rows); ++i) push(P.scroll, steps < 0 ? P.lineUp : P.lineDown);
+    reported.top = top;
   }, { passive: true });
 
   // ---- Keys.
@@ -201,20 +330,20 @@ var kvPage = (function () {
 
   // After the end the view is the page's own: the scroll keys move it directly.
   function scrollEndedView(command) {
+    revealEnd = false;
     const page = Math.max(1, metrics.rows - 1) * metrics.line;
-    const moves = {
-      [LINE_UP]: [-metrics.line, 0], [LINE_DOWN]: [metrics.line, 0], [PAGE_UP]: [-page, 0], [PAGE_DOWN]: [page, 0],
-      [COLUMN_LEFT]: [0, -metrics.column], [COLUMN_RIGHT]: [0, metrics.column],
-    };
-    if (command === TOP) view.scrollTo({ top: 0, left: 0, behavior: 'instant' });
-    else if (command === BOTTOM) view.scrollTo({ top: view.scrollHeight, behavior: 'instant' });
-    else view.scrollBy({ top: moves[command][0], left: moves[command][1], behavior: 'instant' });
+    const moves = { [P.lineUp]: -metrics.line, [P.lineDown]: metrics.line, [P.pageUp]: -page, [P.pageDown]: page };
+    if (command === P.top) view.scrollTo({ top: 0, behavior: 'instant' });
+    else if (command === P.bottom) view.scrollTo({ top: view.scrollHeight, behavior: 'instant' });
+    else if (command in moves) view.scrollBy({ top: moves[command], behavior: 'instant' });
   }
 
   document.addEventListener('keydown', (event) => {
-    if (ended && SCROLL_KEYS.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    if (!P) return;
+    if (ended && scrollKeys.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey &&
+        document.activeElement !== again) {
       event.preventDefault();
-      scrollEndedView(SCROLL_KEYS.get(event.key));
+      scrollEndedView(scrollKeys.get(event.key));
       return;
     }
     if (ended || errorBox.open || event.isComposing || event.keyCode === 229) return;
@@ -222,7 +351,7 @@ var kvPage = (function () {
     if (event.ctrlKey) {
       if (event.key === 'Pause' || event.key === 'Cancel') {  // Ctrl+Break
         event.preventDefault();
-        push(BREAK, 0);
+        push(P.break, 0);
         return;
       }
       const letter = /^Key[A-Z]$/.test(event.code) && !event.shiftKey ? event.code[3] : '';
@@ -230,19 +359,19 @@ var kvPage = (function () {
       if (letter === 'C') {
         if (selectedText()) return;
         event.preventDefault();
-        push(BREAK, 0);
+        push(P.break, 0);
       } else if (!BROWSER_CTRL_LETTERS.includes(letter)) {
         event.preventDefault();
-        push(KEY, letter.charCodeAt(0) - 64);
+        pushKey(P.key, P.ctrlA + letter.charCodeAt(0) - 65);
       }
       return;
     }
-    if (KEY_CODES.has(event.key)) {
+    if (keyCodes.has(event.key)) {
       event.preventDefault();
-      push(KEY, KEY_CODES.get(event.key));
-    } else if (SCROLL_KEYS.has(event.key)) {
+      pushKey(P.key, keyCodes.get(event.key));
+    } else if (scrollKeys.has(event.key)) {
       event.preventDefault();
-      push(SCROLL, SCROLL_KEYS.get(event.key));
+      push(P.scroll, scrollKeys.get(event.key));
     } else if (document.activeElement !== keys && [...event.key].length === 1) {
       // A character typed while the field has lost the focus (a click elsewhere).
       event.preventDefault();
@@ -256,16 +385,17 @@ var kvPage = (function () {
   function takeText() {
     const text = keys.value;
     keys.value = '';
-    pushText(text);
+    if (P) pushText(text);
   }
   keys.addEventListener('beforeinput', (event) => {
+    if (!P) return;
     // On-screen keyboards often send Enter and Backspace as edits, not as keys.
     if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
       event.preventDefault();
-      push(KEY, ENTER);
+      pushKey(P.key, P.enter);
     } else if (event.inputType === 'deleteContentBackward' && keys.value === '') {
       event.preventDefault();
-      push(KEY, BACKSPACE);
+      pushKey(P.key, P.backspace);
     }
   });
   keys.addEventListener('input', (event) => { if (!event.isComposing) takeText(); });
@@ -294,19 +424,34 @@ var kvPage = (function () {
   }
   errorOk.addEventListener('click', () => errorBox.close());
 
+  // After the end, the last rows printed stay in sight above the line that says so, until
+  // the player scrolls (a scroll event alone may be the browser's own, after a resize).
+  let revealEnd = false;
+  for (const type of ['wheel', 'touchstart', 'pointerdown']) {
+    view.addEventListener(type, () => { revealEnd = false; }, { passive: true });
+  }
+  function showLastRows() {
+    const last = model.cursorColumn > 0 ? model.cursorRow : model.cursorRow - 1;
+    if (last < 0) return;
+    const bottom = rowTop(last) + (metrics.wrapped ? rowElements[last].offsetHeight : metrics.line);
+    if (bottom > scrolled.top + metrics.viewHeight + 0.5) scrollViewTo(Math.ceil(bottom - metrics.viewHeight));
+  }
+
   function end(code) {
     stopWaiting();  // the last picture first, then the word that the game is over
     ended = true;
+    revealEnd = true;
     queue.length = 0;
     keys.blur();
     keys.disabled = true;
     status.textContent = 'Игра окончена: программа завершилась с кодом ' + code + '.';
+    again.hidden = false;
+    bar.classList.add('ended');
     view.focus({ preventScroll: true });
+    schedule();
   }
+  // A new game: the page as it was at its start.
+  again.addEventListener('click', () => location.reload());
 
-  new ResizeObserver(measure).observe(view);
-  measure();
-  focusKeys();
-
-  return { setRow, setTitle, setState, poll, wait, showError, end };
+  return { start, shiftRows, setRow, addLines, setTitle, setState, poll, wait, showError, end };
 })();

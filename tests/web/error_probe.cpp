@@ -8,6 +8,6 @@ int main() {
   using namespace kvarbunya;
   WebHost host;
   const int code = RunProgram(host, testing::FailingScenes());
-  EndPage(code);
+  host.End(code);
   return code;
 }

@@ -86,24 +86,35 @@ describe('the page', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('runs nothing while a key is awaited', async () => {
+  test('blinks the caret a while, then runs nothing while a key is awaited', async () => {
     const page = await open(browser, PAGE, { beforeLoad: countCallbacks });
     const client = await page.createCDPSession();
     await client.send('Performance.enable');
     const metric = async (name) => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+    const caretLit = () => page.evaluate(() =>
+      getComputedStyle(document.querySelector('#screen .caret'), '::after').visibility === 'visible');
+    // No animation of its own: the caret goes off and on by the page's timer.
+    assert.deepEqual(await page.evaluate(() => document.getAnimations().length), 0);
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('#screen .caret'), '::after')
+                               .visibility === 'hidden', { polling: 50, timeout: 3000 });
+    // Ten seconds after the last key it stops, lit.
+    await new Promise((resolve) => setTimeout(resolve, 10500));
+    assert.equal(await caretLit(), true);
     await page.evaluate(() => { for (const kind in window.kvCallbacks) window.kvCallbacks[kind] = 0; });
     const scriptBefore = await metric('ScriptDuration');
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const scriptAfter = await metric('ScriptDuration');
     const idle = await page.evaluate(() => ({ ...window.kvCallbacks }));
     assert.deepEqual(idle, { timeout: 0, interval: 0, frame: 0 });
+    assert.equal(await caretLit(), true);
     console.log(`# a second of waiting: ${((scriptAfter - scriptBefore) * 1000).toFixed(2)} ms of script (the probes' own included)`);
     // The counting works: a key wakes the game, which draws on one animation frame.
     await press(page, ' ');
     await waitForPrompt(page, QUIZ);
     const woken = await page.evaluate(() => ({ ...window.kvCallbacks }));
-    assert.equal(woken.timeout + woken.interval, 0);
     assert.ok(woken.frame >= 1, JSON.stringify(woken));
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('#screen .caret'), '::after')
+                               .visibility === 'hidden', { polling: 50, timeout: 3000 });  // blinking again
     await page.close();
   });
 });
@@ -142,22 +153,21 @@ describe('playing', { concurrency: false }, () => {
     const wishList = HAPPY_ENDING[WISH_LIST_STEP];
     await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP));
     await waitForPrompt(page, wishList.lines);
-    const top = () => page.evaluate(() => {
-      const view = document.getElementById('view');
-      return Math.round(view.scrollTop / document.querySelector('#screen > div').getBoundingClientRect().height);
-    });
+    const top = () => page.evaluate(() => document.getElementById('view').scrollTop);
     const atBottom = await top();
-    assert.ok(atBottom > 10, `the view should have followed the cursor down, not ${atBottom}`);
+    assert.ok(atBottom > 200, `the view should have followed the cursor down, not to ${atBottom} px`);
     // The wheel, as a player scrolls: the page tells the game, so the game's view is there.
     await page.mouse.move(300, 150);
     await page.mouse.wheel({ deltaY: -200 });
     await new Promise((resolve) => setTimeout(resolve, 300));  // the wheel's scroll settles
     const wheeled = await top();
     assert.ok(wheeled < atBottom, `${wheeled} < ${atBottom}`);
+    assert.equal((await screenState(page)).caretVisible, false);
+    // A scroll key goes on from where the player left the view, not from the cursor.
     await page.keyboard.press('ArrowUp');
-    await page.waitForFunction((want) => Math.round(document.getElementById('view').scrollTop /
-                               document.querySelector('#screen > div').getBoundingClientRect().height) === want,
-                               { polling: 50, timeout: 5000 }, wheeled - 1);
+    await page.waitForFunction((from) => document.getElementById('view').scrollTop < from,
+                               { polling: 50, timeout: 5000 }, wheeled);
+    assert.ok(await top() > wheeled - 100, 'one line up, not a jump');
     assert.equal((await screenState(page)).caretVisible, false);
     // Typing goes on at the cursor, and the view comes back to it.
     await page.keyboard.type('1');
@@ -168,6 +178,7 @@ describe('playing', { concurrency: false }, () => {
       const caret = document.querySelector('#screen .caret').getBoundingClientRect();
       return caret.top >= view.top && caret.bottom <= view.bottom;
     }, { polling: 50, timeout: 5000 });
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 
@@ -248,7 +259,7 @@ describe('the wish list', { concurrency: false }, () => {
 });
 
 describe('the error box', { concurrency: false }, () => {
-  test('is modal, captioned Error, with one OK; after OK the program ends with its code', async () => {
+  test('is modal, captioned «Ошибка», with one OK; after OK the program ends with its code', async () => {
     const page = await open(browser, ERROR_PROBE);
     await press(page, ' ');
     await waitForPrompt(page, ['Сейчас будет ошибка.']);
@@ -261,7 +272,7 @@ describe('the error box', { concurrency: false }, () => {
       modal: document.getElementById('error').matches(':modal'),
       status: document.getElementById('status').textContent,
     }));
-    assert.deepEqual(box, { caption: 'Error', text: 'Runtime error 106 at 0002:0001.', buttons: ['OK'],
+    assert.deepEqual(box, { caption: 'Ошибка', text: 'Runtime error 106 at 0002:0001.', buttons: ['OK'],
                             modal: true, status: '' });
     assert.equal((await screenState(page)).caret, null);  // the game awaits no key
     await press(page, '5');  // keys go to the box, not to the game
@@ -297,6 +308,191 @@ describe('on a phone', { concurrency: false }, () => {
     await waitForPrompt(page, HAPPY_ENDING[2].lines);
     await page.keyboard.press('Enter');
     await waitForPrompt(page, HAPPY_ENDING[3].lines);
+    await page.close();
+  });
+});
+
+// ---- Readable by everyone: a phone, the browser's zoom, screen readers, the end.
+
+const AXE = path.join(HERE, 'node_modules', 'axe-core', 'axe.min.js');
+const DESKTOP = { width: 1366, height: 768 };
+const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const SHOTS = process.env.KV_SHOTS || '';  // a folder for the pictures a person looks at
+
+// axe-core's violations on the page as it is now, as "rule: targets" lines.
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations);
+  return violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+// The text's size in CSS px, and rows whose text reaches past the view's right edge.
+function readability(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('view');
+    const right = view.getBoundingClientRect().left + view.clientWidth - parseFloat(getComputedStyle(view).paddingRight) + 0.5;
+    const cut = [];
+    for (const row of document.querySelectorAll('#screen > div')) {
+      if (!row.textContent.trim()) continue;
+      const range = document.createRange();
+      range.selectNodeContents(row);
+      if ([...range.getClientRects()].some((box) => box.width > 0 && box.right > right)) cut.push(row.textContent.trimEnd());
+    }
+    return { font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize), cut,
+             sideways: view.scrollWidth > view.clientWidth };
+  });
+}
+
+// Where the row holding `text` is, against the view and the bar below it.
+function placeOf(page, text) {
+  return page.evaluate((wanted) => {
+    const row = [...document.querySelectorAll('#screen > div')].find((element) => element.textContent.trimEnd() === wanted);
+    if (!row) return null;
+    const box = row.getBoundingClientRect();
+    const view = document.getElementById('view').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    return { inView: box.top >= view.top - 0.5 && box.bottom <= view.bottom + 0.5,
+             clearOfBar: box.bottom <= bar.top + 0.5, barShown: bar.height > 0 };
+  }, text);
+}
+
+async function shot(page, name) {
+  if (!SHOTS) return;
+  fs.mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(SHOTS, name) });
+  console.log(`# picture: ${path.join(SHOTS, name)}`);
+}
+
+describe('readable by everyone', { concurrency: false }, () => {
+  for (const [name, viewport] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
+    test(`on ${name}: axe-core finds nothing at the title, a menu, the wish list and the end; no line cut; «THE END» stays in sight`, async () => {
+      const page = await open(browser, PAGE, { viewport });
+      const checkpoints = new Map([[0, 'the title'], [1, 'a menu'], [WISH_LIST_STEP, 'the wish list']]);
+      for (const [index, { lines, key }] of HAPPY_ENDING.entries()) {
+        await waitForPrompt(page, lines);
+        if (checkpoints.has(index)) assert.deepEqual(await axeViolations(page), [], `at ${checkpoints.get(index)}`);
+        const shown = await readability(page);
+        assert.ok(shown.font >= 14, `the font is ${shown.font} px`);
+        assert.deepEqual(shown.cut, [], `step ${index}: rows cut at the right edge`);
+        assert.equal(shown.sideways, false);
+        const state = await screenState(page);
+        assert.ok(state.caretVisible, `step ${index}: the caret at ${JSON.stringify(state.caret)} is out of view`);
+        if (index === WISH_LIST_STEP && name === 'a phone') await shot(page, 'phone-wish-list.png');
+        await press(page, key);
+      }
+      await waitForEnd(page);
+      await page.waitForFunction(() => !document.getElementById('again').hidden, { timeout: 5000 });
+      assert.deepEqual(await axeViolations(page), [], 'after the end');
+      // The line that says so is below the text: the last rows stay in sight.
+      await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))).then(() => true));
+      const place = await placeOf(page, 'THE END');
+      assert.deepEqual(place, { inView: true, clearOfBar: true, barShown: true });
+      await shot(page, name === 'a phone' ? 'phone-end.png' : 'desktop-end-1366x768.png');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('on a phone: a death, then the restart, at a readable size with no line cut', async () => {
+    const page = await open(browser, PAGE, { viewport: PHONE });
+    await shot(page, 'phone-title.png');
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    await press(page, '4xx1');
+    await waitForPrompt(page, [RESTART]);
+    const shown = await readability(page);
+    assert.ok(shown.font >= 14, `the font is ${shown.font} px`);
+    assert.deepEqual(shown.cut, []);
+    assert.equal((await screenState(page)).caretVisible, true);
+    await shot(page, 'phone-death.png');
+    await press(page, 'r');
+    await waitForPrompt(page, QUIZ);
+    await page.close();
+  });
+
+  test('resizing, wider and narrower than the columns, raises no error event; the caret stays in view', async () => {
+    const page = await open(browser, PAGE, {
+      viewport: DESKTOP,
+      beforeLoad: () => {
+        window.kvErrors = [];
+        window.addEventListener('error', (event) => window.kvErrors.push(String(event.message)));
+      },
+    });
+    await play(page, HAPPY_ENDING.slice(0, 5));
+    await waitForPrompt(page, HAPPY_ENDING[5].lines);
+    const frames = () => page.evaluate(() => new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+    for (const viewport of [{ width: 390, height: 600 }, { width: 1366, height: 300 }, { width: 700, height: 420 },
+                            { width: 320, height: 480 }, { width: 1600, height: 900 }]) {
+      await page.setViewport(viewport);
+      await frames();
+      await frames();
+      const shown = await screenState(page);
+      assert.ok(shown.caretVisible, `at ${viewport.width} x ${viewport.height} the caret is out of view`);
+      assert.deepEqual((await readability(page)).cut, []);
+    }
+    assert.deepEqual(await page.evaluate(() => window.kvErrors), []);
+    await press(page, HAPPY_ENDING[5].key);  // the game plays on at the last size
+    await waitForPrompt(page, HAPPY_ENDING[6].lines);
+    await page.close();
+  });
+
+  test('the browser zoom at 200 % makes the text twice as large, also where the columns do not fit', async () => {
+    // Zoom as the page sees it: half the CSS pixels across, two device pixels to each.
+    const sizes = [];
+    for (const viewport of [{ width: 1000, height: 700, deviceScaleFactor: 1 }, { width: 500, height: 350, deviceScaleFactor: 2 }]) {
+      const page = await open(browser, PAGE, { viewport });
+      const { font, cut } = await readability(page);
+      assert.deepEqual(cut, []);
+      sizes.push(font * viewport.deviceScaleFactor);
+      await page.close();
+    }
+    assert.ok(Math.abs(sizes[1] / sizes[0] - 2) < 0.05, `device pixels at 100 % and 200 %: ${sizes}`);
+  });
+
+  test('a screen reader hears the happy ending line by line, once each, in order; the padded rows are hidden', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP });
+    assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-hidden')), 'true');
+    const region = await page.evaluate(() => {
+      const log = document.getElementById('log');
+      return { role: log.getAttribute('role'), live: log.getAttribute('aria-live') };
+    });
+    assert.deepEqual(region, { role: 'log', live: 'polite' });
+    await play(page, HAPPY_ENDING);
+    await waitForEnd(page);
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+    const printed = HAPPY_ENDING.flatMap((step) => step.lines).filter((line) => line.trim() !== '');
+    assert.deepEqual(heard, printed);
+    await page.close();
+  });
+
+  test('leaving asks while a game is on; «Играть снова» starts again at the title without asking', async () => {
+    const page = await open(browser, PAGE);
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    const asked = new Promise((resolve) => page.once('dialog', async (dialog) => {
+      resolve(dialog.type());
+      await dialog.dismiss();
+    }));
+    await page.close({ runBeforeUnload: true });
+    assert.equal(await asked, 'beforeunload');
+    assert.equal(page.isClosed(), false);  // the player stayed
+
+    await press(page, '4xx1');
+    await waitForPrompt(page, [RESTART]);
+    await page.keyboard.press('Escape');
+    await waitForEnd(page);
+    let dialogs = 0;
+    page.on('dialog', async (dialog) => { dialogs += 1; await dialog.accept(); });
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await page.waitForFunction(() => document.querySelector('#screen .caret') &&
+                               document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ',
+                               { polling: 'mutation', timeout: 10000 });
+    const shown = await screenState(page);
+    assert.equal(shown.title, RUNNING_TITLE);
+    assert.equal(shown.status, '');
+    assert.deepEqual(shown.caret, { row: 2, column: 0 });
+    assert.equal(dialogs, 0);
     await page.close();
   });
 });

@@ -19,7 +19,7 @@ try {
   await waitForPrompt(page, steps[wishList].lines);
   await page.keyboard.type('2');
   // The caret blinks; in the picture it is on.
-  await page.addStyleTag({ content: '.caret::after { animation: none; }' });
+  await page.addStyleTag({ content: '.caret-off .caret::after { visibility: visible; }' });
   await page.waitForFunction(() => document.querySelector('#screen .caret')?.parentElement.textContent.trimEnd() === '2',
                              { polling: 'mutation', timeout: 5000 });
   await page.screenshot({ path: output, captureBeyondViewport: false });
