@@ -8,5 +8,5 @@ int main() {
   using namespace kvarbunya;
   const auto host = OpenTerminalHost();
   if (!host) return 2;  // no terminal console here: nothing to show
-  return RunProgram(*host, testing::FailingScenes());
+  return RunProgram(*host, test_support::FailingScenes());
 }

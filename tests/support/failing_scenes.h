@@ -7,7 +7,7 @@
 #include "console/runtime_error.h"
 #include "shell/toolkit.h"
 
-namespace kvarbunya::testing {
+namespace kvarbunya::test_support {
 
 inline SceneOutcome FailingScene(Toolkit& t) {
   t.ShowLines({"Сейчас будет ошибка."_line});
@@ -21,4 +21,4 @@ inline SceneTable FailingScenes() {
   return scenes;
 }
 
-}  // namespace kvarbunya::testing
+}  // namespace kvarbunya::test_support

@@ -7,7 +7,7 @@
 int main() {
   using namespace kvarbunya;
   WebHost host;
-  const int code = RunProgram(host, testing::FailingScenes());
+  const int code = RunProgram(host, test_support::FailingScenes());
   host.End(code);
   return code;
 }
