@@ -46,6 +46,8 @@ bool ConsoleGone(DWORD error) {
          error == ERROR_NO_DATA;
 }
 
+bool TerminalBacked();
+
 class Win32ConsoleHost : public ConsoleHost {
  public:
   Win32ConsoleHost(HANDLE input, HANDLE output);
@@ -59,7 +61,7 @@ class Win32ConsoleHost : public ConsoleHost {
 
  private:
   void OpenScreenBuffer();
-  void FitScreenBuffer();
+  void FitScreenBuffer(bool terminal);
   // Brings the console up to date; false when writing to it failed.
   bool Paint();
   void Take(const INPUT_RECORD& record);
@@ -140,7 +142,7 @@ void Win32ConsoleHost::OpenScreenBuffer() {
   if (buffer != INVALID_HANDLE_VALUE && SetConsoleActiveScreenBuffer(buffer)) {
     output_ = buffer;
     own_buffer_ = true;
-    FitScreenBuffer();
+    FitScreenBuffer(TerminalBacked());
   } else if (buffer != INVALID_HANDLE_VALUE) {
     CloseHandle(buffer);
   }
@@ -157,12 +159,26 @@ void Win32ConsoleHost::OpenScreenBuffer() {
   }
 }
 
+// A console with no window of its own shows its text in a terminal (Wine on a Unix
+// terminal; Windows Terminal's pseudo console, whose window is hidden): it has no scroll
+// bars, and shows only as much of a buffer as the terminal has room for.
+bool TerminalBacked() {
+  HWND console = GetConsoleWindow();
+  return console == nullptr || !IsWindowVisible(console);
+}
+
 // 117 x 40, the window as large as the screen allows up to that. A window may not be
 // larger than its buffer: it is made small first, then the buffer set, then it grows.
-// What the console refuses is left as the console has it (PlaceText copes).
-void Win32ConsoleHost::FitScreenBuffer() {
+// In a terminal the buffer is the terminal's size, and the view is drawn in it. What the
+// console refuses is left as the console has it (PlaceText copes).
+void Win32ConsoleHost::FitScreenBuffer(bool terminal) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+  if (terminal) {
+    SetConsoleScreenBufferSize(output_, {static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+                                         static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)});
+    return;
+  }
   const COORD largest = GetLargestConsoleWindowSize(output_);
   const SHORT width = static_cast<SHORT>(std::clamp<int>(largest.X, 1, kColumns));
   const SHORT height = static_cast<SHORT>(std::clamp<int>(largest.Y, 1, kRows));

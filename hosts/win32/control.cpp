@@ -42,6 +42,9 @@ BOOL WINAPI OnControl(DWORD type) {
 
 ControlEvents::ControlEvents() {
   wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // A program that started the game ignoring Ctrl+C passes that on to it; the game
+  // takes Ctrl+C as its break key all the same.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
