@@ -4,15 +4,17 @@
 # message box titled "Error" that holds the game until Enter dismisses it, then the
 # message is left in the console (standard error) and the exit code is the error's.
 # Without a display no box can be shown: the message goes to standard error at once.
+# Wine keeps one desktop for a prefix, on the display its first window found: the test
+# has a prefix of its own, so that no other test's Wine has started one without it.
 #
-# Usage: error_box_test.sh ERROR_PROBE.EXE CONSOLE_OWNER_PROBE.EXE WINE...
+# Usage: error_box_test.sh ERROR_PROBE.EXE CONSOLE_OWNER_PROBE.EXE WINE_LOADER
 # Exits 77, which CTest takes as skipped, when tmux, Xvfb or xdotool is missing.
 set -u
 export LC_ALL=C.UTF-8
 PROBE=$(realpath "$1")
 OWNER=$(realpath "$2")
-shift 2
-WINE=("$@")
+LOADER=$3
+WINE=("$LOADER")
 for tool in tmux Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed: skipped"
@@ -24,7 +26,8 @@ MESSAGE="Runtime error 106 at 0002:0001."
 WORK=$(mktemp -d)
 SOCKET=kv-win32-box-$$
 XVFB=""
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; "$(dirname "$LOADER")/wineserver" -k >/dev/null 2>&1; [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null; rm -rf "$WORK"' EXIT
+export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 exec 3>"$WORK/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -32,6 +35,7 @@ XVFB=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$WORK/display")
+timeout 300 "$LOADER" wineboot --init >/dev/null 2>&1
 
 tm() { tmux -L "$SOCKET" "$@"; }
 start() {

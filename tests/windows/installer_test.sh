@@ -14,7 +14,7 @@ if ! command -v makensis >/dev/null 2>&1; then
   exit 77
 fi
 WORK=$(mktemp -d)
-trap 'WINEPREFIX="$WORK/prefix" wineserver -k >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
+trap 'WINEPREFIX="$WORK/prefix" "$(dirname "$LOADER")/wineserver" -k >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
 export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine() { timeout 120 "$LOADER" "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
