@@ -85,6 +85,7 @@ caret_is() { [ "$(format "$1" '#{cursor_flag}')" = "$2" ]; }
 exited() { [ -s "$WORK/$1.status" ]; }
 status_is() { exited "$1" && [ "$(cat "$WORK/$1.status")" = "$2" ]; }
 running() { ! exited "$1"; }
+not() { ! "$@"; }
 
 eventually() {
   local i
@@ -112,12 +113,16 @@ play() {
   while IFS=$'\t' read -r keys shown; do
     # shellcheck disable=SC2086
     if [ "${keys#-l }" != "$keys" ]; then tm send-keys -t "$name" -l "${keys#-l }"; else tm send-keys -t "$name" $keys; fi
-    [ -z "$shown" ] || check "$name" "the game shows «$shown» after $keys" screen_has "$name" "$shown" || return 1
+    # The start of the line: a narrow view shows no more.
+    [ -z "$shown" ] || check "$name" "the game shows «$shown» after $keys" screen_has "$name" "${shown:0:60}" || return 1
   done < <(sed -n "${from},${to}p" "$WORK/steps")
 }
 # The step that reaches the menu of the stranger (the title key, the quiz's answer and
 # two pauses), after which "1" is a death.
 STEPS_TO_MENU=4
+# A step after which the text is taller than a 24-row terminal, and not yet taller
+# than the 40-row buffer.
+STEPS_TO_SCROLL=8
 LAST_STEP=$(wc -l <"$WORK/steps")
 
 # 1. A console of its own, wide enough for the whole buffer: a death, a restart, the
@@ -139,15 +144,24 @@ tm send-keys -t own Escape
 sleep 1
 check own "the finished state stays in a console the game opened" running own
 
-# 2. In a shell's console, narrower than the buffer: the view follows the cursor,
-#    Ctrl+C ends the game, Escape gives the console back with 255 and the old title.
+# 2. In a shell's console, smaller than the buffer: the view follows the cursor and
+#    the scroll keys move it; Ctrl+C ends the game, Escape gives the console back with
+#    255 and the old title.
 start shell 90 24 "$PROBE" "$GAME"
 check shell "the running title" title_is shell "$TITLE"
-play shell 1 "$STEPS_TO_MENU"
-check shell "the caret at the menu" caret_is shell 1
+play shell 1 "$STEPS_TO_SCROLL"
+check shell "the caret at a pause" caret_is shell 1
+check shell "the title screen scrolled out of the view" not screen_has shell "КВАРБУНЯ"
+# Wine's console reads Page Up and Page Down from the terminal (not Home and End).
+tm send-keys -t shell PPage PPage
+check shell "Page Up shows the top of the text" screen_has shell "КВАРБУНЯ"
+tm send-keys -t shell NPage NPage
+check shell "Page Down shows the bottom again" not screen_has shell "КВАРБУНЯ"
+BOTTOM=$(sed -n "${STEPS_TO_SCROLL}p" "$WORK/steps" | cut -f2)
+check shell "the last lines at the bottom" screen_has shell "${BOTTOM:0:60}"
 tm send-keys -t shell C-c
 check shell "the game-over title after Ctrl+C" title_is shell "$OVER"
-check shell "the text stays after Ctrl+C" screen_has shell "$QUIZ"
+check shell "the text stays after Ctrl+C" screen_has shell "${BOTTOM:0:60}"
 tm send-keys -t shell Escape
 check shell "Escape closes the finished game with 255" status_is shell 255
 check shell "the shell's title is given back" title_is shell "$BEFORE"
