@@ -9,7 +9,10 @@
 # sanitizers check those calls themselves and clash with the fortified ones.
 #
 # They are for native programs: a WebAssembly build (Emscripten) has no ELF, no libc
-# to fortify and no machine stack to protect, and is left as it is.
+# to fortify and no machine stack to protect, and is left as it is. A Windows build
+# (mingw-w64) has no ELF either: it gets what a PE file offers, a relocatable image
+# loaded anywhere in the 64-bit space (ASLR with high-entropy addresses) and data that
+# is never run (DEP), besides the stack protector and the fortified calls.
 option(KVARBUNYA_HARDENING "Build with the hardening flags" ON)
 if(EMSCRIPTEN)
   set(KVARBUNYA_HARDENING OFF)
@@ -18,7 +21,24 @@ endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _kv_config)
 set(_kv_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_kv_config}}")
 set(_kv_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${_kv_config}}")
-if(KVARBUNYA_HARDENING)
+if(KVARBUNYA_HARDENING AND WIN32)
+  string(REGEX MATCHALL "(^| )-O[^ ]*" _kv_optimisations "${_kv_compile_flags}")
+  list(POP_BACK _kv_optimisations _kv_optimisation)
+  string(STRIP "${_kv_optimisation}" _kv_optimisation)
+  set(KVARBUNYA_OPTIMISED OFF)
+  if(_kv_optimisation AND NOT _kv_optimisation STREQUAL "-O0")
+    set(KVARBUNYA_OPTIMISED ON)
+  endif()
+  if(NOT _kv_compile_flags MATCHES "_FORTIFY_SOURCE" AND KVARBUNYA_OPTIMISED)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-D_FORTIFY_SOURCE=2>)
+  endif()
+  # Only for C++: the resource compiler gets the compile options too.
+  if(NOT _kv_compile_flags MATCHES "stack-protector")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fstack-protector-strong>)
+    add_link_options(-fstack-protector-strong)
+  endif()
+  add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
+elseif(KVARBUNYA_HARDENING)
   include(CheckCXXCompilerFlag)
   include(CheckPIESupported)
   check_pie_supported()
@@ -83,6 +103,11 @@ function(kvarbunya_hardening_test)
   endif()
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
   kvarbunya_executables(${PROJECT_SOURCE_DIR} executables)
+  if(WIN32)
+    add_test(NAME hardening COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check-pe-hardening
+             ${executables})
+    return()
+  endif()
   set(options --objects ${PROJECT_BINARY_DIR})
   if(NOT KVARBUNYA_OPTIMISED)
     list(APPEND options --unoptimised)

@@ -43,6 +43,10 @@ TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick)
 TEST_PACKAGES+=(libbenchmark-dev)
 # And for the install and package tests: the .deb, lintian, the validators, the manual.
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
+# The Windows game, cross-built with mingw-w64 and tested under Wine: the compilers
+# (POSIX threads), Wine's 64-bit loader, NSIS for the installer, GoogleTest's sources
+# to build for Windows, and Xvfb for the error box (in the window's list above).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 nsis googletest)
 # What bench/run needs besides (it is not part of the tests).
 BENCH_PACKAGES=(strace)
 # tools/check-format, the sources against .clang-format.

@@ -1,0 +1,42 @@
+// The game in a Win32 console: cmd.exe's, PowerShell's, Windows Terminal's, or the one
+// Windows opens for a double click.
+//
+// - The text goes into a screen buffer of the game's own, made active while the game
+//   runs and sized 117 x 40 with the window to fit where the console allows; the
+//   console's own scroll bars then scroll it. Where the console keeps a size of its own
+//   (Wine on a Unix terminal, a pseudo console), the view onto the text is drawn in
+//   what it shows, moved by the least scroll that shows the cursor, and the scroll keys
+//   move it. Black text on white; the caret shows only while a key is awaited.
+// - The title is the window's, set with SetConsoleTitleW; the one before is given back
+//   when the game ran in a console it did not open, as is the shell's screen buffer
+//   and its input modes.
+// - Keys come from ReadConsoleInputW (keys.h); Ctrl+C and Ctrl+Break are the break,
+//   closing the console window (and a logoff or shutdown) closes the game: it exits
+//   255 at once (control.h).
+// - Waiting blocks in WaitForMultipleObjects on the console's input and the control
+//   handler's event: no processor time is used.
+// - The run-time error report is a message box with a stop icon, one OK button, the
+//   system's caption and system-modal; where no box can be shown, and in a console
+//   the game did not open, the message goes to standard error too.
+// - Once the game is over, a console the game opened stays as it is until it is
+//   closed. In a shell's console the game gives the console back on Escape, Q,
+//   Ctrl+C, Ctrl+D or F10, as the terminal console does.
+#pragma once
+
+#include <memory>
+
+#include "console/host.h"
+
+namespace kvarbunya {
+
+// The Win32 console host on standard input and output when both are a console;
+// nullptr otherwise (redirected), so that the caller goes on to the stream host.
+std::unique_ptr<ConsoleHost> OpenWin32ConsoleHost();
+
+// The stream console on Windows: UTF-8 lines to standard output and keys from standard
+// input, as the stream console elsewhere does (hosts/stream). Where one of them is
+// still a console, lines are written to it as text and keys read from it as keys.
+// It always starts.
+std::unique_ptr<ConsoleHost> OpenWin32StreamHost();
+
+}  // namespace kvarbunya

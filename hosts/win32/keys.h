@@ -1,0 +1,61 @@
+// Keys as the Win32 console reports them (ReadConsoleInputW's KEY_EVENT_RECORD), turned
+// into window events. Pure: the record's fields are copied into KeyRecord, so tests feed
+// it without a console.
+//
+// The character decides where there is one: Enter 13, Backspace 8, Tab 9, Escape 27,
+// Ctrl with a letter 1 to 26, any other character as its CP1251 code (or nothing, where
+// CP1251 lacks it). Where the character is 0 the virtual key decides: Wine and some
+// keyboards deliver Escape, Enter and Ctrl with a letter so. The arrows, Page Up/Down
+// and Home/End only scroll the view. Ctrl+C and Ctrl+Break are the break key (the
+// console's control handler usually sees them first).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/host.h"
+
+namespace kvarbunya::win32 {
+
+// The virtual keys used here, with the values of their VK_ names in <windows.h>.
+inline constexpr std::uint16_t kVkBack = 0x08;
+inline constexpr std::uint16_t kVkTab = 0x09;
+inline constexpr std::uint16_t kVkReturn = 0x0D;
+inline constexpr std::uint16_t kVkMenu = 0x12;  // Alt
+inline constexpr std::uint16_t kVkCancel = 0x03;  // Ctrl+Break
+inline constexpr std::uint16_t kVkEscape = 0x1B;
+inline constexpr std::uint16_t kVkPrior = 0x21;  // Page Up
+inline constexpr std::uint16_t kVkNext = 0x22;   // Page Down
+inline constexpr std::uint16_t kVkEnd = 0x23;
+inline constexpr std::uint16_t kVkHome = 0x24;
+inline constexpr std::uint16_t kVkLeft = 0x25;
+inline constexpr std::uint16_t kVkUp = 0x26;
+inline constexpr std::uint16_t kVkRight = 0x27;
+inline constexpr std::uint16_t kVkDown = 0x28;
+inline constexpr std::uint16_t kVkF10 = 0x79;
+
+// The control key state bits used here (dwControlKeyState).
+inline constexpr std::uint32_t kRightAltPressed = 0x0001;
+inline constexpr std::uint32_t kLeftAltPressed = 0x0002;
+inline constexpr std::uint32_t kRightCtrlPressed = 0x0004;
+inline constexpr std::uint32_t kLeftCtrlPressed = 0x0008;
+
+// The fields of a KEY_EVENT_RECORD that matter here.
+struct KeyRecord {
+  bool key_down = true;
+  std::uint16_t virtual_key = 0;
+  char16_t character = 0;
+  std::uint32_t control_state = 0;
+};
+
+// What a key press means during play: a key, a scroll or the break; nothing for a key
+// release, a modifier alone, a function key or a character CP1251 lacks. A character
+// typed as Alt with digits on the keypad arrives when Alt is released, and counts.
+std::optional<HostEvent> MapKey(const KeyRecord& record);
+
+// Whether the key closes the window once the game is over and it runs in a console
+// that another program (a shell) owns: Escape, Q (whatever the layout makes of it),
+// Ctrl+C, Ctrl+D and F10, as in the terminal console.
+bool ClosesFinishedWindow(const KeyRecord& record);
+
+}  // namespace kvarbunya::win32

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""kvarbunya.exe under Wine through pipes: the stream console on Windows, as a script or
+a transcript sees it. The keys and lines of the happy ending come from the pipes test's
+transcript (tests/e2e/happy_ending.txt).
+
+Usage: wine_pipes_test.py KVARBUNYA.EXE HAPPY_ENDING.TXT WINE... [-- unittest arguments]
+"""
+import ast
+import subprocess
+import sys
+import unittest
+
+GAME = None
+TRANSCRIPT = None
+WINE = []
+DEADLINE = 120  # seconds; Wine starts slowly, only a hang takes this long
+RESTART = "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."
+
+
+def happy_ending():
+    """The keys, and everything the game prints on them."""
+    keys, printed = [], []
+    with open(TRANSCRIPT, encoding="utf-8") as transcript:
+        for line in transcript.read().splitlines():
+            if line.startswith("#"):
+                continue
+            if line.startswith(">>> "):
+                keys.append(ast.literal_eval(line[4:]))
+            else:
+                printed.append(line + "\n")
+    return "".join(keys).encode("utf-8"), "".join(printed)
+
+
+def run(stdin_bytes):
+    result = subprocess.run(WINE + [GAME], input=stdin_bytes, capture_output=True, timeout=DEADLINE)
+    return result.returncode, result.stdout.decode("utf-8")
+
+
+class Pipes(unittest.TestCase):
+    def test_the_happy_ending_prints_the_transcript_and_ends_with_0(self):
+        keys, printed = happy_ending()
+        for what, enter in (("\\n", b"\n"), ("\\r\\n as one Enter", b"\r\n"), ("\\r", b"\r")):
+            with self.subTest(what):
+                code, out = run(keys.replace(b"\n", enter))
+                self.assertEqual(out, printed)
+                self.assertEqual(code, 0)
+
+    def test_ends_of_play(self):
+        # (what, the input, the exit code, the last line printed or None)
+        cases = [
+            ("Escape at the restart prompt after a death", b" 4xx1\x1b", 0, RESTART),
+            ("the end of input during play", b" 4", 255, None),
+            ("no input at all", b"", 255, None),
+            ("the break byte at a menu, then the end of input", b" 4xx\x03", 255, None),
+        ]
+        for what, stdin_bytes, expected, last in cases:
+            with self.subTest(what):
+                code, out = run(stdin_bytes)
+                self.assertEqual(code, expected)
+                if last is not None:
+                    self.assertEqual(out.splitlines()[-1], last)
+
+    def test_an_output_that_goes_away_closes_the_window(self):
+        process = subprocess.Popen(WINE + [GAME], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        process.stdout.close()
+        process.stdin.write(b" 4xx")
+        process.stdin.close()
+        self.assertEqual(process.wait(timeout=DEADLINE), 255)
+
+
+if __name__ == "__main__":
+    arguments = sys.argv[1:]
+    extra = []
+    if "--" in arguments:
+        extra = arguments[arguments.index("--") + 1:]
+        arguments = arguments[:arguments.index("--")]
+    GAME, TRANSCRIPT, WINE = arguments[0], arguments[1], arguments[2:]
+    unittest.main(argv=[sys.argv[0]] + extra)

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The Windows game under Wine in a real terminal. A private tmux server runs it in a
+# pane (Wine's console then draws in the terminal and passes the title on), sends it
+# keys and Ctrl+C, and reads back the screen, the pane's title, the caret and the exit
+# status. The keys and the lines of the happy ending come from the pipes test's
+# transcript, so no story text is written here.
+#
+# Usage: wine_tmux.sh KVARBUNYA.EXE CONSOLE_OWNER_PROBE.EXE HAPPY_ENDING.TXT WINE...
+# WINE is the command that runs a Windows program (the build's emulator). The probe
+# stands in for a shell: it runs the game in a console it owns. Exits 77, which CTest
+# takes as skipped, when tmux is not installed.
+set -u
+export LC_ALL=C.UTF-8
+if [ $# -lt 4 ]; then
+  echo "usage: $0 KVARBUNYA.EXE CONSOLE_OWNER_PROBE.EXE HAPPY_ENDING.TXT WINE..." >&2
+  exit 2
+fi
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed: skipped"
+  exit 77
+fi
+GAME=$(realpath "$1")
+PROBE=$(realpath "$2")
+TRANSCRIPT=$3
+shift 3
+WINE=("$@")
+
+DEADLINE=30  # seconds to wait for a screen state; only a hang takes this long
+WORK=$(mktemp -d)
+SOCKET=kv-win32-test-$$
+trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
+cat >"$WORK/tmux.conf" <<'CONF'
+set -g remain-on-exit on
+set -g history-limit 0
+CONF
+
+TITLE="Кварбуня. Версия 1.5"
+OVER="Игра окончена"
+BEFORE="kv-before"  # the console owner probe gives the console this title too
+RESTART="Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."
+
+# The transcript as one step a line: the key (in tmux's words: -l TEXT, or Enter), a
+# tab, and the last line the game prints after it.
+python3 - "$TRANSCRIPT" >"$WORK/steps" <<'PY'
+import ast, sys
+steps, last = [], ""
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+keys, printed = [], []
+for line in lines:
+    if line.startswith("#"):
+        continue
+    if line.startswith(">>> "):
+        keys.append(ast.literal_eval(line[4:]))
+        printed.append([])
+    elif keys:
+        printed[-1].append(line)
+for key, after in zip(keys, printed):
+    text = key.rstrip("\n")
+    shown = next((line for line in reversed(after) if line.strip()), "")
+    if text:
+        print("-l %s\t%s" % (text, shown if not key.endswith("\n") else ""))
+    if key.endswith("\n"):
+        print("Enter\t%s" % shown)
+PY
+# The first line printed after the title screen: the quiz, which a restart prints again.
+QUIZ=$(awk 'f && !/^>>>/ {print; exit} /^>>> / {f = 1}' "$TRANSCRIPT")
+
+tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+# start NAME WIDTH HEIGHT PROGRAM...: the program under Wine in a new session. The pane
+# gets a title first, for the game to give back; the shell keeps the exit status.
+start() {
+  local name=$1 width=$2 height=$3
+  shift 3
+  local command
+  command=$(printf '%q ' "${WINE[@]}" "$@")
+  tm new-session -d -s "$name" -x "$width" -y "$height" \
+    "printf '\\033]2;$BEFORE\\007'; $command 2>'$WORK/$name.stderr'; echo \$? >'$WORK/$name.part'; mv '$WORK/$name.part' '$WORK/$name.status'; exec sleep 600"
+}
+screen() { tm capture-pane -p -t "$1"; }
+format() { tm display -p -t "$1" "$2"; }
+screen_has() { screen "$1" | grep -qF -- "$2"; }
+count_is() { [ "$(screen "$1" | grep -cF -- "$2")" = "$3" ]; }
+title_is() { [ "$(format "$1" '#{pane_title}')" = "$2" ]; }
+caret_is() { [ "$(format "$1" '#{cursor_flag}')" = "$2" ]; }
+exited() { [ -s "$WORK/$1.status" ]; }
+status_is() { exited "$1" && [ "$(cat "$WORK/$1.status")" = "$2" ]; }
+running() { ! exited "$1"; }
+not() { ! "$@"; }
+
+eventually() {
+  local i
+  for ((i = 0; i < DEADLINE * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+FAILED=0
+check() {
+  local name=$1 what=$2
+  shift 2
+  if eventually "$@"; then return 0; fi
+  echo "FAIL [$name]: $what" >&2
+  screen "$name" | sed 's/^/  | /' >&2
+  echo "  title: $(format "$name" '#{pane_title}'), status: $(cat "$WORK/$name.status" 2>/dev/null)" >&2
+  FAILED=1
+  return 1
+}
+# play NAME FROM TO: the steps FROM to TO of the transcript (1 is the title screen's
+# key), each key sent once the game has shown what the step before it printed.
+play() {
+  local name=$1 from=$2 to=$3 keys shown
+  while IFS=$'\t' read -r keys shown; do
+    # shellcheck disable=SC2086
+    if [ "${keys#-l }" != "$keys" ]; then tm send-keys -t "$name" -l "${keys#-l }"; else tm send-keys -t "$name" $keys; fi
+    # The start of the line: a narrow view shows no more.
+    [ -z "$shown" ] || check "$name" "the game shows «$shown» after $keys" screen_has "$name" "${shown:0:60}" || return 1
+  done < <(sed -n "${from},${to}p" "$WORK/steps")
+}
+# The step that reaches the menu of the stranger (the title key, the quiz's answer and
+# two pauses), after which "1" is a death.
+STEPS_TO_MENU=4
+# A step after which the text is taller than a 24-row terminal, and not yet taller
+# than the 40-row buffer.
+STEPS_TO_SCROLL=8
+LAST_STEP=$(wc -l <"$WORK/steps")
+
+# 1. A console of its own, wide enough for the whole buffer: a death, a restart, the
+#    happy ending, the finished state that stays until the window is closed.
+start own 120 44 "$GAME"
+check own "the running title" title_is own "$TITLE"
+check own "the title screen" screen_has own "КВАРБУНЯ"
+play own 1 "$STEPS_TO_MENU"
+tm send-keys -t own -l 1
+check own "a death and the restart prompt" screen_has own "$RESTART"
+check own "the caret while a key is awaited" caret_is own 1
+tm send-keys -t own -l x
+check own "a restart prints the quiz again" count_is own "$QUIZ" 2
+play own 2 "$LAST_STEP"
+check own "the game-over title after the happy ending" title_is own "$OVER"
+check own "no caret once the game is over" caret_is own 0
+tm send-keys -t own -l x
+tm send-keys -t own Escape
+sleep 1
+check own "the finished state stays in a console the game opened" running own
+
+# 2. In a shell's console, smaller than the buffer: the view follows the cursor and
+#    the scroll keys move it; Ctrl+C ends the game, Escape gives the console back with
+#    255 and the old title.
+start shell 90 24 "$PROBE" "$GAME"
+check shell "the running title" title_is shell "$TITLE"
+play shell 1 "$STEPS_TO_SCROLL"
+check shell "the caret at a pause" caret_is shell 1
+check shell "the title screen scrolled out of the view" not screen_has shell "КВАРБУНЯ"
+# Wine's console reads Page Up and Page Down from the terminal (not Home and End).
+tm send-keys -t shell PPage PPage
+check shell "Page Up shows the top of the text" screen_has shell "КВАРБУНЯ"
+tm send-keys -t shell NPage NPage
+check shell "Page Down shows the bottom again" not screen_has shell "КВАРБУНЯ"
+BOTTOM=$(sed -n "${STEPS_TO_SCROLL}p" "$WORK/steps" | cut -f2)
+check shell "the last lines at the bottom" screen_has shell "${BOTTOM:0:60}"
+tm send-keys -t shell C-c
+check shell "the game-over title after Ctrl+C" title_is shell "$OVER"
+check shell "the text stays after Ctrl+C" screen_has shell "${BOTTOM:0:60}"
+tm send-keys -t shell Escape
+check shell "Escape closes the finished game with 255" status_is shell 255
+check shell "the shell's title is given back" title_is shell "$BEFORE"
+
+# 3. In a shell's console, the happy ending; Q gives the console back with 0.
+start happy 120 44 "$PROBE" "$GAME"
+play happy 1 "$LAST_STEP"
+check happy "the game-over title" title_is happy "$OVER"
+tm send-keys -t happy -l q
+check happy "Q closes the finished game with 0" status_is happy 0
+
+# 4. Ctrl+C at a menu and the break again in the finished state of a console the game
+#    opened: the break no longer acts there, the game stays.
+start break 120 44 "$GAME"
+play break 1 "$STEPS_TO_MENU"
+tm send-keys -t break C-c
+check break "the game-over title after Ctrl+C" title_is break "$OVER"
+tm send-keys -t break C-c
+sleep 1
+check break "the break no longer acts once the game is over" running break
+
+[ "$FAILED" = 0 ] && echo "All Wine terminal checks passed."
+exit "$FAILED"
