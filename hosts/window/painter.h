@@ -1,6 +1,8 @@
-// Drawing the window: white background, black text cell by cell from the view's corner,
-// the caret, the two scroll bars. Each character is made into a texture once, the first
-// time it shows; a frame is then a handful of copies.
+// Drawing the window: white background, black text cell by cell from the view's corner
+// (white on black where it is selected), the caret, the two scroll bars, and the
+// run-time error's box over them. Each character is made into a texture once, the first
+// time it shows; a frame is then a handful of copies. A painter draws in one font: a
+// new size of font is a new painter.
 #pragma once
 
 #include <SDL.h>
@@ -9,7 +11,10 @@
 #include <array>
 
 #include "console/console_window.h"
+#include <string>
+
 #include "hosts/window/layout.h"
+#include "hosts/window/selection.h"
 
 namespace kvarbunya {
 
@@ -17,6 +22,8 @@ struct PaintState {
   bool caret = false;         // the caret shows at the cursor
   bool vertical_drag = false; // a thumb is held
   bool horizontal_drag = false;
+  const Selection* selection = nullptr;  // cells shown inverted
+  const std::string* error = nullptr;    // the error box's message, UTF-8
 };
 
 class WindowPainter {
@@ -30,16 +37,17 @@ class WindowPainter {
   void Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
   // Draws the cursor's cell again, with the caret or without, and nothing else; returns
   // where it drew (empty when the cursor is out of view). Presents nothing.
-  PixelRect DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, bool caret);
+  PixelRect DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
   // The textures are gone (the renderer lost its device): they are made again.
   void Forget();
-  // Another font: the characters are drawn afresh in it.
-  void SetFont(TTF_Font* font);
 
  private:
   SDL_Texture* Glyph(unsigned char c);
-  void DrawText(const ConsoleWindow& window, const WindowLayout& layout, bool caret);
-  void DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column);
+  void DrawText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  void DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column,
+                const Selection* selection);
+  void DrawString(const std::string& utf8, int x, int y, const PixelRect& clip, bool inverted);
+  void DrawErrorBox(const WindowLayout& layout, const std::string& message);
   void DrawCaret(const ConsoleWindow& window, const WindowLayout& layout);
   void DrawBar(const BarLayout& bar, int total, int visible, int position, bool held);
 

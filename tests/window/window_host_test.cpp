@@ -165,15 +165,16 @@ TEST_F(WindowHostTest, ShowsTheTextTheTitleAndTheGameOverTitle) {
   EXPECT_TRUE(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   ASSERT_NE(surface, nullptr);
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  const PixelSize cell{(width - kBarThicknessPoints) / ConsoleWindow::kColumns,
-                       (height - kBarThicknessPoints) / ConsoleWindow::kRows};
+  const WindowTextArea text = TextAreaOf(*host_);
+  const PixelSize cell{text.cell_width, text.cell_height};
   ASSERT_GT(cell.width, 3);
   ASSERT_GT(cell.height, 6);
+  // The margin: about half a cell of paper before the text.
+  EXPECT_GE(text.x, cell.width / 2);
+  EXPECT_GE(text.y, cell.height / 2);
+  EXPECT_FALSE(Inked(surface, {0, 0, text.x, surface->h - kBarThicknessPoints}));
   const auto band = [&](int row, int from, int to) {
-    return PixelRect{from * cell.width, row * cell.height, (to - from) * cell.width, cell.height};
+    return PixelRect{text.x + from * cell.width, text.y + row * cell.height, (to - from) * cell.width, cell.height};
   };
   EXPECT_FALSE(Inked(surface, band(0, 0, 8)));  // the eight blanks
   EXPECT_TRUE(Inked(surface, band(0, 8, 16)));
