@@ -7,8 +7,14 @@
 #include <cmath>
 #include <string_view>
 
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#ifdef KVARBUNYA_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include "hosts/posix/signals.h"
 #include "hosts/window/display_loss.h"
@@ -51,6 +57,33 @@ bool QuietStandardError(Start start) {
     close(saved);
   }
   return started;
+}
+
+// Whether a window manager looks after the window, as full screen needs; where the
+// desktop is not X, the desktop itself does.
+bool WindowManagerRuns(SDL_Window* window) {
+#ifdef KVARBUNYA_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  // An EWMH window manager names its own window on the root window.
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &items, &left, &data) == Success &&
+                     type == XA_WINDOW && items == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 bool IsDesktopDriver(std::string_view driver) {
@@ -265,8 +298,32 @@ bool WindowSession::Oversized() {
 }
 
 void WindowSession::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (covering_) {
+    // Back from covering the screen by hand: the window's place, size and frame.
+    covering_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, before_.w, before_.h);
+    SDL_SetWindowPosition(window_, before_.x, before_.y);
+    return;
+  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    return;
+  }
+  if (WindowManagerRuns(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // No window manager to make it full screen (a bare X server): SDL would only believe
+  // it is. The window covers the screen itself, without a frame.
+  SDL_Rect screen;
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) return;
+  SDL_GetWindowPosition(window_, &before_.x, &before_.y);
+  SDL_GetWindowSize(window_, &before_.w, &before_.h);
+  covering_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, screen.x, screen.y);
+  SDL_SetWindowSize(window_, screen.w, screen.h);
 }
 
 float WindowSession::ScaleX() const {

@@ -76,6 +76,8 @@ class WindowSession {
   std::unique_ptr<ConsoleFont> font_;
   int font_pixels_ = 0;
   int smallest_pixels_ = 0;
+  bool covering_ = false;  // full screen by hand, where no window manager does it
+  SDL_Rect before_ = {};   // the window's place and size before that
   int bar_ = kBarThicknessPoints;
   Uint32 first_event_ = 0;
   Uint32 blink_type_ = 0;  // BlinkEvent(), for the timer's thread to read
