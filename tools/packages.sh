@@ -30,9 +30,9 @@ need_packages() {
 
 # What building the game needs.
 BUILD_PACKAGES=(g++ cmake make libncurses-dev)
-# The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, a font with Cyrillic,
-# and the X server's core fonts that SDL's error box is drawn in.
-BUILD_PACKAGES+=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-dejavu-core xfonts-base)
+# The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, Xlib and a font with
+# Cyrillic (the error box is drawn in that font, not in the X server's core fonts).
+BUILD_PACKAGES+=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-dejavu-core)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
