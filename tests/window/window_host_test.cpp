@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -226,6 +227,115 @@ TEST_F(WindowHostTest, ScrollBarsScrollTheView) {
   // On the track just below the up arrow, above the thumb at the bottom: a page up.
   press.button.y = kBarThicknessPoints + 2;
   EXPECT_EQ(event(press), std::vector<HostEvent>{HostEvent::Scroll(ScrollCommand::kPageUp)});
+}
+
+// The window's own keys: none reaches the game. Zoom changes the cell; Ctrl+0 gives the
+// first one back; a chord's text (Alt+5, Ctrl+0) is no key.
+TEST_F(WindowHostTest, ZoomKeysAndChordsDeliverNothing) {
+  const WindowTextArea first = TextAreaOf(*host_);
+  const auto chord = [&](SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers, const char* text) {
+    PushKey(key, scancode, modifiers);
+    PushText(text);  // what SDL's text input brings with it
+    return PollAll();
+  };
+  const auto no_key = [](const std::vector<HostEvent>& events) {
+    for (const HostEvent& event : events) {
+      if (event.type != HostEvent::Type::kResize) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(no_key(chord(SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, "=")));
+  const WindowTextArea zoomed = TextAreaOf(*host_);
+  EXPECT_GT(zoomed.cell_width, first.cell_width);
+  EXPECT_GT(zoomed.cell_height, first.cell_height);
+  EXPECT_TRUE(no_key(chord(SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, "-")));
+  EXPECT_TRUE(no_key(chord(SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, "-")));
+  EXPECT_LT(TextAreaOf(*host_).cell_width, first.cell_width);
+  EXPECT_TRUE(no_key(chord(SDLK_0, SDL_SCANCODE_0, KMOD_LCTRL, "0")));
+  EXPECT_EQ(TextAreaOf(*host_).cell_width, first.cell_width);
+  EXPECT_EQ(TextAreaOf(*host_).cell_height, first.cell_height);
+  EXPECT_TRUE(chord(SDLK_5, SDL_SCANCODE_5, KMOD_LALT, "5").empty());
+  EXPECT_TRUE(chord(SDLK_5, SDL_SCANCODE_5, KMOD_LGUI, "5").empty());
+  // Typing after a chord types again.
+  EXPECT_EQ(chord(SDLK_5, SDL_SCANCODE_5, KMOD_NONE, "5"), std::vector<HostEvent>{HostEvent::Key('5')});
+}
+
+// A drag over the text selects it; Ctrl+Shift+C copies it (and is no break); Escape
+// clears the selection and is then no key, as it is again once nothing is selected.
+TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были дед да баба"_line);
+  PollAll();
+  const WindowTextArea text = TextAreaOf(*host_);
+  const auto mouse = [&](Uint32 type, int column) {
+    SDL_Event event = {};
+    event.type = type;
+    const int x = text.x + column * text.cell_width + text.cell_width / 2;
+    const int y = text.y + text.cell_height / 2;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.windowID = SDL_GetWindowID(window_);
+      event.motion.x = x;
+      event.motion.y = y;
+    } else {
+      event.button.windowID = SDL_GetWindowID(window_);
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.x = x;
+      event.button.y = y;
+    }
+    Push(event);
+  };
+  SDL_SetClipboardText("");
+  // Backwards, from the last letter of «дед» past its first and back to it.
+  mouse(SDL_MOUSEBUTTONDOWN, 12);
+  mouse(SDL_MOUSEMOTION, 9);
+  mouse(SDL_MOUSEMOTION, 10);
+  mouse(SDL_MOUSEBUTTONUP, 10);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
+  EXPECT_TRUE(PollAll().empty());
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "дед");
+  SDL_free(copied);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  EXPECT_TRUE(PollAll().empty());
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Key(kKeyEscape)});
+  // Nothing selected: Ctrl+Shift+C copies nothing, and Ctrl+C is still the break key.
+  SDL_SetClipboardText("before");
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Break()});
+  copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "before");
+  SDL_free(copied);
+}
+
+// The error box waits for its OK: a key that is no OK leaves it; Enter, a close or a
+// break signal, or closing the window ends it. Each returns (a box that did not would
+// hang the test).
+TEST_F(WindowHostTest, TheErrorBoxGivesWayToOkSignalsAndClosing) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были"_line);
+  struct Case {
+    const char* what;
+    std::function<void()> dismiss;
+  };
+  const Case cases[] = {
+      {"Enter", [&] { PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE); }},
+      {"SIGTERM", [] { std::raise(SIGTERM); }},
+      {"SIGHUP", [] { std::raise(SIGHUP); }},
+      {"SIGINT", [] { std::raise(SIGINT); }},
+      {"the close button", [&] { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PushText("x");
+    PushKey(SDLK_x, SDL_SCANCODE_X, KMOD_NONE);
+    c.dismiss();
+    host_->ReportError("Runtime error 106 at 0002:0001.");
+    // What came for the box is not left for the game.
+    EXPECT_TRUE(PollAll().empty());
+  }
 }
 
 }  // namespace
