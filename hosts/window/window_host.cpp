@@ -171,6 +171,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
       mouse_.Release();
+      selecting_ = false;  // the button's release may go to another window
       dirty_ = true;
       break;
     default:
