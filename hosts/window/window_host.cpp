@@ -387,7 +387,9 @@ bool WindowHost::DismissesBox(const SDL_Event& event) {
     case SDL_QUIT:
       return true;
     case SDL_WINDOWEVENT:
-      if (event.window.windowID == SDL_GetWindowID(Window()) && event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+      if (event.window.windowID == SDL_GetWindowID(Window()) && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        return true;
+      }
       TakeWindowEvent(event.window);
       return false;
     case SDL_KEYDOWN: {
@@ -400,8 +402,9 @@ bool WindowHost::DismissesBox(const SDL_Event& event) {
       return DismissesErrorBox(key.sym) && (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
     }
     case SDL_MOUSEBUTTONDOWN:
-      return event.button.button == SDL_BUTTON_LEFT &&
-             LayOutErrorBox(layout_, int(error_->size())).button.Contains(PixelX(event.button.x), PixelY(event.button.y));
+      if (event.button.button != SDL_BUTTON_LEFT) return false;
+      return LayOutErrorBox(layout_, int(error_->size()))
+          .button.Contains(PixelX(event.button.x), PixelY(event.button.y));
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       Take(event);

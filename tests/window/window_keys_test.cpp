@@ -161,7 +161,9 @@ TEST(WindowKeys, TextInputBecomesCp1251) {
 }
 
 TEST(WindowErrorBox, KeysThatDismissIt) {
-  for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) EXPECT_TRUE(DismissesErrorBox(key));
+  for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
+    EXPECT_TRUE(DismissesErrorBox(key));
+  }
   for (const SDL_Keycode key : {SDLK_a, SDLK_1, SDLK_TAB, SDLK_F1, SDLK_LCTRL}) EXPECT_FALSE(DismissesErrorBox(key));
 }
 
