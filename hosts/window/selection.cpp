@@ -23,6 +23,15 @@ CellPosition CellAt(const WindowLayout& layout, const ViewState& view, int x, in
           std::clamp(view.left + column, 0, ConsoleWindow::kColumns - 1)};
 }
 
+std::optional<Selection> Scrolled(const Selection& selection, int rows) {
+  const auto up = [rows](CellPosition cell) {
+    cell.row -= rows;
+    return cell.row < 0 ? CellPosition{0, 0} : cell;
+  };
+  if (selection.Last().row - rows < 0) return std::nullopt;
+  return Selection{up(selection.anchor), up(selection.end)};
+}
+
 std::string SelectedText(const Selection& selection, const std::function<std::string(int)>& row_text) {
   const CellPosition first = selection.First();
   const CellPosition last = selection.Last();

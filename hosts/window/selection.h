@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "hosts/window/layout.h"
@@ -33,6 +34,10 @@ struct Selection {
     return cell >= First() && cell <= Last();
   }
 };
+
+// The selection after every row of the buffer moved up `rows` times: on the same text,
+// cut at the buffer's top; nullopt once all of its text has gone.
+std::optional<Selection> Scrolled(const Selection& selection, int rows);
 
 // The selected text: each row's part, its trailing blanks cut, the rows joined by
 // "\n". `row_text` gives a buffer row's characters (its trailing blanks may be cut).

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -54,6 +56,8 @@ class WindowHost final : public ConsoleHost {
   void Do(WindowCommand command);
   void Zoom(int steps);
   void CopySelection();
+  // Moves the selection with its text as the buffer's rows move up.
+  void FollowScroll();
   void Push(const std::vector<HostEvent>& events);
   // The event the console gets next, from `ready_`; a break during play is noted.
   HostEvent Deliver();
@@ -81,6 +85,7 @@ class WindowHost final : public ConsoleHost {
   bool selecting_ = false;     // the button is down on the text
   CellPosition pressed_;       // where
   std::optional<Selection> selection_;
+  std::uint64_t selection_scrolled_ = 0;  // the buffer's ScrolledRows() it was made at
   std::optional<std::string> error_;  // the error box's message, while it shows
   bool broke_ = false;         // a break was delivered during play
   bool opened_ = false;  // the console has shown something: the window opens
@@ -119,7 +124,20 @@ void WindowHost::Zoom(int steps) {
   Relayout();
 }
 
+void WindowHost::FollowScroll() {
+  if (window() == nullptr) return;
+  const std::uint64_t now = window()->ScrolledRows();
+  const std::uint64_t moved = now - selection_scrolled_;
+  selection_scrolled_ = now;
+  if (moved == 0 || (!selection_ && !selecting_)) return;
+  const int rows = int(std::min<std::uint64_t>(moved, ConsoleWindow::kRows));
+  if (selection_) selection_ = Scrolled(*selection_, rows);
+  pressed_.row -= rows;
+  if (pressed_.row < 0) pressed_ = {0, 0};
+}
+
 void WindowHost::CopySelection() {
+  FollowScroll();
   if (!selection_ || window() == nullptr) return;
   const std::string text = SelectedText(*selection_, [this](int row) { return window()->RowText(row); });
   SDL_SetClipboardText(Cp1251ToUtf8(text).c_str());
@@ -251,6 +269,7 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
   if (button.state == SDL_PRESSED) {
     if (layout_.view.Contains(x, y)) {
       // A press on the text starts a selection, and a click clears the one there was.
+      FollowScroll();
       selecting_ = true;
       pressed_ = CellAt(layout_, View(), x, y);
       if (selection_) dirty_ = true;
@@ -272,6 +291,7 @@ void WindowHost::TakeMotion(const SDL_MouseMotionEvent& motion) {
   const int x = PixelX(motion.x);
   const int y = PixelY(motion.y);
   if (selecting_) {
+    FollowScroll();
     const CellPosition at = CellAt(layout_, View(), x, y);
     if (!selection_ && at == pressed_) return;
     if (selection_ && selection_->end == at) return;
@@ -307,6 +327,7 @@ void WindowHost::UpdateBlinking() {
 
 void WindowHost::Paint() {
   if (!opened_ || window() == nullptr || oversized_) return;
+  FollowScroll();
   PaintState state;
   state.caret = CaretWanted() && blink_.Shown() && !error_;
   state.vertical_drag = mouse_.Dragging(true);

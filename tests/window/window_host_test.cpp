@@ -310,6 +310,50 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   SDL_free(copied);
 }
 
+// A selection stays on its text while printing moves the rows up, and goes with it.
+TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
+  ConsoleWindow console(*host_);
+  for (int i = 0; i < ConsoleWindow::kRows - 2; ++i) console.WriteLine("Строка"_line);
+  console.WriteLine("Жили-были дед да баба"_line);  // on row 38
+  PollAll();
+  const WindowTextArea text = TextAreaOf(*host_);
+  const int top = console.ViewTop();
+  const auto press = [&](Uint32 type, int column) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.windowID = SDL_GetWindowID(window_);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = text.x + column * text.cell_width + text.cell_width / 2;
+    event.button.y = text.y + (ConsoleWindow::kRows - 2 - top) * text.cell_height + text.cell_height / 2;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.x = event.button.x;
+      event.motion.y = event.button.y;
+    }
+    Push(event);
+  };
+  press(SDL_MOUSEBUTTONDOWN, 10);
+  press(SDL_MOUSEMOTION, 12);
+  press(SDL_MOUSEBUTTONUP, 12);
+  PollAll();
+  // Three more lines move every row up twice: «дед» is on row 36 now.
+  for (int i = 0; i < 3; ++i) console.WriteLine("Еще строка"_line);
+  PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
+  PollAll();
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "дед");
+  SDL_free(copied);
+  // Forty more take its row out of the buffer, and the selection with it.
+  for (int i = 0; i < ConsoleWindow::kRows; ++i) console.WriteLine("Строка"_line);
+  SDL_SetClipboardText("before");
+  PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);  // nothing to clear: a key
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Key(kKeyEscape)});
+  copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "before");
+  SDL_free(copied);
+}
+
 // The error box waits for its OK: a key that is no OK leaves it; Enter, a close or a
 // break signal, or closing the window ends it. Each returns (a box that did not would
 // hang the test).

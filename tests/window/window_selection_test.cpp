@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,31 @@ TEST(WindowSelection, FromThePressToThePointerInReadingOrder) {
     EXPECT_TRUE(s.Contains(4, 1));
     EXPECT_FALSE(s.Contains(4, 2));
     EXPECT_FALSE(s.Contains(1, 50));
+  }
+}
+
+TEST(WindowSelection, ItStaysOnItsTextAsRowsMoveUp) {
+  struct Case {
+    const char* what;
+    Selection selection;
+    int rows;
+    std::optional<Selection> scrolled;
+  };
+  const Case cases[] = {
+      {"no move", {{5, 3}, {7, 2}}, 0, Selection{{5, 3}, {7, 2}}},
+      {"up two", {{5, 3}, {7, 2}}, 2, Selection{{3, 3}, {5, 2}}},
+      {"its first row gone: cut at the top", {{7, 2}, {5, 3}}, 6, Selection{{1, 2}, {0, 0}}},
+      {"its last row at the top", {{5, 3}, {7, 2}}, 7, Selection{{0, 0}, {0, 2}}},
+      {"all of it gone", {{5, 3}, {7, 2}}, 8, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Selection> got = Scrolled(c.selection, c.rows);
+    ASSERT_EQ(got.has_value(), c.scrolled.has_value());
+    if (got) {
+      EXPECT_EQ(got->anchor, c.scrolled->anchor);
+      EXPECT_EQ(got->end, c.scrolled->end);
+    }
   }
 }
 
