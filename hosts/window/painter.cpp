@@ -94,7 +94,7 @@ void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& la
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) DrawCell(window, layout, r, c, state.selection);
   }
-  if (state.caret) DrawCaret(window, layout);
+  if (state.caret) DrawCaret(window, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -153,12 +153,16 @@ void WindowPainter::DrawErrorBox(const WindowLayout& layout, const std::string& 
 }
 
 // An underline of a quarter of the cell, as a console's caret is.
-void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout) {
+void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout, const Selection* selection) {
   const PixelSize cell = layout.cell;
   const int r = window.CursorRow() - window.ViewTop();
   const int c = window.CursorColumn() - window.ViewLeft();
   const int height = std::max(2, cell.height / 4);
-  Fill(renderer_, kInk, {layout.text.x + c * cell.width, layout.text.y + (r + 1) * cell.height - height, cell.width, height});
+  // In paper on a selected cell, which is ink.
+  const bool selected = selection != nullptr && selection->Contains(window.CursorRow(), window.CursorColumn());
+  const int x = layout.text.x + c * cell.width;
+  const int y = layout.text.y + (r + 1) * cell.height - height;
+  Fill(renderer_, selected ? kPaper : kInk, {x, y, cell.width, height});
 }
 
 PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout,
@@ -179,7 +183,7 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
   SDL_RenderSetClipRect(renderer_, &clip);
   Fill(renderer_, kPaper, rect);
   DrawCell(window, layout, r, c, state.selection);
-  if (state.caret) DrawCaret(window, layout);
+  if (state.caret) DrawCaret(window, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
   return rect;
 }

@@ -48,7 +48,7 @@ class WindowPainter {
                 const Selection* selection);
   void DrawString(const std::string& utf8, int x, int y, const PixelRect& clip, bool inverted);
   void DrawErrorBox(const WindowLayout& layout, const std::string& message);
-  void DrawCaret(const ConsoleWindow& window, const WindowLayout& layout);
+  void DrawCaret(const ConsoleWindow& window, const WindowLayout& layout, const Selection* selection);
   void DrawBar(const BarLayout& bar, int total, int visible, int position, bool held);
 
   SDL_Renderer* renderer_;
