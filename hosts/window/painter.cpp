@@ -67,17 +67,18 @@ void WindowPainter::Forget() {
   tried_.fill(false);
 }
 
-SDL_Texture* WindowPainter::Glyph(unsigned char c) {
-  if (tried_[c]) return glyphs_[c];
-  tried_[c] = true;
+SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
+  const std::size_t at = c + (inverted ? 256u : 0u);
+  if (tried_[at]) return glyphs_[at];
+  tried_[at] = true;
   const auto cp = Cp1251ToUnicode(c);
   if (!cp || *cp <= ' ') return nullptr;
-  // White, so that a colour modulation draws it in ink or, selected, in paper.
-  SDL_Surface* surface = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{255, 255, 255, 255});
+  const Colour ink = inverted ? kPaper : kInk;
+  SDL_Surface* surface = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{ink.r, ink.g, ink.b, 255});
   if (surface == nullptr) return nullptr;
-  glyphs_[c] = SDL_CreateTextureFromSurface(renderer_, surface);
+  glyphs_[at] = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
-  return glyphs_[c];
+  return glyphs_[at];
 }
 
 void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
@@ -107,13 +108,11 @@ void WindowPainter::DrawCell(const ConsoleWindow& window, const WindowLayout& la
   const int y = layout.text.y + row * layout.cell.height;
   const bool inverted = selection != nullptr && selection->Contains(buffer_row, buffer_column);
   if (inverted) Fill(renderer_, kInk, {x, y, layout.cell.width, layout.cell.height});
-  SDL_Texture* glyph = Glyph(window.Cell(buffer_row, buffer_column));
+  SDL_Texture* glyph = Glyph(window.Cell(buffer_row, buffer_column), inverted);
   if (glyph == nullptr) return;
   int w = 0;
   int h = 0;
   SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
-  const Colour ink = inverted ? kPaper : kInk;
-  SDL_SetTextureColorMod(glyph, ink.r, ink.g, ink.b);
   const SDL_Rect to{x, y, w, h};
   SDL_RenderCopy(renderer_, glyph, nullptr, &to);
 }

@@ -42,7 +42,8 @@ class WindowPainter {
   void Forget();
 
  private:
-  SDL_Texture* Glyph(unsigned char c);
+  // A character in ink, or in paper for a selected cell.
+  SDL_Texture* Glyph(unsigned char c, bool inverted);
   void DrawText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
   void DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column,
                 const Selection* selection);
@@ -53,8 +54,10 @@ class WindowPainter {
 
   SDL_Renderer* renderer_;
   TTF_Font* font_;
-  std::array<SDL_Texture*, 256> glyphs_ = {};
-  std::array<bool, 256> tried_ = {};  // a character the font could not render is not tried again
+  // Each character in ink (the first 256) and in paper (the next), made as they are
+  // first needed: a copy without colour modulation takes SDL's fast blit.
+  std::array<SDL_Texture*, 512> glyphs_ = {};
+  std::array<bool, 512> tried_ = {};  // a character the font could not render is not tried again
 };
 
 }  // namespace kvarbunya
