@@ -30,15 +30,15 @@ need_packages() {
 
 # What building the game needs.
 GAME_PACKAGES=(g++ cmake make libncurses-dev)
-# The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, a font with Cyrillic,
-# and the X server's core fonts that SDL's error box is drawn in.
-WINDOW_PACKAGES=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
+# The desktop window (kvarbunya-window): SDL2, SDL_ttf, fontconfig, Xlib and a font with
+# Cyrillic (the error box is drawn in that font, not in the X server's core fonts).
+WINDOW_PACKAGES=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-dejavu-core)
 # Everything the normal build makes.
 BUILD_PACKAGES=("${GAME_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
-TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick)
+TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick xclip)
 # Google Benchmark: the benchmarks in bench/ are built with the tests.
 TEST_PACKAGES+=(libbenchmark-dev)
 # And for the install and package tests: the .deb, lintian, the validators, the manual.

@@ -20,9 +20,6 @@ class WakeForwarder {
   WakeForwarder(const WakeForwarder&) = delete;
   WakeForwarder& operator=(const WakeForwarder&) = delete;
 
-  // False when no thread could be started: there is nothing to forward from.
-  bool Running() const { return thread_.joinable(); }
-
  private:
   void Run();
 

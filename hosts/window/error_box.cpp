@@ -1,20 +1,21 @@
 #include "hosts/window/error_box.h"
 
-#include <SDL.h>
-#include <unistd.h>
-
-#include <string>
-
-#include "hosts/posix/write_all.h"
-
 namespace kvarbunya {
 
-void ShowErrorBox(SDL_Window* parent, std::string_view message) {
-  const std::string text(message);
-  posix::WriteAll(STDERR_FILENO, text + "\n");
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), parent) != 0) {
-    posix::WriteAll(STDERR_FILENO, std::string("The error box could not be shown: ") + SDL_GetError() + "\n");
+bool DismissesErrorBox(SDL_Keycode key) {
+  return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
+}
+
+std::optional<int> ErrorCodeOf(std::string_view report) {
+  constexpr std::string_view kStart = "Runtime error ";
+  if (report.substr(0, kStart.size()) != kStart) return std::nullopt;
+  int code = 0;
+  std::size_t i = kStart.size();
+  for (; i < report.size() && i < kStart.size() + 3 && report[i] >= '0' && report[i] <= '9'; ++i) {
+    code = code * 10 + (report[i] - '0');
   }
+  if (i == kStart.size() || (i < report.size() && report[i] != ' ')) return std::nullopt;
+  return code;
 }
 
 }  // namespace kvarbunya

@@ -1,16 +1,23 @@
-// The run-time error report as the desktop shows one: a message box with the error
-// icon, one OK button and the caption "Error", modal over the window.
+// The run-time error's box, drawn in the game's own window over the text as it was left
+// (the painter draws it, the host waits on it): the caption «Ошибка», the message and
+// one OK button. It is modal: the game goes no further until it is dismissed, with OK,
+// Enter, Space or Escape, by closing the window, or by a close or break signal. The
+// message goes to standard error as well, for whoever started the game from a shell.
+// Pure: no SDL call is made.
 #pragma once
 
-#include <string_view>
+#include <SDL_keycode.h>
 
-typedef struct SDL_Window SDL_Window;
+#include <optional>
+#include <string_view>
 
 namespace kvarbunya {
 
-// Shows the box and returns once it is dismissed. The message goes to standard error
-// as well, where a box cannot be shown and for whoever started the game from a shell.
-// `parent` may be nullptr: the box then stands on its own.
-void ShowErrorBox(SDL_Window* parent, std::string_view message);
+// Whether a key press dismisses the box, as it would a desktop's one-button box.
+bool DismissesErrorBox(SDL_Keycode key);
+
+// The code a run-time error report names ("Runtime error 106 at 0002:0001." names
+// 106); nullopt for a text that names none.
+std::optional<int> ErrorCodeOf(std::string_view report);
 
 }  // namespace kvarbunya

@@ -41,7 +41,7 @@ std::unique_ptr<ConsoleFont> ConsoleFont::Open(const FontFile& file, int pixels)
     return nullptr;
   }
   const PixelSize cell{advance, std::max(TTF_FontHeight(font), 1)};
-  return std::unique_ptr<ConsoleFont>(new ConsoleFont(font, cell, pixels));
+  return std::unique_ptr<ConsoleFont>(new ConsoleFont(font, cell));
 }
 
 ConsoleFont::~ConsoleFont() { TTF_CloseFont(font_); }

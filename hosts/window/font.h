@@ -31,14 +31,12 @@ class ConsoleFont {
 
   TTF_Font* get() const { return font_; }
   PixelSize Cell() const { return cell_; }
-  int Pixels() const { return pixels_; }
 
  private:
-  ConsoleFont(TTF_Font* font, PixelSize cell, int pixels) : font_(font), cell_(cell), pixels_(pixels) {}
+  ConsoleFont(TTF_Font* font, PixelSize cell) : font_(font), cell_(cell) {}
 
   TTF_Font* font_;
   PixelSize cell_;
-  int pixels_;
 };
 
 }  // namespace kvarbunya

@@ -37,6 +37,7 @@ std::optional<HostEvent> KeyPressEvent(SDL_Keycode key, SDL_Scancode scancode, U
   const bool alt = (modifiers & KMOD_ALT) != 0;
   if (key == SDLK_CANCEL || (ctrl && key == SDLK_PAUSE)) return HostEvent::Break();
   if (alt && key == SDLK_F4) return HostEvent::Close();
+  if ((alt && !ctrl) || (modifiers & KMOD_GUI) != 0) return std::nullopt;
   if (const auto scroll = ScrollOf(key)) return HostEvent::Scroll(*scroll);
   switch (key) {
     case SDLK_RETURN:
@@ -54,6 +55,42 @@ std::optional<HostEvent> KeyPressEvent(SDL_Keycode key, SDL_Scancode scancode, U
     }
   }
   return std::nullopt;
+}
+
+std::optional<WindowCommand> WindowCommandOf(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  if (key == SDLK_F11 && !ctrl && !alt) return WindowCommand::kFullScreen;
+  if (alt && !ctrl && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return WindowCommand::kFullScreen;
+  if (!ctrl || alt) return std::nullopt;
+  if (key == SDLK_INSERT) return WindowCommand::kCopy;
+  if (shift && ControlLetter(key, scancode) == 'C') return WindowCommand::kCopy;
+  // The keypad's keys by their meaning; the others by their place too, so that a layout
+  // that moves "=" or "-" still zooms with the keys beside Backspace.
+  switch (key) {
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: return WindowCommand::kZoomIn;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return WindowCommand::kZoomOut;
+    case SDLK_0:
+    case SDLK_KP_0: return WindowCommand::kZoomReset;
+    default: break;
+  }
+  switch (scancode) {
+    case SDL_SCANCODE_EQUALS: return WindowCommand::kZoomIn;
+    case SDL_SCANCODE_MINUS: return WindowCommand::kZoomOut;
+    case SDL_SCANCODE_0: return WindowCommand::kZoomReset;
+    default: return std::nullopt;
+  }
+}
+
+bool TypesText(Uint16 modifiers) {
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  if ((modifiers & KMOD_GUI) != 0) return false;
+  return ctrl == alt;
 }
 
 std::string TextInputKeys(std::string_view utf8) {

@@ -29,8 +29,11 @@ BarLayout LayOutBar(bool vertical, PixelRect rect) {
 
 }  // namespace
 
+PixelSize MarginOf(PixelSize cell) { return {std::max(cell.width, 1) / 2, std::max(cell.height, 1) / 2}; }
+
 PixelSize WholeBufferSize(PixelSize cell, int bar) {
-  return {kBufferColumns * cell.width + bar, kBufferRows * cell.height + bar};
+  const PixelSize margin = MarginOf(cell);
+  return {kBufferColumns * cell.width + 2 * margin.width + bar, kBufferRows * cell.height + 2 * margin.height + bar};
 }
 
 WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar) {
@@ -40,8 +43,17 @@ WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar) {
   const int height = std::max(size.height, 1);
   bar = std::clamp(bar, 0, std::min(width, height));
   layout.view = {0, 0, width - bar, height - bar};
-  layout.view_columns = std::clamp(layout.view.width / layout.cell.width, 1, kBufferColumns);
-  layout.view_rows = std::clamp(layout.view.height / layout.cell.height, 1, kBufferRows);
+  const PixelSize margin = MarginOf(layout.cell);
+  const int room_wide = layout.view.width - 2 * margin.width;
+  const int room_high = layout.view.height - 2 * margin.height;
+  layout.view_columns = std::clamp(room_wide / layout.cell.width, 1, kBufferColumns);
+  layout.view_rows = std::clamp(room_high / layout.cell.height, 1, kBufferRows);
+  const int text_wide = layout.view_columns * layout.cell.width;
+  const int text_high = layout.view_rows * layout.cell.height;
+  // The margin; where the whole buffer fits that way, the middle of the room left.
+  const int spare_wide = layout.view_columns == kBufferColumns ? std::max(room_wide - text_wide, 0) : 0;
+  const int spare_high = layout.view_rows == kBufferRows ? std::max(room_high - text_high, 0) : 0;
+  layout.text = {margin.width + spare_wide / 2, margin.height + spare_high / 2, text_wide, text_high};
   layout.vertical = LayOutBar(true, {width - bar, 0, bar, height - bar});
   layout.horizontal = LayOutBar(false, {0, height - bar, width - bar, bar});
   layout.corner = {width - bar, height - bar, bar, bar};
@@ -117,6 +129,26 @@ std::vector<HostEvent> BarMouse::Motion(const WindowLayout& layout, const ViewSt
     MoveBy(events, target - view.left, ScrollCommand::kColumnLeft, ScrollCommand::kColumnRight);
   }
   return events;
+}
+
+ErrorBoxLayout LayOutErrorBox(const WindowLayout& layout, int message_length) {
+  const PixelSize cell = layout.cell;
+  const PixelRect& view = layout.view;
+  // Two cells around the message, room for a caption and a button, the whole within the
+  // view wherever it can be.
+  const int columns = std::max(message_length, 20) + 4;
+  const int width = std::min(columns * cell.width, std::max(view.width - cell.width, cell.width));
+  const int height = std::min(7 * cell.height, std::max(view.height, cell.height));
+  ErrorBoxLayout box;
+  box.box = {view.x + (view.width - width) / 2, view.y + (view.height - height) / 2, width, height};
+  box.caption = {box.box.x, box.box.y, width, cell.height + cell.height / 2};
+  box.message = {box.box.x + 2 * cell.width, box.caption.y + box.caption.height + cell.height,
+                 std::max(width - 4 * cell.width, 0), cell.height};
+  const int button_width = std::min(8 * cell.width, width);
+  const int button_height = cell.height + cell.height / 2;
+  box.button = {box.box.x + (width - button_width) / 2, box.box.y + height - button_height - cell.height / 2,
+                button_width, button_height};
+  return box;
 }
 
 std::vector<HostEvent> WheelEvents(int dx, int dy, bool shift) {

@@ -14,8 +14,10 @@
 //   └──────────────────────────────────────┴──┘
 //
 // Both bars are always there, as a console window's are: when the view holds the whole
-// buffer their thumbs fill the tracks. The view shows as many whole cells as fit; the
-// part of a cell the edge cuts through is drawn too, cut.
+// buffer their thumbs fill the tracks. The text keeps a margin of half a cell from the
+// view's edges; the view shows as many whole cells as fit inside it, and the part of a
+// cell the edge cuts through is drawn too, cut. Where the whole buffer fits with room to
+// spare (a window made larger, full screen), the text stands in the middle.
 #pragma once
 
 #include <optional>
@@ -64,14 +66,17 @@ struct BarLayout {
 struct WindowLayout {
   PixelSize cell;
   PixelRect view;        // where text shows: everything left of and above the bars
-  int view_rows = 1;     // whole cells in it, at most the buffer's
+  PixelRect text;        // the view's whole cells, the first of them at its corner
+  int view_rows = 1;     // whole cells in the view, at most the buffer's
   int view_columns = 1;
   BarLayout vertical;
   BarLayout horizontal;
   PixelRect corner;
 };
 
-// The drawable size that shows the whole buffer and both bars.
+// The margin between the view's edges and the text: half a cell each way.
+PixelSize MarginOf(PixelSize cell);
+// The drawable size that shows the whole buffer, its margin and both bars.
 PixelSize WholeBufferSize(PixelSize cell, int bar);
 // The layout of a drawable of `size`, with cells of `cell` and bars `bar` pixels thick.
 WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar);
@@ -112,6 +117,16 @@ class BarMouse {
   };
   std::optional<Drag> drag_;
 };
+
+// The run-time error's box, drawn over the text in the middle of the view: a caption
+// bar, the message and one OK button, all in the console's cells.
+struct ErrorBoxLayout {
+  PixelRect box;
+  PixelRect caption;  // the bar along its top
+  PixelRect message;  // where the message's one line starts; cut where it is longer
+  PixelRect button;
+};
+ErrorBoxLayout LayOutErrorBox(const WindowLayout& layout, int message_length);
 
 // The wheel: three lines a notch, up for a positive `dy`; sideways for `dx` (right when
 // positive) or, with Shift held, for `dy`.

@@ -22,6 +22,11 @@ constexpr Colour kThumb{194, 194, 194};
 constexpr Colour kThumbHeld{150, 150, 150};
 constexpr Colour kArrow{96, 96, 96};
 constexpr Colour kArrowIdle{190, 190, 190};  // nothing to scroll that way
+constexpr Colour kBoxEdge{96, 96, 96};
+constexpr Colour kCaption{30, 100, 200};      // the icon's blue
+constexpr Colour kButton{225, 225, 225};
+constexpr const char* kErrorCaption = "Ошибка";
+constexpr const char* kOk = "OK";
 
 void SetColour(SDL_Renderer* renderer, Colour c) { SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255); }
 
@@ -62,65 +67,109 @@ void WindowPainter::Forget() {
   tried_.fill(false);
 }
 
-void WindowPainter::SetFont(TTF_Font* font) {
-  Forget();
-  font_ = font;
-}
-
-SDL_Texture* WindowPainter::Glyph(unsigned char c) {
-  if (tried_[c]) return glyphs_[c];
-  tried_[c] = true;
+SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
+  const std::size_t at = c + (inverted ? 256u : 0u);
+  if (tried_[at]) return glyphs_[at];
+  tried_[at] = true;
   const auto cp = Cp1251ToUnicode(c);
   if (!cp || *cp <= ' ') return nullptr;
-  SDL_Surface* surface = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{kInk.r, kInk.g, kInk.b, 255});
+  const Colour ink = inverted ? kPaper : kInk;
+  SDL_Surface* surface = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{ink.r, ink.g, ink.b, 255});
   if (surface == nullptr) return nullptr;
-  glyphs_[c] = SDL_CreateTextureFromSurface(renderer_, surface);
+  glyphs_[at] = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
-  return glyphs_[c];
+  return glyphs_[at];
 }
 
-void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& layout, bool caret) {
+void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
   const PixelRect& view = layout.view;
   if (view.width <= 0 || view.height <= 0) return;
   const SDL_Rect clip{view.x, view.y, view.width, view.height};
   SDL_RenderSetClipRect(renderer_, &clip);
   const PixelSize cell = layout.cell;
   // Whole cells and the one the edge cuts through.
-  const int rows = std::min((view.height + cell.height - 1) / cell.height, ConsoleWindow::kRows - window.ViewTop());
-  const int columns =
-      std::min((view.width + cell.width - 1) / cell.width, ConsoleWindow::kColumns - window.ViewLeft());
+  const int high = view.y + view.height - layout.text.y;
+  const int wide = view.x + view.width - layout.text.x;
+  const int rows = std::min((high + cell.height - 1) / cell.height, ConsoleWindow::kRows - window.ViewTop());
+  const int columns = std::min((wide + cell.width - 1) / cell.width, ConsoleWindow::kColumns - window.ViewLeft());
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) DrawCell(window, layout, r, c);
+    for (int c = 0; c < columns; ++c) DrawCell(window, layout, r, c, state.selection);
   }
-  if (caret) DrawCaret(window, layout);
+  if (state.caret) DrawCaret(window, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 // The character of a cell of the view, `row` and `column` counted from its corner.
-void WindowPainter::DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column) {
-  SDL_Texture* glyph = Glyph(window.Cell(window.ViewTop() + row, window.ViewLeft() + column));
+void WindowPainter::DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column,
+                             const Selection* selection) {
+  const int buffer_row = window.ViewTop() + row;
+  const int buffer_column = window.ViewLeft() + column;
+  const int x = layout.text.x + column * layout.cell.width;
+  const int y = layout.text.y + row * layout.cell.height;
+  const bool inverted = selection != nullptr && selection->Contains(buffer_row, buffer_column);
+  if (inverted) Fill(renderer_, kInk, {x, y, layout.cell.width, layout.cell.height});
+  SDL_Texture* glyph = Glyph(window.Cell(buffer_row, buffer_column), inverted);
   if (glyph == nullptr) return;
   int w = 0;
   int h = 0;
   SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
-  const SDL_Rect to{layout.view.x + column * layout.cell.width, layout.view.y + row * layout.cell.height, w, h};
+  const SDL_Rect to{x, y, w, h};
   SDL_RenderCopy(renderer_, glyph, nullptr, &to);
 }
 
+void WindowPainter::DrawString(const std::string& utf8, int x, int y, const PixelRect& clip, bool inverted) {
+  const Colour ink = inverted ? kPaper : kInk;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, utf8.c_str(), SDL_Color{ink.r, ink.g, ink.b, 255});
+  if (surface == nullptr) return;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (texture != nullptr) {
+    const SDL_Rect to{x, y, surface->w, surface->h};
+    const SDL_Rect within{clip.x, clip.y, clip.width, clip.height};
+    SDL_RenderSetClipRect(renderer_, &within);
+    SDL_RenderCopy(renderer_, texture, nullptr, &to);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_DestroyTexture(texture);
+  }
+  SDL_FreeSurface(surface);
+}
+
+void WindowPainter::DrawErrorBox(const WindowLayout& layout, const std::string& message) {
+  const ErrorBoxLayout box = LayOutErrorBox(layout, int(message.size()));
+  const PixelRect& b = box.box;
+  Fill(renderer_, kBoxEdge, {b.x - 1, b.y - 1, b.width + 2, b.height + 2});
+  Fill(renderer_, kPaper, b);
+  Fill(renderer_, kCaption, box.caption);
+  const int pad = layout.cell.width;
+  const int caption_y = box.caption.y + (box.caption.height - layout.cell.height) / 2;
+  DrawString(kErrorCaption, box.caption.x + pad, caption_y, box.caption, true);
+  DrawString(message, box.message.x, box.message.y, box.message, false);
+  const PixelRect& ok = box.button;
+  Fill(renderer_, kBoxEdge, {ok.x - 1, ok.y - 1, ok.width + 2, ok.height + 2});
+  Fill(renderer_, kButton, ok);
+  int w = 0;
+  TTF_SizeUTF8(font_, kOk, &w, nullptr);
+  DrawString(kOk, ok.x + (ok.width - w) / 2, ok.y + (ok.height - layout.cell.height) / 2, ok, false);
+}
+
 // An underline of a quarter of the cell, as a console's caret is.
-void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout) {
+void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout, const Selection* selection) {
   const PixelSize cell = layout.cell;
   const int r = window.CursorRow() - window.ViewTop();
   const int c = window.CursorColumn() - window.ViewLeft();
   const int height = std::max(2, cell.height / 4);
-  Fill(renderer_, kInk, {layout.view.x + c * cell.width, layout.view.y + (r + 1) * cell.height - height, cell.width, height});
+  // In paper on a selected cell, which is ink.
+  const bool selected = selection != nullptr && selection->Contains(window.CursorRow(), window.CursorColumn());
+  const int x = layout.text.x + c * cell.width;
+  const int y = layout.text.y + (r + 1) * cell.height - height;
+  Fill(renderer_, selected ? kPaper : kInk, {x, y, cell.width, height});
 }
 
-PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, bool caret) {
+PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout,
+                                        const PaintState& state) {
   const int r = window.CursorRow() - window.ViewTop();
   const int c = window.CursorColumn() - window.ViewLeft();
   const PixelSize cell = layout.cell;
-  PixelRect rect{layout.view.x + c * cell.width, layout.view.y + r * cell.height, cell.width, cell.height};
+  PixelRect rect{layout.text.x + c * cell.width, layout.text.y + r * cell.height, cell.width, cell.height};
   // Within the view only: the cell may be cut by its edge, or out of it.
   const int right = std::min(rect.x + rect.width, layout.view.x + layout.view.width);
   const int bottom = std::min(rect.y + rect.height, layout.view.y + layout.view.height);
@@ -132,8 +181,8 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
   const SDL_Rect clip{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderSetClipRect(renderer_, &clip);
   Fill(renderer_, kPaper, rect);
-  DrawCell(window, layout, r, c);
-  if (caret) DrawCaret(window, layout);
+  DrawCell(window, layout, r, c, state.selection);
+  if (state.caret) DrawCaret(window, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
   return rect;
 }
@@ -172,11 +221,12 @@ void WindowPainter::DrawBar(const BarLayout& bar, int total, int visible, int po
 void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);
-  DrawText(window, layout, state.caret);
+  DrawText(window, layout, state);
   DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
   DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
           state.horizontal_drag);
   Fill(renderer_, kTrack, layout.corner);
+  if (state.error != nullptr) DrawErrorBox(layout, *state.error);
   SDL_RenderPresent(renderer_);
 }
 

@@ -7,27 +7,83 @@
 #include <cmath>
 #include <string_view>
 
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifdef KVARBUNYA_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 #include "hosts/posix/signals.h"
+#include "hosts/window/display_loss.h"
 #include "hosts/window/icon.h"
+#include "hosts/window/zoom.h"
 
 namespace kvarbunya {
 
 namespace {
 
-// The font's size in points we like best, and the smallest we go down to so that the
-// whole buffer fits on a small screen.
+// The font's size in points we like best at start, and the smallest we go down to so
+// that the whole buffer fits on a small screen (or in a window made small).
 constexpr int kFontPoints = 16;
 constexpr int kSmallestFontPoints = 8;
 // Room the window manager's frame takes around the window, a guess that errs large.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
 constexpr int kIconSize = 64;
+// The largest drawable drawn at, each way: an 8K screen fits, and a frame of it
+// (256 MB) still has a size SDL can count.
+constexpr int kLargestDrawable = 8192;
 
 Uint32 PostBlink(Uint32 interval, void* event_type) {
   SDL_Event event = {};
   event.type = *static_cast<const Uint32*>(event_type);
   SDL_PushEvent(&event);
   return interval;
+}
+
+// Runs `start` with standard error sent nowhere, and puts it back.
+template <typename Start>
+bool QuietStandardError(Start start) {
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  if (nowhere >= 0) close(nowhere);
+  const bool started = start();
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return started;
+}
+
+// Whether a window manager looks after the window, as full screen needs; where the
+// desktop is not X, the desktop itself does.
+bool WindowManagerRuns(SDL_Window* window) {
+#ifdef KVARBUNYA_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  // An EWMH window manager names its own window on the root window.
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &items, &left, &data) == Success &&
+                     type == XA_WINDOW && items == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 bool IsDesktopDriver(std::string_view driver) {
@@ -55,6 +111,32 @@ std::unique_ptr<WindowSession> WindowSession::Open(std::string& why) {
 }
 
 bool WindowSession::Start(std::string& why) {
+  if (!StartSdl(why)) return false;
+  if (TTF_Init() != 0) {
+    why = TTF_GetError();
+    return false;
+  }
+  ttf_ = true;
+  const auto file = FindConsoleFont();
+  if (!file) {
+    why = "fontconfig knows no fixed-pitch font with Cyrillic (monospace:lang=ru)";
+    return false;
+  }
+  font_file_ = *file;
+  first_event_ = SDL_RegisterEvents(2);
+  if (first_event_ == Uint32(-1)) {
+    why = "SDL has no user events left";
+    return false;
+  }
+  blink_type_ = BlinkEvent();
+  if (!CreateWindow(why) || !CreateRenderer(why) || !SizeWindow(why)) return false;
+  SetIcon(window_);
+  SDL_StartTextInput();
+  StartForwarding();
+  return true;
+}
+
+bool WindowSession::StartSdl(std::string& why) {
   // Our handlers take SIGINT and SIGTERM (posix::InstallSignals); SDL's would turn them
   // into a quit event we could not tell from the close button.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -62,7 +144,11 @@ bool WindowSession::Start(std::string& why) {
   // compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+  // The libraries SDL tries each say on standard error why they found no display of
+  // theirs («error: XDG_RUNTIME_DIR is invalid…»); the window's own message says it
+  // once, in its words, with what SDL gives as the reason.
+  const bool started = QuietStandardError([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0; });
+  if (!started) {
     why = SDL_GetError();
     return false;
   }
@@ -76,28 +162,18 @@ bool WindowSession::Start(std::string& why) {
     why = std::string("SDL found no desktop, only its ") + (driver != nullptr ? driver : "no") + " video driver";
     return false;
   }
-  if (TTF_Init() != 0) {
-    why = TTF_GetError();
-    return false;
-  }
-  ttf_ = true;
-  const auto file = FindConsoleFont();
-  if (!file) {
-    why = "fontconfig knows no fixed-pitch font with Cyrillic (monospace:lang=ru)";
-    return false;
-  }
-  first_event_ = SDL_RegisterEvents(2);
-  if (first_event_ == Uint32(-1)) {
-    why = "SDL has no user events left";
-    return false;
-  }
-  blink_type_ = BlinkEvent();
+  WatchDisplay();
+  return true;
+}
+
+bool WindowSession::CreateWindow(std::string& why) {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) {
-    why = SDL_GetError();
-    return false;
-  }
+  if (window_ == nullptr) why = SDL_GetError();
+  return window_ != nullptr;
+}
+
+bool WindowSession::CreateRenderer(std::string& why) {
   // A page of text needs no graphics card: SDL's own renderer draws it with a small
   // fraction of the memory and none of the threads a GL driver brings (about 130 MB and
   // 30 threads under Mesa's software GL). Only where the drawable has more pixels than
@@ -115,20 +191,26 @@ bool WindowSession::Start(std::string& why) {
   }
   into_window_ = renderer_ != nullptr;
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
-    why = SDL_GetError();
-    return false;
-  }
+  if (renderer_ == nullptr) why = SDL_GetError();
+  return renderer_ != nullptr;
+}
 
-  // The pixel density, from the drawable against the window's size in points.
+bool WindowSession::SizeWindow(std::string& why) {
+  // The pixel density: the drawable's against the window's points, or the screen's
+  // dots per inch where the desktop says the screen is denser than 96 (an X display
+  // keeps drawable and points the same).
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0) dpi = 0;
   const float scale = std::max(ScaleX(), 1.0f);
+  const float density = std::max(scale, std::min(dpi / 96.0f, 4.0f));
   SDL_Rect usable = {0, 0, 1024, 768};
-  SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
+  SDL_GetDisplayUsableBounds(display, &usable);
   bar_ = int(std::lround(float(kBarThicknessPoints) * scale));
+  smallest_pixels_ = std::max(int(std::lround(float(kSmallestFontPoints) * density)), kSmallestFontPixels);
   PixelSize points;
   for (int size = kFontPoints; size >= kSmallestFontPoints; --size) {
-    font_ = ConsoleFont::Open(*file, int(std::lround(float(size) * scale)));
-    if (!font_) {
+    if (!UseFont(int(std::lround(float(size) * density)))) {
       why = TTF_GetError();
       return false;
     }
@@ -136,20 +218,47 @@ bool WindowSession::Start(std::string& why) {
     points = {int(std::ceil(float(whole.width) / scale)), int(std::ceil(float(whole.height) / scale))};
     if (points.width + kFrameWidth <= usable.w && points.height + kFrameHeight <= usable.h) break;
   }
-  SDL_SetWindowMaximumSize(window_, points.width, points.height);
+  // No size larger than the largest drawn (the window manager keeps to it); and a window
+  // may grow past its first size: a larger font then shows the buffer.
+  SDL_SetWindowMaximumSize(window_, int(float(kLargestDrawable) / scale), int(float(kLargestDrawable) / scale));
   SDL_SetWindowMinimumSize(window_, kBarThicknessPoints * 6, kBarThicknessPoints * 4);
   SDL_SetWindowSize(window_, std::min(points.width, usable.w - kFrameWidth),
                     std::min(points.height, usable.h - kFrameHeight));
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  SetIcon(window_);
-  SDL_StartTextInput();
+  return true;
+}
 
+void WindowSession::StartForwarding() {
   forwarder_ = std::make_unique<posix::WakeForwarder>(posix::WakeFd(), [type = WakeEvent()] {
     SDL_Event event = {};
     event.type = type;
     SDL_PushEvent(&event);
   });
+}
+
+bool WindowSession::UseFont(int pixels) {
+  pixels = std::clamp(pixels, kSmallestFontPixels, kLargestFontPixels);
+  if (font_ && pixels == font_pixels_) return true;
+  auto font = ConsoleFont::Open(font_file_, pixels);
+  if (!font) return false;
+  font_ = std::move(font);
+  font_pixels_ = pixels;
   return true;
+}
+
+int WindowSession::FittingFontPixels(PixelSize drawable) {
+  const auto fits = [&](int pixels) {
+    const auto font = ConsoleFont::Open(font_file_, pixels);
+    if (!font) return false;
+    const PixelSize whole = WholeBufferSize(font->Cell(), bar_);
+    return whole.width <= drawable.width && whole.height <= drawable.height;
+  };
+  // The guess from today's font, then a pixel at a time: the cell's rounding may make
+  // the guess a little off either way.
+  int pixels = std::max(FittingPixels(drawable, bar_, font_pixels_, font_->Cell()), smallest_pixels_);
+  while (pixels < kLargestFontPixels && fits(pixels + 1)) ++pixels;
+  while (pixels > smallest_pixels_ && !fits(pixels)) --pixels;
+  return pixels;
 }
 
 WindowSession::~WindowSession() {
@@ -167,22 +276,74 @@ WindowSession::~WindowSession() {
 PixelSize WindowSession::Drawable() const {
   int width = 0;
   int height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
-  return {width, height};
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  return {std::clamp(width, 0, kLargestDrawable), std::clamp(height, 0, kLargestDrawable)};
+}
+
+bool WindowSession::Oversized() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  if (width <= kLargestDrawable && height <= kLargestDrawable) return false;
+  // SDL's own renderer would ask for a surface of the window's size: at 32767 x 32767
+  // its size overflows. The window goes back to the largest size drawn.
+  const float scale_x = std::max(ScaleX(), 1.0f);
+  const float scale_y = std::max(ScaleY(), 1.0f);
+  int points_wide = 0;
+  int points_high = 0;
+  SDL_GetWindowSize(window_, &points_wide, &points_high);
+  SDL_SetWindowSize(window_, std::min(points_wide, int(float(kLargestDrawable) / scale_x)),
+                    std::min(points_high, int(float(kLargestDrawable) / scale_y)));
+  return true;
+}
+
+void WindowSession::ToggleFullScreen() {
+  if (covering_) {
+    // Back from covering the screen by hand: the window's place, size and frame.
+    covering_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, before_.w, before_.h);
+    SDL_SetWindowPosition(window_, before_.x, before_.y);
+    return;
+  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    return;
+  }
+  if (WindowManagerRuns(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // No window manager to make it full screen (a bare X server): SDL would only believe
+  // it is. The window covers the screen itself, without a frame.
+  SDL_Rect screen;
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) return;
+  SDL_GetWindowPosition(window_, &before_.x, &before_.y);
+  SDL_GetWindowSize(window_, &before_.w, &before_.h);
+  covering_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, screen.x, screen.y);
+  SDL_SetWindowSize(window_, screen.w, screen.h);
 }
 
 float WindowSession::ScaleX() const {
   int width = 0;
   int height = 0;
+  int pixels_wide = 0;
+  int pixels_high = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  return width > 0 ? float(Drawable().width) / float(width) : 1.0f;
+  SDL_GetWindowSizeInPixels(window_, &pixels_wide, &pixels_high);
+  return width > 0 ? float(pixels_wide) / float(width) : 1.0f;
 }
 
 float WindowSession::ScaleY() const {
   int width = 0;
   int height = 0;
+  int pixels_wide = 0;
+  int pixels_high = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  return height > 0 ? float(Drawable().height) / float(height) : 1.0f;
+  SDL_GetWindowSizeInPixels(window_, &pixels_wide, &pixels_high);
+  return height > 0 ? float(pixels_high) / float(height) : 1.0f;
 }
 
 bool WindowSession::UpdatePart(const PixelRect& part) {

@@ -1,9 +1,10 @@
 // The window's life with SDL: SDL and SDL_ttf started with our signal handlers left in
-// charge, the window (hidden until the first frame) sized to show the whole buffer
-// where the screen allows, its renderer at the drawable's pixel density, the font,
-// the icon, the two events of our own (a signal's wake-up, the caret's blink) and the
-// thread that turns the signals' wake-up into an event. Everything is put back, in
-// order, when the session goes.
+// charge (and SDL's own words about the environment kept off standard error), the
+// window (hidden until the first frame) sized to show the whole buffer where the screen
+// allows, its renderer at the drawable's pixel density, the font at any size, full
+// screen, the icon, the two events of our own (a signal's wake-up, the caret's blink)
+// and the thread that turns the signals' wake-up into an event. Everything is put back,
+// in order, when the session goes.
 #pragma once
 
 #include <SDL.h>
@@ -28,10 +29,19 @@ class WindowSession {
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
   const ConsoleFont& Font() const { return *font_; }
+  int FontPixels() const { return font_pixels_; }
+  // The font at an em of `pixels`; false, with the font as it was, where it cannot open.
+  bool UseFont(int pixels);
+  // The largest em at which the whole buffer shows in `drawable`.
+  int FittingFontPixels(PixelSize drawable);
   // The scroll bars' thickness in drawable pixels.
   int Bar() const { return bar_; }
   // The drawable's size in pixels, and what a point of the window's is in them.
   PixelSize Drawable() const;
+  // Whether the window is larger than anything is drawn at (a window forced far past the
+  // screen): it is made smaller again, and nothing may draw until it is.
+  bool Oversized();
+  void ToggleFullScreen();
   float ScaleX() const;
   float ScaleY() const;
 
@@ -50,13 +60,24 @@ class WindowSession {
  private:
   WindowSession() = default;
   bool Start(std::string& why);
+  bool StartSdl(std::string& why);
+  bool CreateWindow(std::string& why);
+  bool CreateRenderer(std::string& why);
+  // The font and the window's first size: the whole buffer where the screen allows.
+  bool SizeWindow(std::string& why);
+  void StartForwarding();
 
   bool sdl_ = false;
   bool ttf_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool into_window_ = false;  // SDL's own renderer, drawing into the window's pixels
+  FontFile font_file_;
   std::unique_ptr<ConsoleFont> font_;
+  int font_pixels_ = 0;
+  int smallest_pixels_ = 0;
+  bool covering_ = false;  // full screen by hand, where no window manager does it
+  SDL_Rect before_ = {};   // the window's place and size before that
   int bar_ = kBarThicknessPoints;
   Uint32 first_event_ = 0;
   Uint32 blink_type_ = 0;  // BlinkEvent(), for the timer's thread to read

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -12,11 +14,14 @@
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/window/caret.h"
+#include "hosts/window/display_loss.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/layout.h"
 #include "hosts/window/painter.h"
+#include "hosts/window/selection.h"
 #include "hosts/window/session.h"
+#include "hosts/window/zoom.h"
 
 namespace kvarbunya {
 
@@ -36,12 +41,27 @@ class WindowHost final : public ConsoleHost {
   void ReportError(std::string_view message) override;
 
   SDL_Window* Window() const { return session_->Window(); }
+  const WindowLayout& Layout() const { return layout_; }
 
  private:
   // What one SDL event comes to, into `ready_`.
   void Take(const SDL_Event& event);
   void TakeWindowEvent(const SDL_WindowEvent& event);
+  void TakeKey(const SDL_Keysym& key);
+  void TakeButton(const SDL_MouseButtonEvent& button);
+  void TakeMotion(const SDL_MouseMotionEvent& motion);
+  void TakeWheel(const SDL_MouseWheelEvent& wheel);
+  // Whether an event dismisses the error box; the rest it does as ever.
+  bool DismissesBox(const SDL_Event& event);
+  void Do(WindowCommand command);
+  void Zoom(int steps);
+  void CopySelection();
+  // Moves the selection with its text as the buffer's rows move up.
+  void FollowScroll();
   void Push(const std::vector<HostEvent>& events);
+  // The event the console gets next, from `ready_`; a break during play is noted.
+  HostEvent Deliver();
+  // The font for the window's size and the zoom, and the layout in it.
   void Relayout();
   ViewState View() const;
   // The pointer's place in drawable pixels.
@@ -54,11 +74,20 @@ class WindowHost final : public ConsoleHost {
   void Paint();
 
   std::unique_ptr<WindowSession> session_;
-  WindowPainter painter_;
+  std::unique_ptr<WindowPainter> painter_;
   WindowLayout layout_;
   BarMouse mouse_;
   CaretBlink blink_;
   std::deque<HostEvent> ready_;
+  int zoom_ = 0;               // steps from the font that fits
+  bool oversized_ = false;     // the window is being made smaller: nothing is drawn
+  bool text_is_typing_ = true; // the last key press was no Ctrl, Alt or Super chord
+  bool selecting_ = false;     // the button is down on the text
+  CellPosition pressed_;       // where
+  std::optional<Selection> selection_;
+  std::uint64_t selection_scrolled_ = 0;  // the buffer's ScrolledRows() it was made at
+  std::optional<std::string> error_;  // the error box's message, while it shows
+  bool broke_ = false;         // a break was delivered during play
   bool opened_ = false;  // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
@@ -69,15 +98,66 @@ class WindowHost final : public ConsoleHost {
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
     : session_(std::move(session)),
-      painter_(session_->Renderer(), session_->Font().get()),
+      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get())),
       blink_(SDL_GetTicks()) {
+  SetExitCodeIfDisplayLost(kExitDisplayLost);
   Relayout();
 }
 
 void WindowHost::Relayout() {
-  layout_ = LayOutWindow(session_->Drawable(), session_->Font().Cell(), session_->Bar());
-  ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
   dirty_ = true;
+  oversized_ = session_->Oversized();
+  if (oversized_) return;  // the window's next size is laid out
+  const PixelSize drawable = session_->Drawable();
+  const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable), zoom_);
+  if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
+    painter_ = std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get());
+  }
+  layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar());
+  ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
+}
+
+void WindowHost::Zoom(int steps) {
+  const int zoom = steps == 0 ? 0 : ClampZoom(zoom_ + steps);
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  Relayout();
+}
+
+void WindowHost::FollowScroll() {
+  if (window() == nullptr) return;
+  const std::uint64_t now = window()->ScrolledRows();
+  const std::uint64_t moved = now - selection_scrolled_;
+  selection_scrolled_ = now;
+  if (moved == 0 || (!selection_ && !selecting_)) return;
+  const int rows = int(std::min<std::uint64_t>(moved, ConsoleWindow::kRows));
+  if (selection_) selection_ = Scrolled(*selection_, rows);
+  pressed_.row -= rows;
+  if (pressed_.row < 0) pressed_ = {0, 0};
+}
+
+void WindowHost::CopySelection() {
+  FollowScroll();
+  if (!selection_ || window() == nullptr) return;
+  const std::string text = SelectedText(*selection_, [this](int row) { return window()->RowText(row); });
+  SDL_SetClipboardText(Cp1251ToUtf8(text).c_str());
+}
+
+void WindowHost::Do(WindowCommand command) {
+  switch (command) {
+    case WindowCommand::kZoomIn: Zoom(1); break;
+    case WindowCommand::kZoomOut: Zoom(-1); break;
+    case WindowCommand::kZoomReset: Zoom(0); break;
+    case WindowCommand::kFullScreen: session_->ToggleFullScreen(); break;
+    case WindowCommand::kCopy: CopySelection(); break;
+  }
+}
+
+HostEvent WindowHost::Deliver() {
+  const HostEvent event = ready_.front();
+  ready_.pop_front();
+  if (event.type == HostEvent::Type::kBreak && window() != nullptr && !window()->Finished()) broke_ = true;
+  return event;
 }
 
 ViewState WindowHost::View() const {
@@ -109,6 +189,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
       mouse_.Release();
+      selecting_ = false;  // the button's release may go to another window
       dirty_ = true;
       break;
     default:
@@ -135,44 +216,101 @@ void WindowHost::Take(const SDL_Event& event) {
       TakeWindowEvent(event.window);
       break;
     case SDL_KEYDOWN:
-      if (const auto key = KeyPressEvent(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod)) {
-        ready_.push_back(*key);
-        blink_.Restart(SDL_GetTicks());
-      }
+      TakeKey(event.key.keysym);
       break;
     case SDL_TEXTINPUT:
+      // Text that a chord brought (Alt+5, Ctrl+0) is not the player's typing.
+      if (!text_is_typing_) break;
       for (const char key : TextInputKeys(event.text.text)) ready_.push_back(HostEvent::Key(static_cast<unsigned char>(key)));
       blink_.Restart(SDL_GetTicks());
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_LEFT) {
-        Push(mouse_.Press(layout_, View(), PixelX(event.button.x), PixelY(event.button.y)));
-        if (mouse_.Dragging()) dirty_ = true;
-      }
-      break;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_LEFT && mouse_.Dragging()) {
-        mouse_.Release();
-        dirty_ = true;
-      }
+      TakeButton(event.button);
       break;
     case SDL_MOUSEMOTION:
-      if (mouse_.Dragging()) Push(mouse_.Motion(layout_, View(), PixelX(event.motion.x), PixelY(event.motion.y)));
+      TakeMotion(event.motion);
       break;
-    case SDL_MOUSEWHEEL: {
-      const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-      const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-      Push(WheelEvents(event.wheel.x * flip, event.wheel.y * flip, shift));
+    case SDL_MOUSEWHEEL:
+      TakeWheel(event.wheel);
       break;
-    }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      painter_.Forget();
+      painter_->Forget();
       dirty_ = true;
       break;
     default:
       break;
   }
+}
+
+void WindowHost::TakeKey(const SDL_Keysym& key) {
+  text_is_typing_ = TypesText(key.mod);
+  if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod)) {
+    Do(*command);
+    return;
+  }
+  // Escape first clears a selection, as it would in a terminal's window.
+  if (key.sym == SDLK_ESCAPE && selection_ && text_is_typing_) {
+    selection_.reset();
+    dirty_ = true;
+    return;
+  }
+  if (const auto event = KeyPressEvent(key.sym, key.scancode, key.mod)) {
+    ready_.push_back(*event);
+    blink_.Restart(SDL_GetTicks());
+  }
+}
+
+void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  const int x = PixelX(button.x);
+  const int y = PixelY(button.y);
+  if (button.state == SDL_PRESSED) {
+    if (layout_.view.Contains(x, y)) {
+      // A press on the text starts a selection, and a click clears the one there was.
+      FollowScroll();
+      selecting_ = true;
+      pressed_ = CellAt(layout_, View(), x, y);
+      if (selection_) dirty_ = true;
+      selection_.reset();
+      return;
+    }
+    Push(mouse_.Press(layout_, View(), x, y));
+    if (mouse_.Dragging()) dirty_ = true;
+    return;
+  }
+  selecting_ = false;
+  if (mouse_.Dragging()) {
+    mouse_.Release();
+    dirty_ = true;
+  }
+}
+
+void WindowHost::TakeMotion(const SDL_MouseMotionEvent& motion) {
+  const int x = PixelX(motion.x);
+  const int y = PixelY(motion.y);
+  if (selecting_) {
+    FollowScroll();
+    const CellPosition at = CellAt(layout_, View(), x, y);
+    if (!selection_ && at == pressed_) return;
+    if (selection_ && selection_->end == at) return;
+    selection_ = Selection{pressed_, at};
+    dirty_ = true;
+    return;
+  }
+  if (mouse_.Dragging()) Push(mouse_.Motion(layout_, View(), x, y));
+}
+
+void WindowHost::TakeWheel(const SDL_MouseWheelEvent& wheel) {
+  const int flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+  const SDL_Keymod modifiers = SDL_GetModState();
+  if ((modifiers & KMOD_CTRL) != 0) {
+    // Ctrl with the wheel zooms, as in a browser: a notch a step.
+    if (wheel.y != 0) Zoom(wheel.y * flip > 0 ? 1 : -1);
+    return;
+  }
+  Push(WheelEvents(wheel.x * flip, wheel.y * flip, (modifiers & KMOD_SHIFT) != 0));
 }
 
 bool WindowHost::CaretWanted() const {
@@ -188,10 +326,17 @@ void WindowHost::UpdateBlinking() {
 }
 
 void WindowHost::Paint() {
-  if (!opened_ || window() == nullptr) return;
-  if (!dirty_ && caret_dirty_ && shown_) {
+  if (!opened_ || window() == nullptr || oversized_) return;
+  FollowScroll();
+  PaintState state;
+  state.caret = CaretWanted() && blink_.Shown() && !error_;
+  state.vertical_drag = mouse_.Dragging(true);
+  state.horizontal_drag = mouse_.Dragging(false);
+  state.selection = selection_ ? &*selection_ : nullptr;
+  state.error = error_ ? &*error_ : nullptr;
+  if (!dirty_ && caret_dirty_ && shown_ && !error_) {
     caret_dirty_ = false;
-    const PixelRect cell = painter_.DrawCursorCell(*window(), layout_, CaretWanted() && blink_.Shown());
+    const PixelRect cell = painter_->DrawCursorCell(*window(), layout_, state);
     if (cell.width == 0 || session_->UpdatePart(cell)) return;
     dirty_ = true;  // the renderer shows whole frames only
   }
@@ -203,11 +348,7 @@ void WindowHost::Paint() {
     SDL_SetWindowTitle(Window(), title.c_str());
     shown_title_ = title;
   }
-  PaintState state;
-  state.caret = CaretWanted() && blink_.Shown();
-  state.vertical_drag = mouse_.Dragging(true);
-  state.horizontal_drag = mouse_.Dragging(false);
-  painter_.Draw(*window(), layout_, state);
+  painter_->Draw(*window(), layout_, state);
   if (!shown_) {
     SDL_ShowWindow(Window());
     SDL_RaiseWindow(Window());
@@ -223,12 +364,12 @@ std::optional<HostEvent> WindowHost::PollEvent() {
   }
   if (session_->Blinking() && !CaretWanted()) session_->StopBlinking();
   if (ready_.empty()) return std::nullopt;
-  const HostEvent event = ready_.front();
-  ready_.pop_front();
-  return event;
+  return Deliver();
 }
 
-HostEvent WindowHost::WaitEvent(WaitKind) {
+HostEvent WindowHost::WaitEvent(WaitKind kind) {
+  // Once the game is over, a lost display ends it with the code it ends with anyway.
+  if (kind == WaitKind::kFinished) SetExitCodeIfDisplayLost(broke_ ? kExitDisplayLost : 0);
   while (ready_.empty()) {
     UpdateBlinking();
     Paint();
@@ -236,17 +377,62 @@ HostEvent WindowHost::WaitEvent(WaitKind) {
     if (SDL_WaitEvent(&event) == 0) return HostEvent::Close();  // the display is gone
     Take(event);
   }
-  const HostEvent event = ready_.front();
-  ready_.pop_front();
-  return event;
+  return Deliver();
 }
 
 void WindowHost::ReportError(std::string_view message) {
   session_->StopBlinking();
-  // The box stands over the text as it was left, if the window ever opened.
+  error_ = std::string(message);
+  posix::WriteAll(STDERR_FILENO, *error_ + "\n");
+  SetExitCodeIfDisplayLost(ErrorCodeOf(message).value_or(kExitDisplayLost));
+  // The box stands over the text as it was left; the window opens for it if need be.
+  opened_ = true;
   dirty_ = true;
-  Paint();
-  ShowErrorBox(shown_ ? Window() : nullptr, message);
+  for (;;) {
+    Paint();
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0 || DismissesBox(event)) break;
+  }
+  error_.reset();
+  ready_.clear();  // what came while the box stood was for the box
+}
+
+bool WindowHost::DismissesBox(const SDL_Event& event) {
+  if (event.type == session_->WakeEvent()) {
+    const bool broke = posix::TakeBreak();
+    const bool closed = posix::TakeClose();
+    posix::TakeResize();
+    return broke || closed;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID == SDL_GetWindowID(Window()) && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        return true;
+      }
+      TakeWindowEvent(event.window);
+      return false;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod)) {
+        if (command != WindowCommand::kCopy) Do(*command);
+        return false;
+      }
+      if (KeyPressEvent(key.sym, key.scancode, key.mod) == HostEvent::Close()) return true;  // Alt+F4
+      return DismissesErrorBox(key.sym) && (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT) return false;
+      return LayOutErrorBox(layout_, int(error_->size()))
+          .button.Contains(PixelX(event.button.x), PixelY(event.button.y));
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      Take(event);
+      return false;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -265,6 +451,17 @@ std::unique_ptr<ConsoleHost> OpenWindowHost() {
 SDL_Window* SdlWindowOf(const ConsoleHost& host) {
   const auto* window_host = dynamic_cast<const WindowHost*>(&host);
   return window_host != nullptr ? window_host->Window() : nullptr;
+}
+
+}  // namespace kvarbunya
+
+namespace kvarbunya {
+
+WindowTextArea TextAreaOf(const ConsoleHost& host) {
+  const auto* window_host = dynamic_cast<const WindowHost*>(&host);
+  if (window_host == nullptr) return {};
+  const WindowLayout& layout = window_host->Layout();
+  return {layout.text.x, layout.text.y, layout.cell.width, layout.cell.height};
 }
 
 }  // namespace kvarbunya

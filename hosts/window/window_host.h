@@ -6,17 +6,27 @@
 // - Characters come from SDL's text input, UTF-8 to CP1251; Enter, Escape, Backspace,
 //   Tab and Ctrl+letters from key presses; Ctrl+C and Ctrl+Break are the break key.
 //   Arrows, Page Up/Down, Home/End, the wheel and the scroll bars scroll the view.
+//   Alt and Super with a key give nothing.
+// - The window's own keys never reach the game: Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl
+//   with the wheel zoom (the font otherwise follows the window's size: the largest that
+//   shows the whole buffer); F11 and Alt+Enter go full screen and back; a drag with the
+//   mouse selects text, Ctrl+Shift+C or Ctrl+Insert copies it, Escape or a click clears
+//   it.
 // - The close button, Alt+F4, the window manager's close, SIGTERM and SIGHUP close the
 //   window; SIGINT is the break key.
 // - The window's title is the console's.
 // - The window is drawn only when something changed, once before each wait; waiting
 //   blocks in SDL's event queue, woken by posted events (a signal, the caret's blink,
 //   which stops after ten seconds without a key).
-// - The run-time error report is a message box (error_box.*).
+// - The run-time error report is a box drawn in the window (error_box.*), which a close
+//   or break signal dismisses as its OK button does.
+// - A lost display ends the game with the code it would have ended with
+//   (display_loss.*).
 //
 // The jobs are in files of their own: session.* (SDL, the window, its size, the
-// signals' wake-up), painter.*, font.*, error_box.*, and the pure layout.* (the view
-// and the scroll bars), keys.*, caret.h and icon.*.
+// signals' wake-up), painter.*, font.*, display_loss.*, and the pure layout.* (the
+// view, the scroll bars, the error box), keys.*, selection.*, zoom.*, error_box.*,
+// caret.h and icon.*.
 #pragma once
 
 #include <memory>
@@ -35,5 +45,14 @@ std::unique_ptr<ConsoleHost> OpenWindowHost();
 
 // The SDL window of a host OpenWindowHost made, for tests; nullptr for any other host.
 SDL_Window* SdlWindowOf(const ConsoleHost& host);
+
+// Where such a host draws the view's cells, and their size, in drawable pixels; for tests.
+struct WindowTextArea {
+  int x = 0;
+  int y = 0;
+  int cell_width = 0;
+  int cell_height = 0;
+};
+WindowTextArea TextAreaOf(const ConsoleHost& host);
 
 }  // namespace kvarbunya

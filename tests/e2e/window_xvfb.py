@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The game in a real desktop window, under Xvfb: keys typed with xdotool, the title read
 with xprop, the window closed the way a window manager closes it (a WM_DELETE_WINDOW
-message), and a screenshot compared with what the screen buffer holds.
+message), a screenshot compared with what the screen buffer holds, the clipboard read
+with xclip, and the display taken away under the game.
 
 Usage: window_xvfb.py KVARBUNYA_WINDOW KVARBUNYA ERROR_PROBE [unittest arguments]
 KVARBUNYA is the game on pipes: what it prints is what the window's buffer holds. The
 error probe is the window console with a scene that fails, for the error box. Exits 77,
-which CTest takes as skipped, where Xvfb, xdotool, xprop, ImageMagick's import or
-python3-xlib are missing.
+which CTest takes as skipped, where Xvfb, xdotool, xprop, ImageMagick's import, xclip
+or python3-xlib are missing.
 """
 import ast
 import os
@@ -25,6 +26,9 @@ HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_e
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
 BAR = 16  # the scroll bars' thickness on a screen of ordinary density
 COLUMNS, ROWS = 117, 40
+SCREEN = (1280, 1024)
+LARGEST_DRAWN = 8192  # the largest window the game draws in, each way
+ERROR_CAPTION_BLUE = (30, 100, 200)  # the error box's caption bar
 WISH_WORD = "Ура"  # typed at the wish list
 
 try:
@@ -49,7 +53,7 @@ def skip(why):
 def start_xvfb():
     """Starts Xvfb on a display number it finds free itself; returns (process, ':N')."""
     read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
                                 "-nolisten", "tcp"], pass_fds=(write_end,),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -125,6 +129,55 @@ def buffer_rows(keys):
     return rows, len(rows)
 
 
+class OwnDisplay:
+    """A display of its own for the tests that take it away: `with OwnDisplay() as d:`
+    points every tool and game started inside at it; d.kill() ends the X server."""
+
+    def __enter__(self):
+        global DISPLAY
+        self.saved = DISPLAY
+        self.process, DISPLAY = start_xvfb()
+        return self
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
+
+    def __exit__(self, *_):
+        global DISPLAY
+        if self.process.poll() is None:
+            self.kill()
+        DISPLAY = self.saved
+
+
+def geometry(window):
+    """The window's (x, y, width, height) as the X server has it."""
+    info = tool("xwininfo", "-id", str(window))
+    size = {k.strip(): v.strip() for k, v in (l.split(":", 1) for l in info.splitlines() if ":" in l)}
+    return (int(size["Absolute upper-left X"]), int(size["Absolute upper-left Y"]),
+            int(size["Width"]), int(size["Height"]))
+
+
+def cells(width, height):
+    """The cell size and the text's corner of a window of its first size, which holds the
+    whole buffer, half a cell of margin around it and the bars."""
+    cell_w = (width - BAR + 1) // (COLUMNS + 1)
+    cell_h = (height - BAR + 1) // (ROWS + 1)
+    return cell_w, cell_h, cell_w // 2, cell_h // 2
+
+
+def has_colour(shot, colour):
+    """Whether a pixel of the screenshot is exactly `colour`."""
+    raw = shot[2]
+    needle = bytes(colour)
+    at = raw.find(needle)
+    while at >= 0:
+        if at % 3 == 0:
+            return True
+        at = raw.find(needle, at + 1)
+    return False
+
+
 class NoWindow(AssertionError):
     """The game ended before its window showed."""
 
@@ -152,6 +205,33 @@ class Game:
         # at its next event; until then it drops typed text. A little motion is that event.
         time.sleep(0.3)
         tool("xdotool", "mousemove", "--window", str(self.window), "120", "110")
+
+    def ink_box(self):
+        """Where the text area (the window without its bars) has ink: (x, y, width,
+        height), from ImageMagick's trim of everything paper-white."""
+        _, _, width, height = geometry(self.window)
+        shot = subprocess.run(["import", "-window", str(self.window), "png:-"], env=x_env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=DEADLINE).stdout
+        box = subprocess.run(["convert", "-", "-crop", "%dx%d+0+0" % (width - BAR, height - BAR), "+repage",
+                              "-fuzz", "40%", "-format", "%@", "info:-"], input=shot, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=DEADLINE).stdout.decode()  # "WxH+X+Y"
+        size, x, y = box.split("+")
+        w, h = size.split("x")
+        return int(x), int(y), int(w), int(h)
+
+    def cell_centre(self, row, column):
+        """Where, in the window, the middle of a cell of the buffer is, at the first size."""
+        _, _, width, height = geometry(self.window)
+        cell_w, cell_h, left, top = cells(width, height)
+        return left + column * cell_w + cell_w // 2, top + row * cell_h + cell_h // 2
+
+    def drag(self, start, end):
+        """A drag with the left button from one cell, (row, column), to another."""
+        x0, y0 = self.cell_centre(*start)
+        x1, y1 = self.cell_centre(*end)
+        tool("xdotool", "mousemove", "--window", str(self.window), str(x0), str(y0), "mousedown", "1")
+        tool("xdotool", "mousemove", "--window", str(self.window), str((x0 + x1) // 2), str((y0 + y1) // 2))
+        tool("xdotool", "mousemove", "--window", str(self.window), str(x1), str(y1), "mouseup", "1")
 
     def title(self):
         out = tool("xprop", "-id", str(self.window), "_NET_WM_NAME")
@@ -194,9 +274,7 @@ class Game:
 
     def screenshot(self):
         """The window's pixels: (width, height, rows of (r, g, b))."""
-        info = tool("xwininfo", "-id", str(self.window))
-        size = {k.strip(): v.strip() for k, v in (l.split(":", 1) for l in info.splitlines() if ":" in l)}
-        width, height = int(size["Width"]), int(size["Height"])
+        _, _, width, height = geometry(self.window)
         raw = subprocess.run(["import", "-window", str(self.window), "-depth", "8", "rgb:-"], env=x_env(),
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=DEADLINE).stdout
         if len(raw) != width * height * 3:
@@ -207,13 +285,12 @@ class Game:
 def ink_by_row(shot):
     """For each of the 40 rows of cells: the rightmost column with ink, or -1 for none."""
     width, height, raw = shot
-    cell_w = (width - BAR) // COLUMNS
-    cell_h = (height - BAR) // ROWS
+    cell_w, cell_h, left, top = cells(width, height)
     rightmost = []
     for row in range(ROWS):
         last = -1
-        for y in range(row * cell_h, (row + 1) * cell_h):
-            line = raw[y * width * 3:(y * width + COLUMNS * cell_w) * 3]
+        for y in range(top + row * cell_h, top + (row + 1) * cell_h):
+            line = raw[(y * width + left) * 3:(y * width + left + COLUMNS * cell_w) * 3]
             for x in range(len(line) // 3 - 1, last * cell_w + cell_w - 1, -1):
                 r, g, b = line[3 * x], line[3 * x + 1], line[3 * x + 2]
                 if r + g + b < 3 * 128:
@@ -341,38 +418,211 @@ class WindowTest(unittest.TestCase):
         game.process.send_signal(signal.SIGTERM)
         self.assertEqual(game.wait(), 255)
 
-    def test_the_error_box_is_modal_over_the_window(self):
+    def show_error_box(self):
+        """The error probe, up to its error box, drawn in its window."""
         game = self.start(PROBE)
         game.wait_for_title(RUNNING_TITLE)
-        game.type("x")
 
         def box():
-            # xdotool cannot read a name of type UTF-8, as SDL names its box: xwininfo can.
-            found = [l.split()[0] for l in tool("xwininfo", "-root", "-children").splitlines() if '"Error"' in l]
-            if not found:
-                game.type("x")  # the first key after the window opens may come before SDL has the focus
-            return int(found[0], 16) if found else None
+            shot = game.screenshot()
+            if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
+                return True
+            game.type("x")  # the first key after the window opens may come before SDL has the focus
+            return False
 
         try:
-            box = eventually("the error box", box)
+            eventually("the error box", box)
         except AssertionError:
             game.stop()
             self.fail("no error box; the game wrote: %r" % game.stderr)
-        self.assertIn("0x%x" % game.window, tool("xprop", "-id", str(box), "WM_TRANSIENT_FOR"))
+        return game
+
+    def test_the_error_box_is_modal_in_the_window_and_ends_with_the_errors_code(self):
+        def by_ok(game):
+            # The box is seven rows high in the middle of the view; its button is a row
+            # and a half high, half a row above the box's bottom, in the middle.
+            _, _, width, height = geometry(game.window)
+            _, cell_h, _, _ = cells(width, height)
+            view_w, view_h = width - BAR, height - BAR
+            box_y = (view_h - 7 * cell_h) // 2
+            button_h = cell_h + cell_h // 2
+            y = box_y + 7 * cell_h - cell_h // 2 - button_h // 2
+            tool("xdotool", "mousemove", "--window", str(game.window), str(view_w // 2), str(y), "click", "1")
+
+        for how, dismiss in (("OK", by_ok),
+                             ("Enter", lambda game: game.key("Return")),
+                             ("Space", lambda game: game.key("space")),
+                             ("closing the window", lambda game: game.close_as_a_window_manager_does()),
+                             ("SIGTERM", lambda game: game.process.send_signal(signal.SIGTERM)),
+                             ("SIGHUP", lambda game: game.process.send_signal(signal.SIGHUP)),
+                             ("SIGINT", lambda game: game.process.send_signal(signal.SIGINT))):
+            with self.subTest(how):
+                game = self.show_error_box()
+                # Other keys do nothing while it stands.
+                game.key("x", "1", "ctrl+c")
+                time.sleep(0.3)
+                self.assertTrue(game.running())
+                dismiss(game)
+                self.assertEqual(game.wait(), 106)
+                self.assertIn("Runtime error 106 at 0002:0001.", game.stderr)
+
+    def test_zoom_keys_change_the_font_and_never_reach_the_game(self):
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        self.assertShows(game, *buffer_rows(""))  # the title screen's pause
+        _, _, first_width, first_height = game.ink_box()
+        game.key("ctrl+plus")
+        game.key("ctrl+equal")
+        eventually("a larger font", lambda: game.ink_box()[2] > first_width * 1.2)
+        game.key("ctrl+minus")
+        eventually("a smaller font", lambda: first_width < game.ink_box()[2] < first_width * 1.2)
+        game.key("ctrl+0")
+        eventually("the first font", lambda: game.ink_box()[2:] == (first_width, first_height))
+        # Ctrl with the wheel zooms too (button 4 is a notch up).
+        tool("xdotool", "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+        eventually("a larger font by the wheel", lambda: game.ink_box()[2] > first_width)
+        game.key("ctrl+0")
+        eventually("the first font again", lambda: game.ink_box()[2:] == (first_width, first_height))
+        # None of them was a key: the title's pause still waits, and a space ends it.
+        game.type(" ")
+        self.assertShows(game, *buffer_rows(" "))
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_alt_and_super_with_a_digit_change_nothing_at_a_menu(self):
+        game = self.start()
+        game.type(" ")
+        self.assertShows(game, *buffer_rows(" "))
+        game.key("alt+1", "super+1", "alt+Escape", "ctrl+1")
+        time.sleep(0.3)
+        self.assertShows(game, *buffer_rows(" "))
+        game.type("1")  # the same digit alone is an answer
+        self.assertShows(game, *buffer_rows(" 1"))
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_a_drag_selects_and_ctrl_shift_c_copies_without_breaking(self):
+        rows, _ = buffer_rows("")
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        self.assertShows(game, rows, len(rows))
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=x_env(), timeout=DEADLINE)
+        # From the title's first blank to the eighth letter of the line below, dragged
+        # backwards: the title without its trailing blanks, and a word.
+        game.drag((1, 7), (0, 0))
+        game.key("ctrl+shift+c")
+        expected = rows[0].rstrip() + "\n" + rows[1][:8]
+        eventually("the selection on the clipboard", lambda: tool("xclip", "-o", "-selection", "clipboard") == expected)
+        # Ctrl+Insert copies too: one word, a line further.
+        game.drag((1, 0), (1, 7))
+        game.key("ctrl+Insert")
+        eventually("the word on the clipboard", lambda: tool("xclip", "-o", "-selection", "clipboard") == rows[1][:8])
+        # Neither broke the game, nor took its pause; Escape cleared the selection only.
+        game.key("Escape")
+        time.sleep(0.3)
+        self.assertEqual(game.title(), RUNNING_TITLE)
+        game.type(" ")
+        self.assertShows(game, *buffer_rows(" "))
+        game.key("ctrl+c")  # still the break key
+        game.wait_for_title(OVER_TITLE)
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_full_screen_and_back(self):
+        game = self.start()
+        game.type(" ")
+        first = geometry(game.window)
+        _, _, text_width, _ = game.ink_box()
+        for keys in (["F11"], ["alt+Return"]):
+            with self.subTest(keys[0]):
+                game.key(*keys)
+                eventually("full screen", lambda: geometry(game.window) == (0, 0) + SCREEN)
+                # The text is larger, and stands in the middle.
+                def centred():
+                    x, _, width, _ = game.ink_box()
+                    return width > text_width and x > 2 * BAR
+                eventually("the text larger and in the middle", centred)
+                game.key(*keys)
+                eventually("the window as it was", lambda: geometry(game.window) == first)
+        self.assertShows(game, *buffer_rows(" "))
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_a_window_forced_far_too_large_is_made_smaller_and_plays_on(self):
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        d = display.Display(DISPLAY)
+        d.create_resource_object("window", game.window).configure(width=32767, height=32767)
+        d.sync()
+        d.close()
+        eventually("the window at most the largest drawn",
+                   lambda: geometry(game.window)[2:] == (LARGEST_DRAWN, LARGEST_DRAWN) or not game.running())
         self.assertTrue(game.running())
-        tool("xdotool", "windowfocus", "--sync", str(box))
-        tool("xdotool", "key", "--window", str(box), "Return")
-        self.assertEqual(game.wait(), 106)
-        self.assertIn("Runtime error 106 at 0002:0001.", game.stderr)
+        game.key("ctrl+c")
+        game.wait_for_title(OVER_TITLE)
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+
+class LostDisplayTest(unittest.TestCase):
+    """The X server goes away under the game: the code it would have ended with, and one
+    line of its own on standard error."""
+
+    def play_then_lose_the_display(self, program, steps):
+        with OwnDisplay() as own:
+            game = Game(program)
+            try:
+                steps(game)
+                own.kill()
+                code = game.wait()
+            finally:
+                game.stop()
+        return code, game.stderr
+
+    def test_the_code_it_would_have_ended_with(self):
+        def during_play(game):
+            game.type(" ")
+            game.wait_for_title(RUNNING_TITLE)
+
+        def after_a_death(game):
+            game.type(" 4xx1")
+            game.key("Escape")
+            game.wait_for_title(OVER_TITLE)
+
+        def after_the_break_key(game):
+            game.key("ctrl+c")
+            game.wait_for_title(OVER_TITLE)
+
+        def behind_the_error_box(game):
+            def box():
+                shot = game.screenshot()
+                if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
+                    return True
+                game.type("x")
+                return False
+            eventually("the error box", box)
+
+        for what, program, steps, code in (("during play", WINDOW_GAME, during_play, 255),
+                                           ("after a death and Escape", WINDOW_GAME, after_a_death, 0),
+                                           ("after the break key", WINDOW_GAME, after_the_break_key, 255),
+                                           ("behind the error box", PROBE, behind_the_error_box, 106)):
+            with self.subTest(what):
+                got, stderr = self.play_then_lose_the_display(program, steps)
+                self.assertEqual(got, code)
+                lines = [l for l in stderr.splitlines() if "Runtime error" not in l]
+                self.assertEqual(lines, ["The game's window lost its display (the X connection broke)."])
 
 
 class NoDisplayTest(unittest.TestCase):
     def test_without_a_desktop_it_says_so_and_plays_as_kvarbunya_does(self):
-        env = {k: v for k, v in x_env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        # Without XDG_RUNTIME_DIR too, which Wayland's library complains of.
+        env = {k: v for k, v in x_env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")}
         result = subprocess.run([WINDOW_GAME], input=b" 4", env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=DEADLINE)
         self.assertEqual(result.returncode, 255)  # the end of input closes the stream console
-        self.assertIn("No window for the game", result.stderr.decode("utf-8", "replace"))
+        # The window's own message, alone: none of the libraries SDL tried says a word.
+        self.assertRegex(result.stderr.decode("utf-8", "replace"),
+                         r"\ANo window for the game \([^\n]*\); it starts in a text console instead\.\n\Z")
         self.assertEqual(result.stdout.decode("utf-8"), subprocess.run(
             [GAME], input=b" 4", stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=DEADLINE).stdout.decode("utf-8"))
 
@@ -383,7 +633,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     WINDOW_GAME, GAME, PROBE = (os.path.abspath(a) for a in sys.argv[1:4])
-    for program in ("Xvfb", "xdotool", "xprop", "xwininfo", "import"):
+    for program in ("Xvfb", "xdotool", "xprop", "xwininfo", "import", "convert", "xclip"):
         if shutil.which(program) is None:
             skip(program + " is not installed")
     if X is None:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -165,15 +166,16 @@ TEST_F(WindowHostTest, ShowsTheTextTheTitleAndTheGameOverTitle) {
   EXPECT_TRUE(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   ASSERT_NE(surface, nullptr);
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  const PixelSize cell{(width - kBarThicknessPoints) / ConsoleWindow::kColumns,
-                       (height - kBarThicknessPoints) / ConsoleWindow::kRows};
+  const WindowTextArea text = TextAreaOf(*host_);
+  const PixelSize cell{text.cell_width, text.cell_height};
   ASSERT_GT(cell.width, 3);
   ASSERT_GT(cell.height, 6);
+  // The margin: about half a cell of paper before the text.
+  EXPECT_GE(text.x, cell.width / 2);
+  EXPECT_GE(text.y, cell.height / 2);
+  EXPECT_FALSE(Inked(surface, {0, 0, text.x, surface->h - kBarThicknessPoints}));
   const auto band = [&](int row, int from, int to) {
-    return PixelRect{from * cell.width, row * cell.height, (to - from) * cell.width, cell.height};
+    return PixelRect{text.x + from * cell.width, text.y + row * cell.height, (to - from) * cell.width, cell.height};
   };
   EXPECT_FALSE(Inked(surface, band(0, 0, 8)));  // the eight blanks
   EXPECT_TRUE(Inked(surface, band(0, 8, 16)));
@@ -225,6 +227,159 @@ TEST_F(WindowHostTest, ScrollBarsScrollTheView) {
   // On the track just below the up arrow, above the thumb at the bottom: a page up.
   press.button.y = kBarThicknessPoints + 2;
   EXPECT_EQ(event(press), std::vector<HostEvent>{HostEvent::Scroll(ScrollCommand::kPageUp)});
+}
+
+// The window's own keys: none reaches the game. Zoom changes the cell; Ctrl+0 gives the
+// first one back; a chord's text (Alt+5, Ctrl+0) is no key.
+TEST_F(WindowHostTest, ZoomKeysAndChordsDeliverNothing) {
+  const WindowTextArea first = TextAreaOf(*host_);
+  const auto chord = [&](SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers, const char* text) {
+    PushKey(key, scancode, modifiers);
+    PushText(text);  // what SDL's text input brings with it
+    return PollAll();
+  };
+  const auto no_key = [](const std::vector<HostEvent>& events) {
+    for (const HostEvent& event : events) {
+      if (event.type != HostEvent::Type::kResize) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(no_key(chord(SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, "=")));
+  const WindowTextArea zoomed = TextAreaOf(*host_);
+  EXPECT_GT(zoomed.cell_width, first.cell_width);
+  EXPECT_GT(zoomed.cell_height, first.cell_height);
+  EXPECT_TRUE(no_key(chord(SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, "-")));
+  EXPECT_TRUE(no_key(chord(SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, "-")));
+  EXPECT_LT(TextAreaOf(*host_).cell_width, first.cell_width);
+  EXPECT_TRUE(no_key(chord(SDLK_0, SDL_SCANCODE_0, KMOD_LCTRL, "0")));
+  EXPECT_EQ(TextAreaOf(*host_).cell_width, first.cell_width);
+  EXPECT_EQ(TextAreaOf(*host_).cell_height, first.cell_height);
+  EXPECT_TRUE(chord(SDLK_5, SDL_SCANCODE_5, KMOD_LALT, "5").empty());
+  EXPECT_TRUE(chord(SDLK_5, SDL_SCANCODE_5, KMOD_LGUI, "5").empty());
+  // Typing after a chord types again.
+  EXPECT_EQ(chord(SDLK_5, SDL_SCANCODE_5, KMOD_NONE, "5"), std::vector<HostEvent>{HostEvent::Key('5')});
+}
+
+// A drag over the text selects it; Ctrl+Shift+C copies it (and is no break); Escape
+// clears the selection and is then no key, as it is again once nothing is selected.
+TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были дед да баба"_line);
+  PollAll();
+  const WindowTextArea text = TextAreaOf(*host_);
+  const auto mouse = [&](Uint32 type, int column) {
+    SDL_Event event = {};
+    event.type = type;
+    const int x = text.x + column * text.cell_width + text.cell_width / 2;
+    const int y = text.y + text.cell_height / 2;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.windowID = SDL_GetWindowID(window_);
+      event.motion.x = x;
+      event.motion.y = y;
+    } else {
+      event.button.windowID = SDL_GetWindowID(window_);
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.x = x;
+      event.button.y = y;
+    }
+    Push(event);
+  };
+  SDL_SetClipboardText("");
+  // Backwards, from the last letter of «дед» past its first and back to it.
+  mouse(SDL_MOUSEBUTTONDOWN, 12);
+  mouse(SDL_MOUSEMOTION, 9);
+  mouse(SDL_MOUSEMOTION, 10);
+  mouse(SDL_MOUSEBUTTONUP, 10);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
+  EXPECT_TRUE(PollAll().empty());
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "дед");
+  SDL_free(copied);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  EXPECT_TRUE(PollAll().empty());
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Key(kKeyEscape)});
+  // Nothing selected: Ctrl+Shift+C copies nothing, and Ctrl+C is still the break key.
+  SDL_SetClipboardText("before");
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Break()});
+  copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "before");
+  SDL_free(copied);
+}
+
+// A selection stays on its text while printing moves the rows up, and goes with it.
+TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
+  ConsoleWindow console(*host_);
+  for (int i = 0; i < ConsoleWindow::kRows - 2; ++i) console.WriteLine("Строка"_line);
+  console.WriteLine("Жили-были дед да баба"_line);  // on row 38
+  PollAll();
+  const WindowTextArea text = TextAreaOf(*host_);
+  const int top = console.ViewTop();
+  const auto press = [&](Uint32 type, int column) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.windowID = SDL_GetWindowID(window_);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = text.x + column * text.cell_width + text.cell_width / 2;
+    event.button.y = text.y + (ConsoleWindow::kRows - 2 - top) * text.cell_height + text.cell_height / 2;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.x = event.button.x;
+      event.motion.y = event.button.y;
+    }
+    Push(event);
+  };
+  press(SDL_MOUSEBUTTONDOWN, 10);
+  press(SDL_MOUSEMOTION, 12);
+  press(SDL_MOUSEBUTTONUP, 12);
+  PollAll();
+  // Three more lines move every row up twice: «дед» is on row 36 now.
+  for (int i = 0; i < 3; ++i) console.WriteLine("Еще строка"_line);
+  PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
+  PollAll();
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "дед");
+  SDL_free(copied);
+  // Forty more take its row out of the buffer, and the selection with it.
+  for (int i = 0; i < ConsoleWindow::kRows; ++i) console.WriteLine("Строка"_line);
+  SDL_SetClipboardText("before");
+  PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);  // nothing to clear: a key
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Key(kKeyEscape)});
+  copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "before");
+  SDL_free(copied);
+}
+
+// The error box waits for its OK: a key that is no OK leaves it; Enter, a close or a
+// break signal, or closing the window ends it. Each returns (a box that did not would
+// hang the test).
+TEST_F(WindowHostTest, TheErrorBoxGivesWayToOkSignalsAndClosing) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были"_line);
+  struct Case {
+    const char* what;
+    std::function<void()> dismiss;
+  };
+  const Case cases[] = {
+      {"Enter", [&] { PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE); }},
+      {"SIGTERM", [] { std::raise(SIGTERM); }},
+      {"SIGHUP", [] { std::raise(SIGHUP); }},
+      {"SIGINT", [] { std::raise(SIGINT); }},
+      {"the close button", [&] { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PushText("x");
+    PushKey(SDLK_x, SDL_SCANCODE_X, KMOD_NONE);
+    c.dismiss();
+    host_->ReportError("Runtime error 106 at 0002:0001.");
+    // What came for the box is not left for the game.
+    EXPECT_TRUE(PollAll().empty());
+  }
 }
 
 }  // namespace

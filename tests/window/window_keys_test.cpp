@@ -1,6 +1,8 @@
 // SDL's key presses and text input, as the window console turns them into events.
 #include "hosts/window/keys.h"
 
+#include "hosts/window/error_box.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,10 +59,81 @@ TEST(WindowKeys, KeyPresses) {
       {"F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_NONE, std::nullopt},
       {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
       {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_NONE, std::nullopt},
+      // Alt and Super with a key give nothing, as in a terminal.
+      {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, std::nullopt},
+      {"Alt+Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_RALT, std::nullopt},
+      {"Alt+Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_LALT, std::nullopt},
+      {"Alt+A", SDLK_a, SDL_SCANCODE_A, KMOD_LALT, std::nullopt},
+      {"Super+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LGUI, std::nullopt},
+      {"Super+Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LGUI | KMOD_LCTRL, std::nullopt},
+      {"Super+Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_RGUI, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(KeyPressEvent(c.key, c.scancode, c.modifiers), c.event);
+  }
+}
+
+TEST(WindowKeys, TheWindowsOwnKeys) {
+  struct Case {
+    const char* what;
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    Uint16 modifiers;
+    std::optional<WindowCommand> command;
+  };
+  const Case cases[] = {
+      {"Ctrl+=", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, WindowCommand::kZoomIn},
+      {"Ctrl+Shift+= (plus)", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL | KMOD_LSHIFT, WindowCommand::kZoomIn},
+      {"Ctrl+plus", SDLK_PLUS, SDL_SCANCODE_EQUALS, KMOD_RCTRL, WindowCommand::kZoomIn},
+      {"Ctrl+keypad plus", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL, WindowCommand::kZoomIn},
+      {"Ctrl+minus", SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, WindowCommand::kZoomOut},
+      {"Ctrl+keypad minus", SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_LCTRL, WindowCommand::kZoomOut},
+      {"Ctrl+0", SDLK_0, SDL_SCANCODE_0, KMOD_LCTRL, WindowCommand::kZoomReset},
+      {"Ctrl+keypad 0", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_LCTRL, WindowCommand::kZoomReset},
+      // A layout that puts another character on the key beside Backspace.
+      {"Ctrl+key of = in another layout", 0x00B4, SDL_SCANCODE_EQUALS, KMOD_LCTRL, WindowCommand::kZoomIn},
+      {"Ctrl+key of 0 in another layout", 0x00E0, SDL_SCANCODE_0, KMOD_LCTRL, WindowCommand::kZoomReset},
+      {"= alone", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_NONE, std::nullopt},
+      {"0 alone", SDLK_0, SDL_SCANCODE_0, KMOD_NONE, std::nullopt},
+      {"Ctrl+Alt+0 (AltGr)", SDLK_0, SDL_SCANCODE_0, KMOD_LCTRL | KMOD_LALT, std::nullopt},
+      {"F11", SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE, WindowCommand::kFullScreen},
+      {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, WindowCommand::kFullScreen},
+      {"Alt+keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, WindowCommand::kFullScreen},
+      {"Enter alone", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, std::nullopt},
+      {"Ctrl+Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT, WindowCommand::kCopy},
+      {"Ctrl+Shift+С in a Russian layout", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_RSHIFT, WindowCommand::kCopy},
+      {"Ctrl+Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_RCTRL, WindowCommand::kCopy},
+      {"Ctrl+C is not a copy", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, std::nullopt},
+      {"Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LSHIFT, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WindowCommandOf(c.key, c.scancode, c.modifiers), c.command);
+  }
+}
+
+TEST(WindowKeys, TextComesOnlyFromTyping) {
+  struct Case {
+    const char* what;
+    Uint16 modifiers;
+    bool types;
+  };
+  const Case cases[] = {
+      {"no modifier", KMOD_NONE, true},
+      {"Shift", KMOD_LSHIFT, true},
+      {"Caps Lock", KMOD_CAPS, true},
+      {"AltGr as X names it", KMOD_MODE, true},
+      {"Ctrl+Alt, AltGr elsewhere", KMOD_RCTRL | KMOD_RALT, true},
+      {"Ctrl", KMOD_LCTRL, false},
+      {"Ctrl+Shift", KMOD_LCTRL | KMOD_LSHIFT, false},
+      {"Alt", KMOD_LALT, false},
+      {"Super", KMOD_LGUI, false},
+      {"Super+Shift", KMOD_RGUI | KMOD_LSHIFT, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TypesText(c.modifiers), c.types);
   }
 }
 
@@ -84,6 +157,34 @@ TEST(WindowKeys, TextInputBecomesCp1251) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(TextInputKeys(c.utf8), c.keys);
+  }
+}
+
+TEST(WindowErrorBox, KeysThatDismissIt) {
+  for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
+    EXPECT_TRUE(DismissesErrorBox(key));
+  }
+  for (const SDL_Keycode key : {SDLK_a, SDLK_1, SDLK_TAB, SDLK_F1, SDLK_LCTRL}) EXPECT_FALSE(DismissesErrorBox(key));
+}
+
+TEST(WindowErrorBox, TheCodeItsReportNames) {
+  struct Case {
+    const char* report;
+    std::optional<int> code;
+  };
+  const Case cases[] = {
+      {"Runtime error 106 at 0002:0001.", 106},
+      {"Runtime error 2 at 0001:0001.", 2},
+      {"Runtime error 255 at 0000:0000.", 255},
+      {"Runtime error at 0002:0001.", std::nullopt},
+      {"Runtime error 1060 at 0002:0001.", std::nullopt},
+      {"Runtime error 10x at 0002:0001.", std::nullopt},
+      {"Something else 106", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    EXPECT_EQ(ErrorCodeOf(c.report), c.code);
   }
 }
 

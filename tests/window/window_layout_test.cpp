@@ -15,6 +15,9 @@ constexpr int kRows = ConsoleWindow::kRows;
 constexpr int kColumns = ConsoleWindow::kColumns;
 constexpr PixelSize kCell{10, 19};
 constexpr int kBar = 16;
+constexpr PixelSize kMargin{5, 9};  // half a cell
+// A drawable with room for 20 rows and 58 columns of text.
+constexpr PixelSize kSmall{kBar + 2 * kMargin.width + 58 * 10, kBar + 2 * kMargin.height + 19 * 20};
 
 std::vector<HostEvent> Times(int n, ScrollCommand command) {
   return std::vector<HostEvent>(std::size_t(n), HostEvent::Scroll(command));
@@ -22,14 +25,17 @@ std::vector<HostEvent> Times(int n, ScrollCommand command) {
 
 TEST(WindowLayout, TheWholeBufferAndBothBars) {
   const PixelSize whole = WholeBufferSize(kCell, kBar);
-  EXPECT_EQ(whole, (PixelSize{kColumns * 10 + kBar, kRows * 19 + kBar}));
+  const int wide = kColumns * 10 + 2 * kMargin.width;
+  const int high = kRows * 19 + 2 * kMargin.height;
+  EXPECT_EQ(whole, (PixelSize{wide + kBar, high + kBar}));
   const WindowLayout l = LayOutWindow(whole, kCell, kBar);
   EXPECT_EQ(l.view_rows, kRows);
   EXPECT_EQ(l.view_columns, kColumns);
-  EXPECT_EQ(l.view, (PixelRect{0, 0, kColumns * 10, kRows * 19}));
-  EXPECT_EQ(l.vertical.rect, (PixelRect{kColumns * 10, 0, kBar, kRows * 19}));
-  EXPECT_EQ(l.horizontal.rect, (PixelRect{0, kRows * 19, kColumns * 10, kBar}));
-  EXPECT_EQ(l.corner, (PixelRect{kColumns * 10, kRows * 19, kBar, kBar}));
+  EXPECT_EQ(l.view, (PixelRect{0, 0, wide, high}));
+  EXPECT_EQ(l.text, (PixelRect{kMargin.width, kMargin.height, kColumns * 10, kRows * 19}));
+  EXPECT_EQ(l.vertical.rect, (PixelRect{wide, 0, kBar, high}));
+  EXPECT_EQ(l.horizontal.rect, (PixelRect{0, high, wide, kBar}));
+  EXPECT_EQ(l.corner, (PixelRect{wide, high, kBar, kBar}));
   EXPECT_EQ(l.vertical.arrow, kBar);
   EXPECT_EQ(l.horizontal.arrow, kBar);
 }
@@ -40,8 +46,8 @@ TEST(WindowLayout, TheViewHoldsTheWholeCellsThatFit) {
     int rows, columns;
   };
   const Case cases[] = {
-      {800, 600, (600 - kBar) / 19, (800 - kBar) / 10},
-      {kColumns * 10 + kBar - 1, kRows * 19 + kBar - 1, kRows - 1, kColumns - 1},  // a pixel short of each
+      {800, 600, (600 - kBar - 18) / 19, (800 - kBar - 10) / 10},
+      {kColumns * 10 + 10 + kBar - 1, kRows * 19 + 18 + kBar - 1, kRows - 1, kColumns - 1},  // a pixel short of each
       {3000, 2000, kRows, kColumns},  // larger than the buffer: the rest is paper
       {kBar + 5, kBar + 5, 1, 1},     // less than a cell: still one
   };
@@ -71,6 +77,48 @@ TEST(WindowLayout, EverySizeIsTiledByViewBarsAndCorner) {
       EXPECT_GE(l.vertical.TrackLength(), l.vertical.arrow > 0 ? l.vertical.arrow : 0);
       EXPECT_GE(l.horizontal.TrackLength(), 0);
     }
+  }
+}
+
+// The text keeps its margin in a small window, and stands in the middle of a large one
+// (a window made larger, full screen): never outside the view, never cut where it fits.
+TEST(WindowLayout, TheTextHasAMarginAndStandsInTheMiddle) {
+  struct Case {
+    const char* what;
+    PixelSize size;
+    PixelRect text;
+  };
+  const Case cases[] = {
+      {"small", kSmall, {5, 9, 580, 380}},
+      {"small, with pixels to spare", {kSmall.width + 7, kSmall.height + 11}, {5, 9, 580, 380}},
+      {"the whole buffer", WholeBufferSize(kCell, kBar), {5, 9, 1170, 760}},
+      {"a full screen", {1920, 1080}, {(1920 - kBar - 1170) / 2, (1080 - kBar - 760) / 2, 1170, 760}},
+      {"wide and low", {3000, 400}, {(3000 - kBar - 1170) / 2, 9, 1170, 19 * 19}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowLayout l = LayOutWindow(c.size, kCell, kBar);
+    EXPECT_EQ(l.text, c.text);
+    EXPECT_LE(l.text.x + l.text.width, l.view.width - kMargin.width);
+    EXPECT_LE(l.text.y + l.text.height, l.view.height - kMargin.height);
+  }
+}
+
+// The error box stands in the middle of the view, its button inside it, whatever the
+// window's size.
+TEST(WindowLayout, TheErrorBoxIsInsideTheView) {
+  for (const PixelSize size : {kSmall, WholeBufferSize(kCell, kBar), PixelSize{1920, 1080}, PixelSize{200, 150}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    const WindowLayout l = LayOutWindow(size, kCell, kBar);
+    const ErrorBoxLayout box = LayOutErrorBox(l, 31);
+    EXPECT_GE(box.box.x, l.view.x);
+    EXPECT_GE(box.box.y, l.view.y);
+    EXPECT_LE(box.box.x + box.box.width, l.view.x + l.view.width);
+    EXPECT_LE(box.box.y + box.box.height, l.view.y + l.view.height);
+    EXPECT_NEAR(box.box.x + box.box.width / 2, l.view.width / 2, 1);
+    const PixelRect& ok = box.button;
+    EXPECT_TRUE(box.box.Contains(ok.x, ok.y) && box.box.Contains(ok.x + ok.width - 1, ok.y + ok.height - 1));
+    EXPECT_GE(ok.y, box.message.y + box.message.height);
   }
 }
 
@@ -140,7 +188,7 @@ TEST(WindowLayout, PartsOfABar) {
 }
 
 TEST(WindowLayout, PressingOnTheBars) {
-  const WindowLayout l = LayOutWindow({600, 16 + 19 * 20}, kCell, kBar);
+  const WindowLayout l = LayOutWindow(kSmall, kCell, kBar);
   const ViewState view{10, 20, l.view_rows, l.view_columns};  // 20 rows, 58 columns
   const int vx = l.vertical.rect.x + 8;
   const int hy = l.horizontal.rect.y + 8;
@@ -170,8 +218,10 @@ TEST(WindowLayout, PressingOnTheBars) {
 }
 
 TEST(WindowLayout, DraggingAThumbMovesTheViewWithThePointer) {
-  const WindowLayout l = LayOutWindow({600, 16 + 19 * 20}, kCell, kBar);
+  const WindowLayout l = LayOutWindow(kSmall, kCell, kBar);
   ViewState view{0, 0, l.view_rows, l.view_columns};
+  ASSERT_EQ(view.rows, 20);
+  const int row_ten = ThumbOf(l.vertical, kRows, 20, 10).start;
   BarMouse mouse;
   const int x = l.vertical.rect.x + 8;
   // Taken 10 pixels into the thumb, at the top.
@@ -183,10 +233,10 @@ TEST(WindowLayout, DraggingAThumbMovesTheViewWithThePointer) {
   view.top = 20;
   EXPECT_TRUE(mouse.Motion(l, view, x, 2000).empty());
   // Back to where the thumb for row 10 starts, held where it was taken.
-  EXPECT_EQ(mouse.Motion(l, view, x, 16 + 87 + 10), Times(10, ScrollCommand::kLineUp));
+  EXPECT_EQ(mouse.Motion(l, view, x, 16 + row_ten + 10), Times(10, ScrollCommand::kLineUp));
   view.top = 10;
   // Sideways motion while holding the vertical thumb does not move it.
-  EXPECT_TRUE(mouse.Motion(l, view, 0, 16 + 87 + 10).empty());
+  EXPECT_TRUE(mouse.Motion(l, view, 0, 16 + row_ten + 10).empty());
   mouse.Release();
   EXPECT_FALSE(mouse.Dragging());
   EXPECT_TRUE(mouse.Motion(l, view, x, 1000).empty());
