@@ -52,6 +52,14 @@ int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allo
   exit_steps.Add([&] {
     if (!run_time_error) console.RunFinishedState();
   });
+  // A run-time error ends the program through its report, wherever it happens: in play,
+  // or in the finished state, whose wait still sends out what is pending.
+  const auto report = [&](const RunTimeError& error) {
+    run_time_error = true;
+    exit_steps.Run();
+    host.ReportError(FormatRunTimeError(error));
+    return error.code;
+  };
 
   Toolkit toolkit(console);
   toolkit.HasBread = true;
@@ -64,15 +72,14 @@ int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allo
   } catch (const WindowClosed&) {
     return kExitBreakOrClose;
   } catch (const RunTimeError& error) {
-    run_time_error = true;
-    exit_steps.Run();
-    host.ReportError(FormatRunTimeError(error));
-    return error.code;
+    return report(error);
   }
   try {
     exit_steps.Run();
   } catch (const WindowClosed&) {
     // Closing the window is how the finished state ends anyway.
+  } catch (const RunTimeError& error) {
+    return report(error);
   }
   return code;
 }

@@ -183,5 +183,33 @@ TEST(ProgramEnd, AFailedWriteIsRunTimeError101) {
   EXPECT_EQ(host.EventsLeft(), 4u);
 }
 
+// A host whose output fails only once the game is over, when the finished state sends
+// out what is still pending (a disk filled up meanwhile, an output that broke).
+class FailingFinishHost : public ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  HostEvent WaitEvent(WaitKind kind) override {
+    if (kind == WaitKind::kFinished) throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
+    return ScriptedHost::WaitEvent(kind);
+  }
+};
+
+TEST(ProgramEnd, AWriteThatFailsInTheFinishedStateIsRunTimeError101) {
+  struct Case {
+    const char* name;
+    std::vector<HostEvent> script;
+  };
+  const std::vector<Case> cases = {
+      {"after Escape at the restart prompt", Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape)}},
+      {"after the break key", Keys(" ") + std::vector{HostEvent::Break()}},
+  };
+  for (const Case& c : cases) {
+    FailingFinishHost host(c.script);
+    EXPECT_EQ(RunProgram(host, StoryWith(SceneId::StrangerScene, DeathAfterQuiz)), 101) << c.name;
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"Runtime error 101 at 0001:0002."}) << c.name;
+    EXPECT_EQ(host.EventsLeft(), 0u) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kvarbunya
