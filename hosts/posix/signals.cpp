@@ -147,8 +147,12 @@ void HandleSuspend() {
   HandleUnlessIgnored(SIGTSTP, OnFlagSignal, 0);
 }
 
-bool TakeBreak() { return Take(break_flag); }
-bool TakeClose() { return Take(close_flag); }
+std::optional<HostEvent> TakeSignalEvent() {
+  if (Take(close_flag)) return HostEvent::Close();
+  if (Take(break_flag)) return HostEvent::Break();
+  return std::nullopt;
+}
+
 bool TakeResize() { return Take(resize_flag); }
 bool TakeSuspend() { return Take(suspend_flag); }
 bool TakeContinue() { return Take(continue_flag); }

@@ -12,7 +12,10 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+
+#include "console/host.h"
 
 namespace kvarbunya::posix {
 
@@ -39,9 +42,12 @@ void InstallSignals();
 // installs a handler of its own.
 void HandleSuspend();
 
+// The break or close signal that arrived, as the window's event, one per call, and
+// cleared: every host takes them here, so that all take them in one order. The close
+// comes first: it ends the program, whatever a break that came with it would have done.
+std::optional<HostEvent> TakeSignalEvent();
+
 // Each returns whether its signal arrived since the last call, and clears it.
-bool TakeBreak();
-bool TakeClose();
 bool TakeResize();
 bool TakeSuspend();
 bool TakeContinue();

@@ -118,9 +118,7 @@ std::optional<HostEvent> StreamHost::PendingSignal() {
   // Continued after a stop the game did not see coming (SIGSTOP): the shell has put its
   // own modes back meanwhile.
   if (posix::TakeContinue() && settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
-  if (posix::TakeClose()) return HostEvent::Close();
-  if (posix::TakeBreak()) return HostEvent::Break();
-  return std::nullopt;
+  return posix::TakeSignalEvent();
 }
 
 std::optional<HostEvent> StreamHost::PollEvent() { return PendingSignal(); }
