@@ -153,6 +153,8 @@ std::optional<HostEvent> TakeSignalEvent() {
   return std::nullopt;
 }
 
+bool BreakOrClosePending() { return break_flag != 0 || close_flag != 0; }
+
 bool TakeResize() { return Take(resize_flag); }
 bool TakeSuspend() { return Take(suspend_flag); }
 bool TakeContinue() { return Take(continue_flag); }

@@ -47,6 +47,9 @@ void HandleSuspend();
 // comes first: it ends the program, whatever a break that came with it would have done.
 std::optional<HostEvent> TakeSignalEvent();
 
+// Whether a break or close signal has arrived and not been taken yet; clears nothing.
+bool BreakOrClosePending();
+
 // Each returns whether its signal arrived since the last call, and clears it.
 bool TakeResize();
 bool TakeSuspend();

@@ -22,12 +22,14 @@ constexpr unsigned char kEndOfTransmission = 4;  // Ctrl+D
 constexpr unsigned char kDelete = 127;
 constexpr std::size_t kFlushThreshold = 1 << 14;
 
-// What became of a write: a closed output is the window going away; any other failure
-// is a run-time error.
+// What became of a write: a closed output is the window going away, and so is an output
+// that takes nothing more when a break or close signal comes (there is no showing the
+// rest of the game on it); any other failure is a run-time error.
 void Check(posix::WriteResult result) {
   switch (result) {
     case posix::WriteResult::kWritten: return;
-    case posix::WriteResult::kClosed: throw WindowClosed{};
+    case posix::WriteResult::kClosed:
+    case posix::WriteResult::kInterrupted: throw WindowClosed{};
     case posix::WriteResult::kFailed: throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
   }
 }
