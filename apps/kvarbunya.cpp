@@ -1,7 +1,5 @@
 // Кварбуня: the game in a terminal, or in a plain stream where there is none. The
 // consoles are tried in order; the first that starts shows the game.
-#include <memory>
-
 #include "hosts/posix/standard_fds.h"
 #include "hosts/stream/stream_host.h"
 #include "hosts/terminal/terminal_host.h"
@@ -11,9 +9,5 @@
 int main() {
   using namespace kvarbunya;
   posix::OpenStandardDescriptors();  // before anything opens a descriptor
-  using HostFactory = std::unique_ptr<ConsoleHost> (*)();
-  for (const HostFactory open : {OpenTerminalHost, OpenStreamHost}) {
-    if (const auto host = open()) return RunProgram(*host, StoryScenes());
-  }
-  return kExitBreakOrClose;  // the stream console always starts: never reached
+  return RunOnFirstConsole({OpenTerminalHost, OpenStreamHost}, StoryScenes());
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,60 @@ TEST(ProgramEnd, AWriteThatFailsInTheFinishedStateIsRunTimeError101) {
     EXPECT_EQ(RunProgram(host, StoryWith(SceneId::StrangerScene, DeathAfterQuiz)), 101) << c.name;
     EXPECT_EQ(host.Reports(), std::vector<std::string>{"Runtime error 101 at 0001:0002."}) << c.name;
     EXPECT_EQ(host.EventsLeft(), 0u) << c.name;
+  }
+}
+
+SceneOutcome NoMemoryInPlay(Toolkit&) { throw std::bad_alloc(); }
+
+// A host with no memory left even for the report.
+class NoMemoryToReportHost : public ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  void ReportError(std::string_view) override { throw std::bad_alloc(); }
+};
+
+TEST(ProgramEnd, NoMemoryOnceTheGameRunsIsRunTimeError203) {
+  const auto scenes = StoryWith(SceneId::StrangerScene, NoMemoryInPlay);
+  {
+    ScriptedHost host(Keys(" 4"));
+    EXPECT_EQ(RunProgram(host, scenes), 203);
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"Runtime error 203 at 0003:0001."});
+    EXPECT_FALSE(host.SawFinished());
+  }
+  // Where not even the report can be shown, it is one line on standard error.
+  NoMemoryToReportHost host(Keys(" 4"));
+  ::testing::internal::CaptureStderr();
+  const int code = RunProgram(host, scenes);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Runtime error 203 at 0003:0001.\n");
+  EXPECT_EQ(code, 203);
+}
+
+std::unique_ptr<ConsoleHost> NoConsoleHere() { return nullptr; }
+std::unique_ptr<ConsoleHost> NoMemoryToStart() { throw std::bad_alloc(); }
+std::unique_ptr<ConsoleHost> ConsoleThatEndsAtEscape() {
+  return std::make_unique<ScriptedHost>(Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape), HostEvent::Close()});
+}
+
+TEST(ProgramStart, TheFirstConsoleThatStartsShowsTheGameAndNoMemoryToStartIs203) {
+  struct Case {
+    const char* name;
+    std::initializer_list<ConsoleFactory> consoles;
+    int code;
+    std::string error_output;
+  };
+  const std::vector<Case> cases = {
+      {"the first starts", {ConsoleThatEndsAtEscape, NoMemoryToStart}, 0, ""},
+      {"the second starts", {NoConsoleHere, ConsoleThatEndsAtEscape}, 0, ""},
+      {"no memory to start the first", {NoMemoryToStart, ConsoleThatEndsAtEscape}, 203,
+       "Runtime error 203 at 0001:0001.\n"},
+      {"no memory to start the second", {NoConsoleHere, NoMemoryToStart}, 203, "Runtime error 203 at 0001:0001.\n"},
+      {"none starts", {NoConsoleHere}, 255, ""},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const int code = RunOnFirstConsole(c.consoles, StoryWith(SceneId::StrangerScene, DeathAfterQuiz));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error_output) << c.name;
+    EXPECT_EQ(code, c.code) << c.name;
   }
 }
 

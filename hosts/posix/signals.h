@@ -31,6 +31,9 @@ namespace kvarbunya::posix {
 // - Every other signal whose default ends the process (SIGSEGV, SIGABRT, SIGQUIT,
 //   SIGUSR1, SIGALRM, SIGXCPU, the real-time signals...) restores the terminal (see
 //   ArmCrashRestore) and ends the program as it would have.
+// - std::terminate with nothing thrown while memory has run out (the exception for a
+//   failed allocation could not be made) puts the terminal back and ends the program
+//   with 203 and one line on standard error; any other std::terminate is as before.
 // A signal that was ignored when the game started stays ignored (under nohup, SIGHUP;
 // in a shell's background job, SIGINT and SIGQUIT), except for the faults a crash is
 // made of, which the kernel delivers anyway.
