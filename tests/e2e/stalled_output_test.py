@@ -8,11 +8,13 @@ output blocks or is non-blocking (the wait for room is then a poll of its own).
 
 Usage: stalled_output_test.py PATH_TO_KVARBUNYA [unittest arguments]
 """
+import array
 import fcntl
 import os
 import signal
 import subprocess
 import sys
+import termios
 import threading
 import time
 import unittest
@@ -20,21 +22,19 @@ import unittest
 GAME = None
 DEADLINE = 10.0  # a guard against a hang, never a measure of speed
 
-# System call numbers on x86-64, read from /proc/PID/syscall: where the game waits.
-WRITE, POLL = 1, 7
-
-
-def waiting_on_output(pid):
-    """Whether the game sits in a write to, or a poll on, its standard output."""
+def stalled(read_end, pid):
+    """Whether the game sleeps with its output all but full: in the write, or the wait for
+    room (its input never runs dry, so it waits for nothing else). A pipe takes its bytes
+    a page at a time, so a full one may hold a little less than its size."""
+    held = array.array("i", [0])
+    fcntl.ioctl(read_end, termios.FIONREAD, held)
+    if held[0] < fcntl.fcntl(read_end, fcntl.F_GETPIPE_SZ) - 2 * 4096:
+        return False
     try:
-        with open(f"/proc/{pid}/syscall") as f:
-            fields = f.read().split()
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "S"
     except OSError:
         return False
-    if not fields or not fields[0].isdigit():
-        return False
-    number = int(fields[0])
-    return number == WRITE and int(fields[1], 16) == 1 or number == POLL
 
 
 class StalledOutput(unittest.TestCase):
@@ -60,7 +60,7 @@ class StalledOutput(unittest.TestCase):
 
         threading.Thread(target=feed, daemon=True).start()
         end = time.monotonic() + DEADLINE
-        while not waiting_on_output(game.pid):
+        while not stalled(read_end, game.pid):
             self.assertIsNone(game.poll(), "the game ended before its output was full")
             self.assertLess(time.monotonic(), end, "the game never filled its output")
             time.sleep(0.01)
