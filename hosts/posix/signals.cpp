@@ -13,7 +13,6 @@
 #include <exception>
 
 #include "console/runtime_error.h"
-
 #include "hosts/posix/standard_fds.h"
 
 namespace kvarbunya::posix {
