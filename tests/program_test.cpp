@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -245,23 +246,28 @@ std::unique_ptr<ConsoleHost> ConsoleThatEndsAtEscape() {
 }
 
 TEST(ProgramStart, TheFirstConsoleThatStartsShowsTheGameAndNoMemoryToStartIs203) {
+  const SceneTable scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
   struct Case {
     const char* name;
-    std::initializer_list<ConsoleFactory> consoles;
+    std::function<int()> run;  // the consoles' list lives only as long as the call
     int code;
     std::string error_output;
   };
   const std::vector<Case> cases = {
-      {"the first starts", {ConsoleThatEndsAtEscape, NoMemoryToStart}, 0, ""},
-      {"the second starts", {NoConsoleHere, ConsoleThatEndsAtEscape}, 0, ""},
-      {"no memory to start the first", {NoMemoryToStart, ConsoleThatEndsAtEscape}, 203,
+      {"the first starts", [&] { return RunOnFirstConsole({ConsoleThatEndsAtEscape, NoMemoryToStart}, scenes); },
+       0, ""},
+      {"the second starts", [&] { return RunOnFirstConsole({NoConsoleHere, ConsoleThatEndsAtEscape}, scenes); },
+       0, ""},
+      {"no memory to start the first",
+       [&] { return RunOnFirstConsole({NoMemoryToStart, ConsoleThatEndsAtEscape}, scenes); }, 203,
        "Runtime error 203 at 0001:0001.\n"},
-      {"no memory to start the second", {NoConsoleHere, NoMemoryToStart}, 203, "Runtime error 203 at 0001:0001.\n"},
-      {"none starts", {NoConsoleHere}, 255, ""},
+      {"no memory to start the second", [&] { return RunOnFirstConsole({NoConsoleHere, NoMemoryToStart}, scenes); },
+       203, "Runtime error 203 at 0001:0001.\n"},
+      {"none starts", [&] { return RunOnFirstConsole({NoConsoleHere}, scenes); }, 255, ""},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();
-    const int code = RunOnFirstConsole(c.consoles, StoryWith(SceneId::StrangerScene, DeathAfterQuiz));
+    const int code = c.run();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error_output) << c.name;
     EXPECT_EQ(code, c.code) << c.name;
   }
