@@ -1,7 +1,5 @@
 // Кварбуня: the game in a terminal, or in a plain stream where there is none. The
 // consoles are tried in order; the first that starts shows the game.
-#include <memory>
-
 #include "apps/command_line.h"
 #include "hosts/posix/standard_fds.h"
 #include "hosts/stream/stream_host.h"
@@ -13,9 +11,5 @@ int main(int argc, char** argv) {
   using namespace kvarbunya;
   if (const auto code = HandleCommandLine(argc, argv, "kvarbunya")) return *code;
   posix::OpenStandardDescriptors();  // before anything opens a descriptor
-  using HostFactory = std::unique_ptr<ConsoleHost> (*)();
-  for (const HostFactory open : {OpenTerminalHost, OpenStreamHost}) {
-    if (const auto host = open()) return RunProgram(*host, StoryScenes());
-  }
-  return kExitBreakOrClose;  // the stream console always starts: never reached
+  return RunOnFirstConsole({OpenTerminalHost, OpenStreamHost}, StoryScenes());
 }

@@ -1,8 +1,6 @@
 // Кварбуня in a desktop window. The consoles are tried in order; the first that starts
 // shows the game: the window, then, where no window opens (no display), the terminal,
 // then the plain stream.
-#include <memory>
-
 #include "apps/command_line.h"
 #include "hosts/stream/stream_host.h"
 #include "hosts/terminal/terminal_host.h"
@@ -13,9 +11,5 @@
 int main(int argc, char** argv) {
   using namespace kvarbunya;
   if (const auto code = HandleCommandLine(argc, argv, "kvarbunya-window")) return *code;
-  using HostFactory = std::unique_ptr<ConsoleHost> (*)();
-  for (const HostFactory open : {OpenWindowHost, OpenTerminalHost, OpenStreamHost}) {
-    if (const auto host = open()) return RunProgram(*host, StoryScenes());
-  }
-  return kExitBreakOrClose;  // the stream console always starts: never reached
+  return RunOnFirstConsole({OpenWindowHost, OpenTerminalHost, OpenStreamHost}, StoryScenes());
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "console/runtime_error.h"
@@ -9,10 +10,30 @@
 
 namespace kvarbunya {
 
-std::string FormatRunTimeError(const RunTimeError& error) {
-  char text[64];
+namespace {
+
+using ReportText = char[64];
+
+// Needs no memory of its own: the report of no memory is formatted with this.
+void Format(const RunTimeError& error, ReportText& text) {
   std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", error.code,
                 unsigned{error.unit}, unsigned{error.operation});
+}
+
+// The report where no console can show it: one line on standard error, which is
+// unbuffered, so that writing it takes no memory.
+void ReportOnStandardError(const RunTimeError& error) {
+  ReportText text;
+  Format(error, text);
+  std::fputs(text, stderr);
+  std::fputs("\n", stderr);
+}
+
+}  // namespace
+
+std::string FormatRunTimeError(const RunTimeError& error) {
+  ReportText text;
+  Format(error, text);
   return text;
 }
 
@@ -52,6 +73,19 @@ int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allo
   exit_steps.Add([&] {
     if (!run_time_error) console.RunFinishedState();
   });
+  // A run-time error ends the program through its report, wherever it happens: in play,
+  // or in the finished state, whose wait still sends out what is pending.
+  const auto report = [&](const RunTimeError& error) {
+    run_time_error = true;
+    try {
+      exit_steps.Run();
+      host.ReportError(FormatRunTimeError(error));
+    } catch (const std::bad_alloc&) {
+      ReportOnStandardError(error);
+    }
+    return error.code;
+  };
+  constexpr RunTimeError kNoMemory{kErrorOutOfMemory, kUnitProgram, kOpGoOn};
 
   Toolkit toolkit(console);
   int code = kExitNormal;
@@ -63,17 +97,35 @@ int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allo
   } catch (const WindowClosed&) {
     return kExitBreakOrClose;
   } catch (const RunTimeError& error) {
-    run_time_error = true;
-    exit_steps.Run();
-    host.ReportError(FormatRunTimeError(error));
-    return error.code;
+    return report(error);
+  } catch (const std::bad_alloc&) {
+    return report(kNoMemory);
   }
   try {
     exit_steps.Run();
   } catch (const WindowClosed&) {
     // Closing the window is how the finished state ends anyway.
+  } catch (const RunTimeError& error) {
+    return report(error);
+  } catch (const std::bad_alloc&) {
+    return report(kNoMemory);
   }
   return code;
+}
+
+int RunOnFirstConsole(std::initializer_list<ConsoleFactory> consoles, const SceneTable& scenes) {
+  for (const ConsoleFactory open : consoles) {
+    std::unique_ptr<ConsoleHost> host;
+    try {
+      host = open();
+    } catch (const std::bad_alloc&) {
+      constexpr RunTimeError kNoMemoryToOpen{kErrorOutOfMemory, kUnitConsole, kOpOpenWindow};
+      ReportOnStandardError(kNoMemoryToOpen);
+      return kNoMemoryToOpen.code;
+    }
+    if (host) return RunProgram(*host, scenes);
+  }
+  return kExitBreakOrClose;
 }
 
 }  // namespace kvarbunya

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,93 @@ TEST(ProgramEnd, AFailedWriteIsRunTimeError101) {
   EXPECT_EQ(host.Reports(), std::vector<std::string>{"Runtime error 101 at 0001:0002."});
   EXPECT_FALSE(host.SawFinished());
   EXPECT_EQ(host.EventsLeft(), 4u);
+}
+
+// A host whose output fails only once the game is over, when the finished state sends
+// out what is still pending (a disk filled up meanwhile, an output that broke).
+class FailingFinishHost : public ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  HostEvent WaitEvent(WaitKind kind) override {
+    if (kind == WaitKind::kFinished) throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
+    return ScriptedHost::WaitEvent(kind);
+  }
+};
+
+TEST(ProgramEnd, AWriteThatFailsInTheFinishedStateIsRunTimeError101) {
+  struct Case {
+    const char* name;
+    std::vector<HostEvent> script;
+  };
+  const std::vector<Case> cases = {
+      {"after Escape at the restart prompt", Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape)}},
+      {"after the break key", Keys(" ") + std::vector{HostEvent::Break()}},
+  };
+  for (const Case& c : cases) {
+    FailingFinishHost host(c.script);
+    EXPECT_EQ(RunProgram(host, StoryWith(SceneId::StrangerScene, DeathAfterQuiz)), 101) << c.name;
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"Runtime error 101 at 0001:0002."}) << c.name;
+    EXPECT_EQ(host.EventsLeft(), 0u) << c.name;
+  }
+}
+
+SceneOutcome NoMemoryInPlay(Toolkit&) { throw std::bad_alloc(); }
+
+// A host with no memory left even for the report.
+class NoMemoryToReportHost : public ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  void ReportError(std::string_view) override { throw std::bad_alloc(); }
+};
+
+TEST(ProgramEnd, NoMemoryOnceTheGameRunsIsRunTimeError203) {
+  const auto scenes = StoryWith(SceneId::StrangerScene, NoMemoryInPlay);
+  {
+    ScriptedHost host(Keys(" 4"));
+    EXPECT_EQ(RunProgram(host, scenes), 203);
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"Runtime error 203 at 0003:0001."});
+    EXPECT_FALSE(host.SawFinished());
+  }
+  // Where not even the report can be shown, it is one line on standard error.
+  NoMemoryToReportHost host(Keys(" 4"));
+  ::testing::internal::CaptureStderr();
+  const int code = RunProgram(host, scenes);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Runtime error 203 at 0003:0001.\n");
+  EXPECT_EQ(code, 203);
+}
+
+std::unique_ptr<ConsoleHost> NoConsoleHere() { return nullptr; }
+std::unique_ptr<ConsoleHost> NoMemoryToStart() { throw std::bad_alloc(); }
+std::unique_ptr<ConsoleHost> ConsoleThatEndsAtEscape() {
+  return std::make_unique<ScriptedHost>(Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape), HostEvent::Close()});
+}
+
+TEST(ProgramStart, TheFirstConsoleThatStartsShowsTheGameAndNoMemoryToStartIs203) {
+  const SceneTable scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
+  struct Case {
+    const char* name;
+    std::function<int()> run;  // the consoles' list lives only as long as the call
+    int code;
+    std::string error_output;
+  };
+  const std::vector<Case> cases = {
+      {"the first starts", [&] { return RunOnFirstConsole({ConsoleThatEndsAtEscape, NoMemoryToStart}, scenes); },
+       0, ""},
+      {"the second starts", [&] { return RunOnFirstConsole({NoConsoleHere, ConsoleThatEndsAtEscape}, scenes); },
+       0, ""},
+      {"no memory to start the first",
+       [&] { return RunOnFirstConsole({NoMemoryToStart, ConsoleThatEndsAtEscape}, scenes); }, 203,
+       "Runtime error 203 at 0001:0001.\n"},
+      {"no memory to start the second", [&] { return RunOnFirstConsole({NoConsoleHere, NoMemoryToStart}, scenes); },
+       203, "Runtime error 203 at 0001:0001.\n"},
+      {"none starts", [&] { return RunOnFirstConsole({NoConsoleHere}, scenes); }, 255, ""},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const int code = c.run();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error_output) << c.name;
+    EXPECT_EQ(code, c.code) << c.name;
+  }
 }
 
 }  // namespace

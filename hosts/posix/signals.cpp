@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 
+#include "console/runtime_error.h"
 #include "hosts/posix/standard_fds.h"
 
 namespace kvarbunya::posix {
@@ -45,7 +48,8 @@ extern "C" void OnFlagSignal(int sig) {
   Wake();
 }
 
-extern "C" void OnCrashSignal(int sig) {
+// Puts the terminal back with the armed restore, once; async-signal-safe.
+void RestoreAsArmed() {
   if (crash_armed.exchange(false)) {
     const char* data = crash_restore.bytes.data();
     std::size_t left = crash_restore.length;
@@ -58,6 +62,10 @@ extern "C" void OnCrashSignal(int sig) {
     }
     if (crash_restore.settings_fd >= 0) tcsetattr(crash_restore.settings_fd, TCSANOW, &crash_restore.settings);
   }
+}
+
+extern "C" void OnCrashSignal(int sig) {
+  RestoreAsArmed();
   // SA_RESETHAND has put the default action back: let the signal end the process.
   raise(sig);
 }
@@ -102,6 +110,29 @@ constexpr int kOtherFatalSignals[] = {
 #endif
 };
 
+std::terminate_handler terminate_as_before = nullptr;
+
+bool NoMemoryLeft() {
+  void* some = std::malloc(256);
+  std::free(some);
+  return some == nullptr;
+}
+
+// The program ends through std::terminate with nothing thrown: where memory has run out,
+// that is the C++ run-time failing to make even the exception for a failed allocation,
+// and the game ends as for no memory, with the terminal put back and one line of its
+// own. Anything else ends as it did before (a message, and SIGABRT).
+[[noreturn]] void OnTerminate() {
+  if (!std::current_exception() && NoMemoryLeft()) {
+    RestoreAsArmed();
+    static constexpr char kLine[] = "Runtime error 203: no memory left, not even for its report.\n";
+    [[maybe_unused]] const auto n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(kErrorOutOfMemory);
+  }
+  if (terminate_as_before != nullptr) terminate_as_before();
+  std::abort();
+}
+
 bool Take(volatile std::sig_atomic_t& flag) {
   if (!flag) return false;
   flag = 0;
@@ -140,6 +171,7 @@ void InstallSignals() {
   for (const int sig : kCrashSignals) Handle(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   for (const int sig : kOtherFatalSignals) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  terminate_as_before = std::set_terminate(OnTerminate);
 }
 
 void HandleSuspend() {
@@ -147,8 +179,14 @@ void HandleSuspend() {
   HandleUnlessIgnored(SIGTSTP, OnFlagSignal, 0);
 }
 
-bool TakeBreak() { return Take(break_flag); }
-bool TakeClose() { return Take(close_flag); }
+std::optional<HostEvent> TakeSignalEvent() {
+  if (Take(close_flag)) return HostEvent::Close();
+  if (Take(break_flag)) return HostEvent::Break();
+  return std::nullopt;
+}
+
+bool BreakOrClosePending() { return break_flag != 0 || close_flag != 0; }
+
 bool TakeResize() { return Take(resize_flag); }
 bool TakeSuspend() { return Take(suspend_flag); }
 bool TakeContinue() { return Take(continue_flag); }

@@ -12,7 +12,10 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+
+#include "console/host.h"
 
 namespace kvarbunya::posix {
 
@@ -28,6 +31,9 @@ namespace kvarbunya::posix {
 // - Every other signal whose default ends the process (SIGSEGV, SIGABRT, SIGQUIT,
 //   SIGUSR1, SIGALRM, SIGXCPU, the real-time signals...) restores the terminal (see
 //   ArmCrashRestore) and ends the program as it would have.
+// - std::terminate with nothing thrown while memory has run out (the exception for a
+//   failed allocation could not be made) puts the terminal back and ends the program
+//   with 203 and one line on standard error; any other std::terminate is as before.
 // A signal that was ignored when the game started stays ignored (under nohup, SIGHUP;
 // in a shell's background job, SIGINT and SIGQUIT), except for the faults a crash is
 // made of, which the kernel delivers anyway.
@@ -39,9 +45,15 @@ void InstallSignals();
 // installs a handler of its own.
 void HandleSuspend();
 
+// The break or close signal that arrived, as the window's event, one per call, and
+// cleared: every host takes them here, so that all take them in one order. The close
+// comes first: it ends the program, whatever a break that came with it would have done.
+std::optional<HostEvent> TakeSignalEvent();
+
+// Whether a break or close signal has arrived and not been taken yet; clears nothing.
+bool BreakOrClosePending();
+
 // Each returns whether its signal arrived since the last call, and clears it.
-bool TakeBreak();
-bool TakeClose();
 bool TakeResize();
 bool TakeSuspend();
 bool TakeContinue();

@@ -2,7 +2,7 @@
 // a thread that sleeps on the signals' wake-up and, each time a signal wakes it, calls
 // `post`, which puts an event into that queue. A signal handler cannot post such an
 // event itself: posting is not async-signal-safe. The host then takes the flags
-// (TakeBreak, TakeClose, TakeResize) when it sees the posted event.
+// (TakeSignalEvent, TakeResize) when it sees the posted event.
 #pragma once
 
 #include <functional>

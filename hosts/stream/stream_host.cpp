@@ -23,12 +23,14 @@ namespace {
 
 constexpr std::size_t kFlushThreshold = 1 << 14;
 
-// What became of a write: a closed output is the window going away; any other failure
-// is a run-time error.
+// What became of a write: a closed output is the window going away, and so is an output
+// that takes nothing more when a break or close signal comes (there is no showing the
+// rest of the game on it); any other failure is a run-time error.
 void Check(posix::WriteResult result) {
   switch (result) {
     case posix::WriteResult::kWritten: return;
-    case posix::WriteResult::kClosed: throw WindowClosed{};
+    case posix::WriteResult::kClosed:
+    case posix::WriteResult::kInterrupted: throw WindowClosed{};
     case posix::WriteResult::kFailed: throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
   }
 }
@@ -146,9 +148,7 @@ std::optional<HostEvent> StreamHost::PendingSignal() {
     known_waiting_ = 0;
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
   }
-  if (posix::TakeClose()) return HostEvent::Close();
-  if (posix::TakeBreak()) return HostEvent::Break();
-  return std::nullopt;
+  return posix::TakeSignalEvent();
 }
 
 std::optional<HostEvent> StreamHost::PollEvent() { return PendingSignal(); }

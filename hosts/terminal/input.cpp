@@ -30,8 +30,7 @@ TerminalInputWait::TerminalInputWait(int input_fd, int wake_fd, int sequence_gap
 std::optional<TerminalRead> TerminalInputWait::Next() {
   if (posix::TakeSuspend()) return TerminalRead::Of(TerminalRead::Kind::kSuspend);
   if (posix::TakeContinue()) return TerminalRead::Of(TerminalRead::Kind::kResume);
-  if (posix::TakeClose()) return TerminalRead::Event(HostEvent::Close());
-  if (posix::TakeBreak()) return TerminalRead::Event(HostEvent::Break());
+  if (const auto event = posix::TakeSignalEvent()) return TerminalRead::Event(*event);
   if (posix::TakeResize()) return TerminalRead::Resize();
   if (!pending_.empty()) {
     const TerminalRead read = pending_.front();

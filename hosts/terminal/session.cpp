@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "console/cp1251.h"
@@ -109,6 +110,8 @@ std::string LocaleBytes(std::string_view cp1251) {
   return out;
 }
 
+constexpr std::size_t kRoomToStartCurses = std::size_t{1} << 20;
+
 }  // namespace
 
 std::unique_ptr<TerminalSession> TerminalSession::Open() {
@@ -121,6 +124,12 @@ std::unique_ptr<TerminalSession> TerminalSession::Open() {
   struct termios settings;
   const bool have_settings = tcgetattr(STDIN_FILENO, &settings) == 0;
   TakeTheTerminalsSize();
+  // ncurses 6.4 does not check all its allocations while it starts: with too little
+  // memory left, newterm reads through a null pointer. It starts only where room for
+  // more than it takes can be had (the room is handed back for it to use).
+  void* room = std::malloc(kRoomToStartCurses);
+  if (room == nullptr) throw std::bad_alloc();
+  std::free(room);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen != nullptr && !HasString("cup")) {  // a terminal that cannot place the cursor
     endwin();

@@ -199,8 +199,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
 
 void WindowHost::Take(const SDL_Event& event) {
   if (event.type == session_->WakeEvent()) {
-    if (posix::TakeBreak()) ready_.push_back(HostEvent::Break());
-    if (posix::TakeClose()) ready_.push_back(HostEvent::Close());
+    while (const auto signalled = posix::TakeSignalEvent()) ready_.push_back(*signalled);
     posix::TakeResize();  // a terminal's size: nothing to do with the window
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/runtime_error.h"
 
 namespace kvarbunya::fuzz {
 
@@ -45,8 +46,22 @@ void FuzzHost::CheckWindow() const {
   KV_FUZZ_CHECK(w->QueuedKeys() <= ConsoleWindow::kTypeAheadLimit, "type-ahead");
 }
 
+void FuzzHost::FailIfAsked() {
+  if (!fail_next_output_) return;
+  fail_next_output_ = false;
+  write_failed_ = true;
+  throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
+}
+
+HostEvent FuzzHost::Deliver(HostEvent event) {
+  const bool ends = event.type == HostEvent::Type::kBreak || event.type == HostEvent::Type::kClose;
+  if (ends && !finished_ && !first_end_in_play_) first_end_in_play_ = event.type;
+  return event;
+}
+
 void FuzzHost::LineWritten(std::string_view text) {
   KV_FUZZ_CHECK(!finished_, text);  // nothing is printed once the game is over
+  FailIfAsked();
   // A story line is at most 103 characters; a typed line, what the run-time takes.
   const std::size_t limit = in_typed_line_ ? ConsoleWindow::kTypedLineLimit : kLongestStoryLine;
   KV_FUZZ_CHECK(text.size() <= limit, text);
@@ -81,6 +96,9 @@ std::optional<HostEvent> FuzzHost::NextEvent() {
     }
     case 9: return HostEvent::Break();
     case 10: return HostEvent::Close();
+    case 11:
+      fail_next_output_ = true;
+      return NextEvent();
     default:
       if (!Cp1251ToUnicode(command)) return NextEvent();
       return HostEvent::Key(command);
@@ -91,7 +109,7 @@ std::optional<HostEvent> FuzzHost::PollEvent() {
   CheckWindow();
   if (next_ < size_ && data_[next_] == kTypeAhead) {
     ++next_;
-    return NextEvent();
+    if (const auto event = NextEvent()) return Deliver(*event);
   }
   return std::nullopt;
 }
@@ -109,13 +127,18 @@ HostEvent FuzzHost::WaitEvent(WaitKind kind) {
     }
   }
   in_typed_line_ = kind == WaitKind::kTypedLine;
-  if (--waits_left_ < 0) return HostEvent::Close();
+  FailIfAsked();  // what is pending goes out before the wait
+  if (--waits_left_ < 0) return Deliver(HostEvent::Close());
   if (next_ < size_ && data_[next_] == kTypeAhead) ++next_;
-  return NextEvent().value_or(HostEvent::Close());
+  const HostEvent event = NextEvent().value_or(HostEvent::Close());
+  FailIfAsked();  // asked for by the bytes just read: the wait's own flush fails
+  return Deliver(event);
 }
 
 void FuzzHost::ReportError(std::string_view message) {
   KV_FUZZ_CHECK(message.rfind("Runtime error ", 0) == 0, message);
+  KV_FUZZ_CHECK(!report_, message);  // one report, and then the end
+  report_ = std::string(message);
   CheckWindow();
 }
 

@@ -3,7 +3,9 @@
 //
 // The bytes, read in order: a byte is the key with that code, except two prefixes.
 //   0xFF, then a byte: 0-7 a scroll command, 8 a resize (two more bytes: rows, columns),
-//         9 the break key, 10 the window closed; any other, the key with that code.
+//         9 the break key, 10 the window closed, 11 the output failing: the next line
+//         written, or the next wait (which sends out what is pending, as a stream's
+//         does), fails with the run-time error 101; any other, the key with that code.
 //   0xFE: the event after it comes as type-ahead, from PollEvent while text prints.
 // 0x98, which CP1251 leaves unassigned, is no key: no host delivers it, so it is skipped.
 // When the bytes or the budget of waits run out, the window is closed.
@@ -48,8 +50,19 @@ class FuzzHost : public ConsoleHost {
   const std::string& LastLine() const { return last_line_; }
   std::size_t Lines() const { return lines_; }
 
+  // How the run went, for the exit code to be checked against: whether a write failed,
+  // the first break or close the game was given before it was over, whether the
+  // finished state came, and the report shown, if any.
+  bool WriteFailed() const { return write_failed_; }
+  std::optional<HostEvent::Type> FirstEndInPlay() const { return first_end_in_play_; }
+  bool SawFinished() const { return finished_; }
+  const std::optional<std::string>& Report() const { return report_; }
+
  private:
   std::optional<HostEvent> NextEvent();
+  // Notes the event handed to the game, and returns it.
+  HostEvent Deliver(HostEvent event);
+  void FailIfAsked();
   void CheckWindow() const;
 
   const std::uint8_t* data_;
@@ -60,6 +73,10 @@ class FuzzHost : public ConsoleHost {
   bool finished_ = false;
   std::string last_line_;
   std::size_t lines_ = 0;
+  bool fail_next_output_ = false;
+  bool write_failed_ = false;
+  std::optional<HostEvent::Type> first_end_in_play_;
+  std::optional<std::string> report_;
 };
 
 }  // namespace kvarbunya::fuzz

@@ -62,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     read = toolkit.ReadNumberLine();
   } catch (const RunTimeError& error) {
+    if (host.WriteFailed()) {
+      KV_FUZZ_CHECK(error.code == kErrorWriteFault, "a failed write");  // the bytes failed the output
+      return 0;
+    }
     KV_FUZZ_CHECK(error.code == kErrorInvalidNumber, "the only error of a typed number");
   } catch (const WindowClosed&) {
     return 0;

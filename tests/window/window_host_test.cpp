@@ -140,6 +140,14 @@ TEST_F(WindowHostTest, SignalsWakeTheWait) {
   }
 }
 
+// Both signals before the window looks: the close comes first, as in every console.
+TEST_F(WindowHostTest, ACloseAndABreakTogetherComeCloseFirst) {
+  std::raise(SIGINT);
+  std::raise(SIGTERM);
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kKey), HostEvent::Close());
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Break());
+}
+
 // Whether a cell band of the window's pixels holds any ink.
 bool Inked(SDL_Surface* surface, const PixelRect& band) {
   for (int y = band.y; y < band.y + band.height; ++y) {
