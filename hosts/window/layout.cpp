@@ -131,7 +131,7 @@ std::vector<HostEvent> BarMouse::Motion(const WindowLayout& layout, const ViewSt
   return events;
 }
 
-ErrorBoxLayout LayOutErrorBox(const WindowLayout& layout, int message_length) {
+ErrorBoxRects LayOutErrorBox(const WindowLayout& layout, int message_length) {
   const PixelSize cell = layout.cell;
   const PixelRect& view = layout.view;
   // Two cells around the message, room for a caption and a button, the whole within the
@@ -139,7 +139,7 @@ ErrorBoxLayout LayOutErrorBox(const WindowLayout& layout, int message_length) {
   const int columns = std::max(message_length, 20) + 4;
   const int width = std::min(columns * cell.width, std::max(view.width - cell.width, cell.width));
   const int height = std::min(7 * cell.height, std::max(view.height, cell.height));
-  ErrorBoxLayout box;
+  ErrorBoxRects box;
   box.box = {view.x + (view.width - width) / 2, view.y + (view.height - height) / 2, width, height};
   box.caption = {box.box.x, box.box.y, width, cell.height + cell.height / 2};
   box.message = {box.box.x + 2 * cell.width, box.caption.y + box.caption.height + cell.height,

@@ -120,13 +120,13 @@ class BarMouse {
 
 // The run-time error's box, drawn over the text in the middle of the view: a caption
 // bar, the message and one OK button, all in the console's cells.
-struct ErrorBoxLayout {
+struct ErrorBoxRects {
   PixelRect box;
   PixelRect caption;  // the bar along its top
   PixelRect message;  // where the message's one line starts; cut where it is longer
   PixelRect button;
 };
-ErrorBoxLayout LayOutErrorBox(const WindowLayout& layout, int message_length);
+ErrorBoxRects LayOutErrorBox(const WindowLayout& layout, int message_length);
 
 // The wheel: three lines a notch, up for a positive `dy`; sideways for `dx` (right when
 // positive) or, with Shift held, for `dy`.

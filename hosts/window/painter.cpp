@@ -134,7 +134,7 @@ void WindowPainter::DrawString(const std::string& utf8, int x, int y, const Pixe
 }
 
 void WindowPainter::DrawErrorBox(const WindowLayout& layout, const std::string& message) {
-  const ErrorBoxLayout box = LayOutErrorBox(layout, int(message.size()));
+  const ErrorBoxRects box = LayOutErrorBox(layout, int(message.size()));
   const PixelRect& b = box.box;
   Fill(renderer_, kBoxEdge, {b.x - 1, b.y - 1, b.width + 2, b.height + 2});
   Fill(renderer_, kPaper, b);

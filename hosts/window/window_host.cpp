@@ -398,10 +398,11 @@ void WindowHost::ReportError(std::string_view message) {
 
 bool WindowHost::DismissesBox(const SDL_Event& event) {
   if (event.type == session_->WakeEvent()) {
-    const bool broke = posix::TakeBreak();
-    const bool closed = posix::TakeClose();
+    // A break or a close dismisses the box alike: take both, whichever came.
+    bool signalled = false;
+    while (posix::TakeSignalEvent()) signalled = true;
     posix::TakeResize();
-    return broke || closed;
+    return signalled;
   }
   switch (event.type) {
     case SDL_QUIT:

@@ -27,7 +27,7 @@ char Continuation(std::uint8_t b) { return static_cast<char>(0x80 | (b & 0x3F));
 
 // Builds, from the fuzzer's bytes, input of whole characters and broken pieces, and the
 // keys it must come to: the characters' own, in order.
-void CheckBrokenUtf8(std::string_view bytes, bool from_terminal) {
+void CheckBrokenUtf8(std::string_view bytes, kvarbunya::InputSource source) {
   std::string input;
   std::string keys;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -90,7 +90,7 @@ void CheckBrokenUtf8(std::string_view bytes, bool from_terminal) {
       }
     }
   }
-  kvarbunya::StreamInputDecoder decoder(from_terminal);
+  kvarbunya::StreamInputDecoder decoder(source);
   std::string got;
   for (const char c : input) {
     const auto event = decoder.Feed(static_cast<unsigned char>(c));
@@ -149,6 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   KV_FUZZ_CHECK(keys == expected, text);
 
-  CheckBrokenUtf8(bytes, from_terminal);
+  CheckBrokenUtf8(bytes, source);
   return 0;
 }

@@ -110,7 +110,7 @@ TEST(WindowLayout, TheErrorBoxIsInsideTheView) {
   for (const PixelSize size : {kSmall, WholeBufferSize(kCell, kBar), PixelSize{1920, 1080}, PixelSize{200, 150}}) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     const WindowLayout l = LayOutWindow(size, kCell, kBar);
-    const ErrorBoxLayout box = LayOutErrorBox(l, 31);
+    const ErrorBoxRects box = LayOutErrorBox(l, 31);
     EXPECT_GE(box.box.x, l.view.x);
     EXPECT_GE(box.box.y, l.view.y);
     EXPECT_LE(box.box.x + box.box.width, l.view.x + l.view.width);
