@@ -231,12 +231,17 @@ void TerminalSession::Restore() {
   if (restored_) return;
   restored_ = true;
   posix::DisarmCrashRestore();
-  if (mouse_) mousemask(0, nullptr);
+  if (mouse_) {
+    // Every mouse mode the terminal may be in, off; then what it sent before it saw that
+    // is read and dropped while the input is still raw, so that none of it reaches the
+    // shell, nor is echoed on its way there.
+    mousemask(0, nullptr);
+    posix::WriteAll(output_fd_, kMouseOff);
+    DrainInput(input_fd_);
+  }
   curs_set(1);
   endwin();
   PopTitle();
-  // Reports the terminal sent before it saw the mouse switched off would reach the shell.
-  if (mouse_) DrainInput(input_fd_);
 }
 
 }  // namespace kvarbunya

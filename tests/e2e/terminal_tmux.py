@@ -247,13 +247,13 @@ class TerminalTest(unittest.TestCase):
 
     def click_close_box(self, game, release=False):
         """A press of the first button on the close box, as an X10 mouse report; with its
-        release after it, as a terminal sends them."""
+        release a moment later, as VTE sends it (SGR), where a shell takes it for text."""
         top = game.lines()[0]
         column = top.index(CLOSE_BOX) + 1
-        data = bytes([0x1b, 0x5b, 0x4d, 0x20, 32 + column, 0x21])
+        game.raw(bytes([0x1b, 0x5b, 0x4d, 0x20, 32 + column, 0x21]))
         if release:
-            data += bytes([0x1b, 0x5b, 0x4d, 0x23, 32 + column, 0x21])
-        game.raw(data)
+            time.sleep(0.02)  # the finger coming up: the game is ending by then
+            game.raw(b"\x1b[<0;%d;1m" % column)
 
     def test_closing_during_play(self):
         for how in ["F10", "F12", "M-F4", "close box", "SIGTERM", "SIGHUP"]:
@@ -564,7 +564,7 @@ class TerminalTest(unittest.TestCase):
         pane.keys("Enter")
         self.assertTrue(eventually(lambda: any(line == "kv-clean-42" for line in pane.lines())),
                         "the next command runs clean:\n" + pane.screen())
-        self.assertFalse(any("command not found" in line or "[<" in line or "M#" in line for line in pane.lines()),
+        self.assertFalse(any("command not found" in line or ";1m" in line for line in pane.lines()),
                          "nothing of the mouse on the shell's line:\n" + pane.screen())
 
     def test_the_size_is_the_terminals_own(self):
