@@ -154,6 +154,92 @@ TEST(TerminalPicture, WrappedLinesAndTheirNoticeAt80By24) {
   EXPECT_EQ(picture.view, (ShownView{24, 80, 1, 22, 39, 0, 0, true}));
 }
 
+// Words of a made-up passage, each line longer than the narrow terminals below.
+std::vector<std::string> Passage() {
+  return {
+      "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen",
+      "a-word-far-too-long-for-the-view-which-has-to-be-cut-where-the-view-ends then more",
+      "short",
+      "sixteen seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three",
+  };
+}
+
+// On narrow terminals every character shows, wrapped; Page Up only scrolls, and the next
+// wait scrolls back by the least that shows the cursor.
+TEST(TerminalPicture, WrappedAt60By20And40By12) {
+  struct Case {
+    int rows, columns;
+    const char* at_wait;
+    const char* paged_up;
+  };
+  const Case cases[] = {
+      {20, 60, R"(┌────────────────── Кварбуня. Версия 1.5 ───────────────[×]┐
+│one two three four five six seven eight nine ten eleven  ▲│
+│twelve thirteen fourteen fifteen                         █│
+│a-word-far-too-long-for-the-view-which-has-to-be-cut-wher█│
+│e-the-view-ends then more                                █│
+│short                                                    █│
+│sixteen seventeen eighteen nineteen twenty twenty-one    █│
+│twenty-two twenty-three                                  █│
+│                                                         █│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ▼│
+└─ F10, F12 — закрыть ── Строки перенесены по ширине окна ─┘
+)",
+       nullptr},
+      {12, 40, R"(┌──────── Кварбуня. Версия 1.5 ─────[×]┐
+│eight nine ten eleven twelve thirteen▲│
+│fourteen fifteen                     ░│
+│a-word-far-too-long-for-the-view-whic█│
+│h-has-to-be-cut-where-the-view-ends  █│
+│then more                            ░│
+│short                                ░│
+│sixteen seventeen eighteen nineteen  ░│
+│twenty twenty-one twenty-two         ░│
+│twenty-three                         ░│
+│                                     ▼│
+└─ F10, F12 — закрыть ─────── Перенос ─┘
+)",
+       R"(┌──────── Кварбуня. Версия 1.5 ─────[×]┐
+│one two three four five six seven    ▲│
+│eight nine ten eleven twelve thirteen█│
+│fourteen fifteen                     █│
+│a-word-far-too-long-for-the-view-whic░│
+│h-has-to-be-cut-where-the-view-ends  ░│
+│then more                            ░│
+│short                                ░│
+│sixteen seventeen eighteen nineteen  ░│
+│twenty twenty-one twenty-two         ░│
+│twenty-three                         ▼│
+└─ F10, F12 — закрыть ─────── Перенос ─┘
+)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+    PaintingHost host(c.rows, c.columns);
+    ConsoleWindow window(host);
+    for (const std::string& line : Passage()) window.WriteLine(line);
+    window.WaitForKey();
+    EXPECT_EQ(host.LastWait().grid.ToString(), c.at_wait);
+    EXPECT_TRUE(host.LastWait().grid.Caret().has_value());
+    if (c.paged_up == nullptr) continue;
+    host.Scroll(ScrollCommand::kPageUp);  // as far as the top: one row
+    window.WaitForKey();
+    EXPECT_EQ(host.LastWait().grid.ToString(), c.paged_up);
+    EXPECT_FALSE(host.LastWait().grid.Caret().has_value()) << "the cursor scrolled out of view";
+    window.WaitForKey();
+    EXPECT_EQ(host.LastWait().grid.ToString(), c.at_wait) << "the next wait: back at the cursor";
+  }
+}
+
 TEST(TerminalPicture, WithoutUnicodeTheThumbsAreReverseBlanksAndTheCloseBoxPlain) {
   const TerminalPicture unicode = PictureAtWait(24, 80, LongLines(30));
   const TerminalPicture plain = PictureAtWait(24, 80, LongLines(30), false);
