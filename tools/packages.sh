@@ -34,7 +34,7 @@ BUILD_PACKAGES=(g++ cmake make libncurses-dev)
 # and the X server's core fonts that SDL's error box is drawn in.
 BUILD_PACKAGES+=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xfonts-base)
 # What the tests need besides.
-TEST_PACKAGES=(libgtest-dev python3 tmux clang-tidy cppcheck clang libclang-rt-14-dev)
+TEST_PACKAGES=(libgtest-dev python3 tmux screen clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
 TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick)
 # Google Benchmark: the benchmarks in bench/ are built with the tests.
