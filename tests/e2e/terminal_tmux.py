@@ -213,6 +213,9 @@ class TerminalTest(unittest.TestCase):
         # The whole happy ending and more keys in one go, as a player hammering keys through
         # the ending: those after the last were typed before the game was over.
         game = self.start()
+        # Once the game has the terminal: before that, the terminal's own line discipline
+        # would turn Enter into a line feed.
+        self.title_screen(game)
         keys = happy_keys()
         typed = keys.index("\n")
         game.literal(keys[:typed])
@@ -658,7 +661,8 @@ def main():
     os.environ["LC_ALL"] = "C.UTF-8"  # character counts on the screen are in characters, not bytes
     # Under LeakSanitizer: ncurses loses a block of its own when the terminal type is unknown,
     # and libgpm one of its own under TERM=linux.
-    os.environ.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(
+    # The count of suppressed leaks would go to standard error, where the tests look.
+    os.environ.setdefault("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt"))
     os.environ.pop("TMUX", None)
     os.environ.pop("STY", None)
