@@ -8,10 +8,13 @@ status, and the output of a process that has just ended), and then keeps the pan
 to show the terminal as the game left it.
 """
 import ast
+import atexit
 import os
 import shlex
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -59,13 +62,16 @@ def transcript(game, keys):
 
 
 class Server:
-    """One private tmux server (its own socket and configuration) with one session."""
+    """One private tmux server (its own socket and configuration) with one session.
+    Every server still running when the tests end, however they end, is killed."""
 
     count = 0
+    running = []
 
     def __init__(self, work, config):
         Server.count += 1
         self.socket = "kv-term-%d-%d" % (os.getpid(), Server.count)
+        Server.running.append(self)
         self.config = os.path.join(work, "tmux.conf")
         with open(self.config, "w") as out:
             out.write(config)
@@ -79,6 +85,18 @@ class Server:
 
     def kill(self):
         self.tmux("kill-server", check=False)
+        if self in Server.running:
+            Server.running.remove(self)
+
+
+def _kill_servers():
+    for server in list(Server.running):
+        server.kill()
+
+
+atexit.register(_kill_servers)
+# A test run stopped by its time limit (SIGTERM) still cleans up.
+signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
 
 
 class Pane:
