@@ -21,19 +21,19 @@ TEST(TerminalLayout, FrameViewAndBarsForATerminalSize) {
     bool framed;
     int top, left, height, width;
     int view_rows, view_columns;
-    bool vertical, horizontal, narrow;
+    bool bar, narrow;
   };
   const Case cases[] = {
-      // rows cols framed top left  h    w   view     bars   narrow
-      {24, 80, true, 0, 0, 24, 80, 21, 77, true, true, true},
-      {42, 119, true, 0, 0, 42, 119, 40, 117, false, false, false},      // just fits
-      {50, 200, true, 4, 40, 42, 119, 40, 117, false, false, false},     // stands in the middle
-      {42, 118, true, 0, 0, 42, 118, 39, 115, true, true, true},         // one column short: both bars
-      {30, 120, true, 0, 0, 30, 120, 28, 117, true, false, false},       // the vertical bar still fits
-      {30, 119, true, 0, 0, 30, 119, 27, 116, true, true, true},         // it does not
-      {4, 12, true, 0, 0, 4, 12, 1, 9, true, true, true},                // the smallest frame
-      {3, 80, false, 0, 0, 3, 80, 3, 80, false, false, true},            // too low for a frame
-      {24, 11, false, 0, 0, 24, 11, 24, 11, false, false, true},         // too narrow for one
+      // rows cols framed top left  h    w   view      bar  narrow
+      {24, 80, true, 0, 0, 24, 80, 22, 77, true, true},
+      {42, 119, true, 0, 0, 42, 119, 40, 117, false, false},      // just fits
+      {50, 200, true, 4, 40, 42, 119, 40, 117, false, false},     // stands in the middle
+      {42, 118, true, 0, 0, 42, 118, 40, 115, true, true},        // one column short: wrapped, with a bar
+      {30, 120, true, 0, 0, 30, 120, 28, 117, true, false},       // the bar still fits beside the buffer
+      {30, 119, true, 0, 0, 30, 119, 28, 116, true, true},        // it does not
+      {4, 12, true, 0, 0, 4, 12, 2, 9, true, true},               // the smallest frame
+      {3, 80, false, 0, 0, 3, 80, 3, 80, false, true},            // too low for a frame
+      {24, 11, false, 0, 0, 24, 11, 24, 11, false, true},         // too narrow for one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
@@ -43,17 +43,13 @@ TEST(TerminalLayout, FrameViewAndBarsForATerminalSize) {
               (std::vector<int>{c.top, c.left, c.height, c.width}));
     EXPECT_EQ(l.view_rows, c.view_rows);
     EXPECT_EQ(l.view_columns, c.view_columns);
-    EXPECT_EQ(l.vertical.shown, c.vertical);
-    EXPECT_EQ(l.horizontal.shown, c.horizontal);
+    EXPECT_EQ(l.vertical.shown, c.bar);
     EXPECT_EQ(l.narrow, c.narrow);
   }
-  // What it takes to show every column: the frame, and a vertical bar where rows are short.
-  EXPECT_EQ(LayOutFrame(24, 80).needed_columns, 120);
-  EXPECT_EQ(LayOutFrame(42, 80).needed_columns, 119);
 }
 
 // Every size, from none at all to larger than the buffer: everything stays on the
-// terminal, nothing overlaps, and a bar is there exactly where the view falls short.
+// terminal, nothing overlaps, and the bar is there exactly where the view may fall short.
 TEST(TerminalLayout, EverySizeFitsWithoutOverlap) {
   for (int rows = 0; rows <= 50; ++rows) {
     for (int columns = 0; columns <= 130; ++columns) {
@@ -80,7 +76,6 @@ TEST(TerminalLayout, EverySizeFitsWithoutOverlap) {
         for (int c = 0; c < l.view_columns; ++c) claim(l.view_row + r, l.view_column + c, 'v');
       }
       for (int i = 0; i < l.vertical.length; ++i) claim(l.vertical.row + i, l.vertical.column, '|');
-      for (int i = 0; i < l.horizontal.length; ++i) claim(l.horizontal.row, l.horizontal.column + i, '-');
       if (l.framed) {
         for (int c = l.left; c <= l.Right(); ++c) {
           claim(l.top, c, 'f');
@@ -94,18 +89,15 @@ TEST(TerminalLayout, EverySizeFitsWithoutOverlap) {
         EXPECT_LT(l.close_column + 2, l.Right());
       }
       EXPECT_FALSE(clash);
-      EXPECT_EQ(l.vertical.shown, l.framed && l.view_rows < kRows);
-      EXPECT_EQ(l.horizontal.shown, l.framed && l.view_columns < kColumns);
+      // Wrapped lines may need the bar whatever the rows.
+      EXPECT_EQ(l.vertical.shown, l.framed && (l.view_rows < kRows || l.narrow));
       EXPECT_EQ(l.narrow, l.view_columns < kColumns);
       if (l.vertical.shown) {
         EXPECT_EQ(l.vertical.length, l.view_rows);
       }
-      if (l.horizontal.shown) {
-        EXPECT_EQ(l.horizontal.length, l.view_columns);
-      }
       // The view is as large as the terminal allows.
       if (l.framed) {
-        EXPECT_EQ(l.view_rows, std::min(kRows, terminal_rows - 2 - (l.horizontal.shown ? 1 : 0)));
+        EXPECT_EQ(l.view_rows, std::min(kRows, terminal_rows - 2));
         EXPECT_EQ(l.view_columns, std::min(kColumns, terminal_columns - 2 - (l.vertical.shown ? 1 : 0)));
       }
     }
@@ -152,18 +144,21 @@ TEST(TerminalLayout, LabelsOnTheFrame) {
     ASSERT_TRUE(labels.title && labels.hint && labels.notice);
     EXPECT_EQ(labels.title->text, L" " + title + L" ");
     EXPECT_EQ(labels.title->column, (80 - 22) / 2);  // in the middle
-    EXPECT_EQ(labels.hint->text, L" F10 — закрыть ");
-    EXPECT_EQ(labels.notice->text, L" Окно уже текста: нужно 120 колонок ");
+    EXPECT_EQ(labels.hint->text, L" F10, F12 — закрыть ");
+    EXPECT_EQ(labels.notice->text, L" Строки перенесены по ширине окна ");
     EXPECT_EQ(labels.notice->column + int(labels.notice->text.size()), l.Right() - 1);
+    // Once the game is over, the keys that close it then.
+    EXPECT_EQ(LabelFrame(l, title, CloseKeys::kFinished).hint->text, L" Esc, q, F10 — закрыть ");
   }
   EXPECT_FALSE(LabelFrame(LayOutFrame(42, 119), title).notice);  // the text fits
   EXPECT_FALSE(LabelFrame(LayOutFrame(3, 80), title).hint);       // no frame to put it on
   // On every width a frame has, the labels keep to their rows, off the corners, the close
   // box and each other; how to close the window is always there.
   for (int columns = 12; columns <= 130; ++columns) {
+   for (const CloseKeys keys : {CloseKeys::kPlaying, CloseKeys::kFinished}) {
     SCOPED_TRACE(columns);
     const FrameLayout l = LayOutFrame(24, columns);
-    const FrameLabels labels = LabelFrame(l, title);
+    const FrameLabels labels = LabelFrame(l, title, keys);
     ASSERT_TRUE(labels.hint);
     if (labels.title) {
       EXPECT_GT(labels.title->column, l.left + 1);
@@ -176,9 +171,15 @@ TEST(TerminalLayout, LabelsOnTheFrame) {
       EXPECT_GT(labels.notice->column, end);
       EXPECT_LT(labels.notice->column + int(labels.notice->text.size()), l.Right());
     }
+    if (!l.narrow) {
+      EXPECT_FALSE(labels.notice);
+    } else if (columns >= 60) {
+      EXPECT_TRUE(labels.notice);  // room for it at every common width
+    }
+   }
   }
   const FrameLabels narrow = LabelFrame(LayOutFrame(24, 16), title);
-  EXPECT_EQ(narrow.hint->text, L" F10 ");
+  EXPECT_EQ(narrow.hint->text, L" F10, F12 ");
   EXPECT_EQ(narrow.title->text, L" Кварбу… ");
 }
 
@@ -196,41 +197,41 @@ std::vector<std::string> Names(const std::vector<HostEvent>& events) {
 
 TEST(TerminalLayout, MouseOnTheFrame) {
   using Kind = MouseAction::Kind;
-  const FrameLayout l = LayOutFrame(24, 80);  // view 21 x 77 at 1,1; bars at column 78 and row 22
+  const FrameLayout l = LayOutFrame(24, 80);  // view 22 x 77 at 1,1; the bar at column 78
   const auto line_up = "scroll " + std::to_string(int(ScrollCommand::kLineUp));
   const auto line_down = "scroll " + std::to_string(int(ScrollCommand::kLineDown));
   const auto page_up = "scroll " + std::to_string(int(ScrollCommand::kPageUp));
   const auto page_down = "scroll " + std::to_string(int(ScrollCommand::kPageDown));
-  const auto left = "scroll " + std::to_string(int(ScrollCommand::kColumnLeft));
   const auto right = "scroll " + std::to_string(int(ScrollCommand::kColumnRight));
   struct Case {
     const char* what;
     MouseAction action;
-    int view_top;
+    ViewPosition view;
     std::vector<std::string> events;
   };
+  const ViewPosition top{kRows, 0};
   const Case cases[] = {
-      {"the close box", {Kind::kPress, false, 0, 76}, 0, {"close"}},
-      {"its last cell", {Kind::kPress, false, 0, 78}, 0, {"close"}},
-      {"the title bar beside it", {Kind::kPress, false, 0, 75}, 0, {}},
-      {"the corner", {Kind::kPress, false, 0, 79}, 0, {}},
-      {"the text", {Kind::kPress, false, 5, 5}, 0, {}},
-      {"the wheel", {Kind::kWheelUp, false, 5, 5}, 0, {line_up, line_up, line_up}},
-      {"the wheel with Shift", {Kind::kWheelDown, true, 5, 5}, 0, {right, right, right}},
-      {"the up arrow", {Kind::kPress, false, 1, 78}, 0, {line_up}},
-      {"the down arrow", {Kind::kPress, false, 21, 78}, 0, {line_down}},
-      {"the track below the thumb", {Kind::kPress, false, 20, 78}, 0, {page_down}},
-      {"the thumb", {Kind::kPress, false, 2, 78}, 0, {}},
-      {"the track above the thumb", {Kind::kPress, false, 2, 78}, 19, {page_up}},
-      {"the left arrow", {Kind::kPress, false, 22, 1}, 0, {left}},
-      {"the right arrow", {Kind::kPress, false, 22, 77}, 0, {right}},
-      {"where the bars meet", {Kind::kPress, false, 22, 78}, 0, {}},
+      {"the close box", {Kind::kPress, false, 0, 76}, top, {"close"}},
+      {"its last cell", {Kind::kPress, false, 0, 78}, top, {"close"}},
+      {"the title bar beside it", {Kind::kPress, false, 0, 75}, top, {}},
+      {"the corner", {Kind::kPress, false, 0, 79}, top, {}},
+      {"the text", {Kind::kPress, false, 5, 5}, top, {}},
+      {"the wheel", {Kind::kWheelUp, false, 5, 5}, top, {line_up, line_up, line_up}},
+      {"the wheel with Shift", {Kind::kWheelDown, true, 5, 5}, top, {right, right, right}},
+      {"the up arrow", {Kind::kPress, false, 1, 78}, top, {line_up}},
+      {"the down arrow", {Kind::kPress, false, 22, 78}, top, {line_down}},
+      {"the track below the thumb", {Kind::kPress, false, 21, 78}, top, {page_down}},
+      {"the thumb", {Kind::kPress, false, 2, 78}, top, {}},
+      {"the track above the thumb", {Kind::kPress, false, 2, 78}, {kRows, 18}, {page_up}},
+      // Wrapped lines make more rows than the buffer's: the thumb is shorter for them.
+      {"below a thumb for wrapped rows", {Kind::kPress, false, 10, 78}, {80, 0}, {page_down}},
+      {"the bottom row of the frame", {Kind::kPress, false, 23, 78}, top, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Names(MouseEvents(l, c.view_top, 0, c.action)), c.events) << c.what;
+    EXPECT_EQ(Names(MouseEvents(l, c.view, c.action)), c.events) << c.what;
   }
-  // A sideways page is as many columns as the view shows.
-  EXPECT_EQ(MouseEvents(l, 0, 0, {Kind::kPress, false, 22, 76}).size(), std::size_t(l.view_columns));
+  // The same row is the thumb while the rows are the buffer's.
+  EXPECT_EQ(Names(MouseEvents(l, top, {Kind::kPress, false, 10, 78})), std::vector<std::string>{});
 }
 
 TEST(TerminalLayout, TheErrorBox) {

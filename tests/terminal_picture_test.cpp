@@ -14,17 +14,21 @@
 #include "console/story_text.h"
 #include "hosts/terminal/grid.h"
 #include "hosts/terminal/layout.h"
+#include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
 namespace {
 
 // A host that paints the window at every wait, as the terminal console would on a
 // terminal of the given size, and answers with a scroll where told to, else a key.
+// Where the lines are wrapped, it keeps the wrapped view and scrolls it itself, as the
+// terminal console does.
 class PaintingHost final : public ConsoleHost {
  public:
-  PaintingHost(int rows, int columns, bool utf8 = true) : rows_(rows), columns_(columns), utf8_(utf8) {}
+  PaintingHost(int rows, int columns, bool utf8 = true)
+      : rows_(rows), columns_(columns), utf8_(utf8), layout_(LayOutFrame(rows, columns)) {}
 
-  void LineWritten(std::string_view) override {}
+  void LineWritten(std::string_view) override { wrapped_.FollowCursor(); }
   void Show() override {}
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;
@@ -32,25 +36,35 @@ class PaintingHost final : public ConsoleHost {
     const FrameLayout layout = LayOutFrame(rows_, columns_);
     return HostEvent::Resize(layout.view_rows, layout.view_columns);
   }
-  HostEvent WaitEvent(WaitKind) override {
-    pictures_.push_back(Paint());
-    if (scrolls_.empty()) return HostEvent::Key(' ');
-    const HostEvent event = HostEvent::Scroll(scrolls_.back());
-    scrolls_.pop_back();
-    return event;
+  HostEvent WaitEvent(WaitKind kind) override {
+    if (kind != WaitKind::kFinished) wrapped_.FollowCursor();
+    for (;;) {
+      pictures_.push_back(Paint());
+      if (scrolls_.empty()) return HostEvent::Key(' ');
+      const HostEvent event = HostEvent::Scroll(scrolls_.back());
+      scrolls_.pop_back();
+      if (!layout_.narrow) return event;
+      wrapped_.Scroll(event.scroll, Text(), layout_.view_rows, window()->ScrolledRows());
+    }
   }
   void ReportError(std::string_view) override {}
 
   void Scroll(ScrollCommand command) { scrolls_.insert(scrolls_.begin(), command); }
-  TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) const {
-    return PaintPicture(rows_, columns_, window(), LayOutFrame(rows_, columns_), box, utf8_);
+  TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) {
+    std::optional<int> top;
+    if (layout_.narrow && window() != nullptr) top = wrapped_.Top(Text(), layout_.view_rows, window()->ScrolledRows());
+    return PaintPicture(rows_, columns_, window(), layout_, box, utf8_, top);
   }
   const TerminalPicture& LastWait(std::size_t back = 0) const { return pictures_[pictures_.size() - 1 - back]; }
 
  private:
+  WrappedText Text() const { return WrappedText(*window(), layout_.view_columns); }
+
   int rows_;
   int columns_;
   bool utf8_;
+  FrameLayout layout_;
+  WrappedView wrapped_;
   bool told_size_ = false;
   std::vector<ScrollCommand> scrolls_;
   std::vector<TerminalPicture> pictures_;
@@ -95,7 +109,7 @@ TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
 │Вторая строка картинки: просто текст без слов сюжета.                                                                │
 )";
   for (int row = 4; row < 42; ++row) expected += "│" + std::string(117, ' ') + "│\n";
-  expected += R"(└─ F10 — закрыть ─────────────────────────────────────────────────────────────────────────────────────────────────────┘
+  expected += R"(└─ F10, F12 — закрыть ────────────────────────────────────────────────────────────────────────────────────────────────┘
 )";
   expected += "\n";  // and the one below it
   EXPECT_EQ(picture.grid.ToString(), expected);
@@ -108,35 +122,122 @@ TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
   EXPECT_EQ(picture.view, (ShownView{44, 120, 2, 40, 0, 0, 0}));
 }
 
-TEST(TerminalPicture, BothScrollBarsAndTheNarrowNoticeAt80By24) {
+TEST(TerminalPicture, WrappedLinesAndTheirNoticeAt80By24) {
   const TerminalPicture picture = PictureAtWait(24, 80, LongLines(30));
   EXPECT_EQ(picture.grid.ToString(), R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
-│Line 11 of the text, which goes on and on until it ends somewhere past column▲│
-│Line 12 of the text, which goes on and on until it ends somewhere past column░│
-│Line 13 of the text, which goes on and on until it ends somewhere past column░│
-│Line 14 of the text, which goes on and on until it ends somewhere past column░│
-│Line 15 of the text, which goes on and on until it ends somewhere past column░│
-│Line 16 of the text, which goes on and on until it ends somewhere past column░│
-│Line 17 of the text, which goes on and on until it ends somewhere past column█│
-│Line 18 of the text, which goes on and on until it ends somewhere past column█│
-│Line 19 of the text, which goes on and on until it ends somewhere past column█│
-│Line 20 of the text, which goes on and on until it ends somewhere past column█│
-│Line 21 of the text, which goes on and on until it ends somewhere past column█│
-│Line 22 of the text, which goes on and on until it ends somewhere past column█│
-│Line 23 of the text, which goes on and on until it ends somewhere past column█│
-│Line 24 of the text, which goes on and on until it ends somewhere past column█│
-│Line 25 of the text, which goes on and on until it ends somewhere past column█│
-│Line 26 of the text, which goes on and on until it ends somewhere past column█│
-│Line 27 of the text, which goes on and on until it ends somewhere past column░│
-│Line 28 of the text, which goes on and on until it ends somewhere past column░│
-│Line 29 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          ▲│
+│Line 21 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          ░│
+│Line 22 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          ░│
+│Line 23 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          ░│
+│Line 24 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          ░│
+│Line 25 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          ░│
+│Line 26 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          █│
+│Line 27 of the text, which goes on and on until it ends somewhere past column█│
+│80.                                                                          █│
+│Line 28 of the text, which goes on and on until it ends somewhere past column█│
+│80.                                                                          █│
+│Line 29 of the text, which goes on and on until it ends somewhere past column█│
+│80.                                                                          ░│
 │Line 30 of the text, which goes on and on until it ends somewhere past column░│
+│80.                                                                          ░│
 │                                                                             ▼│
-│◄█████████████████████████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░► │
-└─ F10 — закрыть ───────────────────────── Окно уже текста: нужно 120 колонок ─┘
+└─ F10, F12 — закрыть ────────────────────── Строки перенесены по ширине окна ─┘
 )");
-  EXPECT_EQ(picture.grid.Caret(), (GridPosition{21, 1}));
-  EXPECT_EQ(picture.view, (ShownView{24, 80, 1, 21, 10, 0, 0}));
+  // The least scroll that shows the cursor: it waits on the view's last row.
+  EXPECT_EQ(picture.grid.Caret(), (GridPosition{22, 1}));
+  EXPECT_EQ(picture.view, (ShownView{24, 80, 1, 22, 39, 0, 0, true}));
+}
+
+// Words of a made-up passage, each line longer than the narrow terminals below.
+std::vector<std::string> Passage() {
+  return {
+      "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen",
+      "a-word-far-too-long-for-the-view-which-has-to-be-cut-where-the-view-ends then more",
+      "short",
+      "sixteen seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three",
+  };
+}
+
+// On narrow terminals every character shows, wrapped; Page Up only scrolls, and the next
+// wait scrolls back by the least that shows the cursor.
+TEST(TerminalPicture, WrappedAt60By20And40By12) {
+  struct Case {
+    int rows, columns;
+    const char* at_wait;
+    const char* paged_up;
+  };
+  const Case cases[] = {
+      {20, 60, R"(┌────────────────── Кварбуня. Версия 1.5 ───────────────[×]┐
+│one two three four five six seven eight nine ten eleven  ▲│
+│twelve thirteen fourteen fifteen                         █│
+│a-word-far-too-long-for-the-view-which-has-to-be-cut-wher█│
+│e-the-view-ends then more                                █│
+│short                                                    █│
+│sixteen seventeen eighteen nineteen twenty twenty-one    █│
+│twenty-two twenty-three                                  █│
+│                                                         █│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ░│
+│                                                         ▼│
+└─ F10, F12 — закрыть ── Строки перенесены по ширине окна ─┘
+)",
+       nullptr},
+      {12, 40, R"(┌──────── Кварбуня. Версия 1.5 ─────[×]┐
+│eight nine ten eleven twelve thirteen▲│
+│fourteen fifteen                     ░│
+│a-word-far-too-long-for-the-view-whic█│
+│h-has-to-be-cut-where-the-view-ends  █│
+│then more                            ░│
+│short                                ░│
+│sixteen seventeen eighteen nineteen  ░│
+│twenty twenty-one twenty-two         ░│
+│twenty-three                         ░│
+│                                     ▼│
+└─ F10, F12 — закрыть ─────── Перенос ─┘
+)",
+       R"(┌──────── Кварбуня. Версия 1.5 ─────[×]┐
+│one two three four five six seven    ▲│
+│eight nine ten eleven twelve thirteen█│
+│fourteen fifteen                     █│
+│a-word-far-too-long-for-the-view-whic░│
+│h-has-to-be-cut-where-the-view-ends  ░│
+│then more                            ░│
+│short                                ░│
+│sixteen seventeen eighteen nineteen  ░│
+│twenty twenty-one twenty-two         ░│
+│twenty-three                         ▼│
+└─ F10, F12 — закрыть ─────── Перенос ─┘
+)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+    PaintingHost host(c.rows, c.columns);
+    ConsoleWindow window(host);
+    for (const std::string& line : Passage()) window.WriteLine(line);
+    window.WaitForKey();
+    EXPECT_EQ(host.LastWait().grid.ToString(), c.at_wait);
+    EXPECT_TRUE(host.LastWait().grid.Caret().has_value());
+    if (c.paged_up == nullptr) continue;
+    host.Scroll(ScrollCommand::kPageUp);  // as far as the top: one row
+    window.WaitForKey();
+    EXPECT_EQ(host.LastWait().grid.ToString(), c.paged_up);
+    EXPECT_FALSE(host.LastWait().grid.Caret().has_value()) << "the cursor scrolled out of view";
+    window.WaitForKey();
+    EXPECT_EQ(host.LastWait().grid.ToString(), c.at_wait) << "the next wait: back at the cursor";
+  }
 }
 
 TEST(TerminalPicture, WithoutUnicodeTheThumbsAreReverseBlanksAndTheCloseBoxPlain) {
@@ -169,30 +270,30 @@ TEST(TerminalPicture, WithoutUnicodeTheThumbsAreReverseBlanksAndTheCloseBoxPlain
     start = end + 1;
   }
   EXPECT_EQ(plain.grid.AttributesToString(), trimmed);
-  EXPECT_NE(trimmed.find("rrrr"), std::string::npos);
+  EXPECT_NE(trimmed.find('r'), std::string::npos);
 }
 
 TEST(TerminalPicture, TheSmallestFrameAndTheViewAlone) {
   const TerminalPicture framed = PictureAtWait(5, 20, kTitleScreen);
   EXPECT_EQ(framed.grid.ToString(), R"(┌─ Кварбуня. … ─[×]┐
-│Вторая строка кар█│
-│                 ░│
-│◄██░░░░░░░░░░░░░► │
-└─ F10 — закрыть ──┘
+│текст без слов   ▲│
+│сюжета.          █│
+│                 ▼│
+└─ F10, F12 ───────┘
 )");
-  EXPECT_EQ(framed.grid.Caret(), (GridPosition{2, 1}));
+  EXPECT_EQ(framed.grid.Caret(), (GridPosition{3, 1}));
   const TerminalPicture plain = PictureAtWait(5, 20, kTitleScreen, false);
   EXPECT_EQ(plain.grid.ToString(), R"(┌─ Кварбуня. … ─[X]┐
-│Вторая строка кар │
-│                 ░│
-│◄  ░░░░░░░░░░░░░► │
-└─ F10 — закрыть ──┘
+│текст без слов   ▲│
+│сюжета.           │
+│                 ▼│
+└─ F10, F12 ───────┘
 )");
-  EXPECT_EQ(plain.grid.AttributesToString(), "  bbbbbbbbbbbbb bbb\n                  r\n\n  rr\n\n");
-  // Too low for a frame: the view alone, from the first cell.
+  EXPECT_EQ(plain.grid.AttributesToString(), "  bbbbbbbbbbbbb bbb\n\n                  r\n\n\n");
+  // Too low for a frame: the view alone, from the first cell, its lines wrapped too.
   const TerminalPicture bare = PictureAtWait(3, 30, kTitleScreen);
-  EXPECT_EQ(bare.grid.ToString(), R"(        ЗАГЛАВИЕ
-Вторая строка картинки: просто
+  EXPECT_EQ(bare.grid.ToString(), R"(Вторая строка картинки: просто
+текст без слов сюжета.
 
 )");
   EXPECT_EQ(bare.grid.Caret(), (GridPosition{2, 0}));
@@ -217,7 +318,7 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
 │                    ┌───────────── Ошибка ──────────────┐                    █│
 │                    │                                   │                    █│
 │                    │  Runtime error 101 at 0001:0002.  │                    █│
-│                    │                                   │                    ░│
+│                    │                                   │                    █│
 │                    │              [ OK ]               │                    ░│
 │                    └───────────────────────────────────┘                    ░│
 │                                                                             ░│
@@ -226,9 +327,9 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
 │                                                                             ░│
 │                                                                             ░│
 │                                                                             ░│
+│                                                                             ░│
 │                                                                             ▼│
-│◄█████████████████████████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░► │
-└─ F10 — закрыть ───────────────────────── Окно уже текста: нужно 120 колонок ─┘
+└─ F10, F12 — закрыть ────────────────────── Строки перенесены по ширине окна ─┘
 )");
   // The caption bold, the button bold and reversed.
   const std::string attributes = picture.grid.AttributesToString();
@@ -314,24 +415,33 @@ std::vector<int> RowsThatDiffer(const TerminalGrid& a, const TerminalGrid& b) {
 }
 
 TEST(TerminalScroll, ANewLineScrollsTheTextAndLeavesOneRowToDraw) {
-  for (const auto& [rows, columns] : {std::pair{44, 120}, std::pair{24, 80}}) {
-    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
-    PaintingHost host(rows, columns);
+  struct Case {
+    int rows, columns;
+    int hint;   // what the views say the text moved; wrapped rows say nothing
+    int shift;  // the scroll taken: wrapped to 77 columns, a line is three rows, its
+                // number and then its one long word cut
+  };
+  // Lines unlike each other, so that drawing them in place never costs less.
+  const auto line = [](int i) { return "Line " + std::to_string(i) + " " + std::string(90, char('a' + i % 26)); };
+  for (const Case& c : {Case{44, 120, 1, 1}, Case{24, 120, 1, 1}, Case{24, 80, 0, 3}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+    PaintingHost host(c.rows, c.columns);
     ConsoleWindow window(host);
-    for (const std::string& line : LongLines(45)) window.WriteLine(line);
+    for (int i = 1; i <= 45; ++i) window.WriteLine(line(i));
     window.WaitForKey();
     const TerminalPicture before = host.LastWait();
-    window.WriteLine(LongLines(1, 46)[0]);
+    window.WriteLine(line(46));
     window.WaitForKey();
     const TerminalPicture now = host.LastWait();
 
-    EXPECT_EQ(ScrollBetween(*before.view, *now.view), 1);
+    EXPECT_EQ(ScrollBetween(*before.view, *now.view), c.hint);
     const TerminalScroll scroll = CheapestScroll(before, now);
-    // The blank row with the caret stays where it is; the text above it moves up one.
-    const FrameLayout layout = LayOutFrame(rows, columns);
-    EXPECT_EQ(scroll, (TerminalScroll{layout.view_row, layout.view_rows - 1, 1}));
+    // The blank row with the caret stays where it is; the text above it moves up.
+    const FrameLayout layout = LayOutFrame(c.rows, c.columns);
+    EXPECT_EQ(scroll, (TerminalScroll{layout.view_row, layout.view_rows - 1, c.shift}))
+        << scroll.first_row << " " << scroll.rows << " " << scroll.shift;
     const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
-    // The new line's row; at 80 x 24 also the rows where the thumb moved.
+    // The new line's rows; with a bar, also the rows where the thumb moved.
     EXPECT_EQ(left.back(), layout.view_row + layout.view_rows - 2);
     if (!layout.vertical.shown) {
       EXPECT_EQ(left.size(), 1u);
@@ -345,7 +455,7 @@ TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
   std::vector<std::string> quiz, consolation;
   for (char c = 'a'; c < 'g'; ++c) quiz.push_back(std::string(70, c));
   for (char c = 'x'; c <= 'z'; ++c) consolation.push_back(std::string(50, c));
-  PaintingHost host(24, 80);
+  PaintingHost host(24, 120);
   ConsoleWindow window(host);
   for (int round = 0; round < 4; ++round) {
     for (const std::string& line : quiz) window.WriteLine(line);
@@ -366,37 +476,46 @@ TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
 }
 
 TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
-  PaintingHost host(24, 80);
-  ConsoleWindow window(host);
-  for (const std::string& line : LongLines(30)) window.WriteLine(line);
-  host.Scroll(ScrollCommand::kLineUp);
-  window.WaitForKey();
-  const TerminalPicture& before = host.LastWait(1);
-  const TerminalPicture& now = host.LastWait();
-  EXPECT_EQ(ScrollBetween(*before.view, *now.view), -1);
-  const TerminalScroll scroll = CheapestScroll(before, now);
-  EXPECT_EQ(scroll.shift, -1);
-  // Left to draw: the line that came into view on top, and the bar's cells.
-  const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
-  ASSERT_FALSE(left.empty());
-  EXPECT_EQ(left.front(), 1);
-  const std::string text = now.grid.ToString();
-  EXPECT_EQ(text.find("\n│Line 10 of "), text.find('\n'));
+  struct Case {
+    int columns;
+    int hint;
+    const char* top;  // the row that came into view
+  };
+  // 31 rows on 22: the view starts at "Line 10"; wrapped, at the second half of "Line 20".
+  for (const Case& c : {Case{120, -1, "\n│Line 9 of "}, Case{80, 0, "\n│Line 20 of "}}) {
+    SCOPED_TRACE(c.columns);
+    PaintingHost host(24, c.columns);
+    ConsoleWindow window(host);
+    for (const std::string& line : LongLines(30)) window.WriteLine(line);
+    host.Scroll(ScrollCommand::kLineUp);
+    window.WaitForKey();
+    const TerminalPicture& before = host.LastWait(1);
+    const TerminalPicture& now = host.LastWait();
+    EXPECT_EQ(ScrollBetween(*before.view, *now.view), c.hint);
+    const TerminalScroll scroll = CheapestScroll(before, now);
+    EXPECT_EQ(scroll.shift, -1);
+    // Left to draw: the row that came into view on top, and the bar's cells.
+    const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.front(), 1);
+    const std::string text = now.grid.ToString();
+    EXPECT_EQ(text.find(c.top), text.find('\n'));
+  }
 }
 
 TEST(TerminalScroll, NoScrollWhereTheTerminalCannotGetThereByOne) {
-  PaintingHost host(24, 80);
+  PaintingHost host(24, 120);
   ConsoleWindow window(host);
   for (const std::string& line : LongLines(30)) window.WriteLine(line);
   window.WaitForKey();
   const TerminalPicture before = host.LastWait();
   EXPECT_EQ(CheapestScroll(before, before), TerminalScroll{}) << "nothing changed";
 
-  const ErrorBoxLayout box = LayOutErrorBox(24, 80, L"Runtime error 101 at 0001:0002.");
+  const ErrorBoxLayout box = LayOutErrorBox(24, 120, L"Runtime error 101 at 0001:0002.");
   EXPECT_EQ(CheapestScroll(before, host.Paint(&box)), TerminalScroll{}) << "a box over the view";
   EXPECT_EQ(CheapestScroll(host.Paint(&box), before), TerminalScroll{}) << "a box over what the terminal shows";
 
-  PaintingHost larger(30, 80);
+  PaintingHost larger(30, 120);
   ConsoleWindow other(larger);
   for (const std::string& line : LongLines(31)) other.WriteLine(line);
   other.WaitForKey();

@@ -68,6 +68,7 @@ std::optional<ScrollCommand> EditingKey(int number) {
 
 constexpr int kF4Number = 14;   // "CSI 14 ~"
 constexpr int kF10Number = 21;  // "CSI 21 ~"
+constexpr int kF12Number = 24;  // "CSI 24 ~"
 
 std::optional<HostEvent> CsiMeaning(std::string_view parameters, char final, bool alt) {
   if (!parameters.empty() && std::string_view("<=>?").find(parameters.front()) != std::string_view::npos) {
@@ -96,7 +97,9 @@ std::optional<HostEvent> CsiMeaning(std::string_view parameters, char final, boo
       return Scroll(*command);
     }
     if (first == kF4Number && with_alt) return HostEvent::Close();
-    if (first == kF10Number && final == '~' && modifier == 1 && !alt) return HostEvent::Close();
+    if ((first == kF10Number || first == kF12Number) && final == '~' && modifier == 1 && !alt) {
+      return HostEvent::Close();
+    }
   }
   return std::nullopt;
 }
@@ -246,7 +249,7 @@ DecodedInput TerminalKeyDecoder::KeyCodeMeaning(int code) {
     case KEY_RESIZE: return DecodedInput::Resize();
     case KEY_ENTER: return DecodedInput::Event(HostEvent::Key(kKeyEnter));
     case KEY_BACKSPACE: return DecodedInput::Event(HostEvent::Key(kKeyBackspace));
-    case KEY_F(10): return DecodedInput::Event(HostEvent::Close());
+    case KEY_F(10): case KEY_F(12): return DecodedInput::Event(HostEvent::Close());
     // The keypad's corners, where terminfo names them, are Home, Page Up, End, Page Down.
     case KEY_UP: case KEY_SR: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kLineUp));
     case KEY_DOWN: case KEY_SF: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kLineDown));

@@ -5,7 +5,7 @@
 // is an Escape followed by the rest of a sequence ncurses did not know: Alt with a
 // letter, a function key with modifiers, a mouse report the mouse is not set up for.
 // Such a sequence is swallowed whole and never delivered as Escape; the few in it we
-// do use (Ctrl+Home and the like, Alt+F4, F10, the keypad in application mode) keep
+// do use (Ctrl+Home and the like, Alt+F4, F10, F12, the keypad in application mode) keep
 // their meaning. A lone Escape is the Escape key.
 #pragma once
 

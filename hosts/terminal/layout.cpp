@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 
 #include "console/console_window.h"
@@ -23,7 +24,7 @@ void Repeat(std::vector<HostEvent>& events, ScrollCommand command, int times) {
   for (int i = 0; i < times; ++i) events.push_back(HostEvent::Scroll(command));
 }
 
-// Which part of a scroll bar a cell `along` it is: -1 the back arrow, 1 the forward
+// Which part of the scroll bar a cell `along` it is: -1 the back arrow, 1 the forward
 // arrow, -2 the track before the thumb, 2 the track after it, 0 the thumb.
 int PartOfBar(const ScrollBar& bar, int along, int total, int visible, int position) {
   if (bar.arrows && along == 0) return -1;
@@ -41,7 +42,6 @@ FrameLayout LayOutFrame(int rows, int columns) {
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
   FrameLayout layout;
-  layout.needed_columns = kBufferColumns + 2 + (rows - 2 < kBufferRows ? 1 : 0);
   if (rows < kFramedMinRows || columns < kFramedMinColumns) {
     layout.view_rows = layout.height = std::min(rows, kBufferRows);
     layout.view_columns = layout.width = std::min(columns, kBufferColumns);
@@ -51,35 +51,27 @@ FrameLayout LayOutFrame(int rows, int columns) {
   layout.framed = true;
   const int inner_rows = rows - 2;
   const int inner_columns = columns - 2;
-  // Each bar takes room from the other side, which may then need its own bar too.
-  bool vertical = false;
-  bool horizontal = false;
-  for (int pass = 0; pass < 2; ++pass) {
-    horizontal = inner_columns - (vertical ? 1 : 0) < kBufferColumns;
-    vertical = inner_rows - (horizontal ? 1 : 0) < kBufferRows;
-  }
-  layout.view_rows = std::min(kBufferRows, inner_rows - (horizontal ? 1 : 0));
+  // A buffer too wide for the terminal shows its lines wrapped, with no sideways
+  // scrolling; wrapped rows may outnumber the view's however tall it is.
+  layout.narrow = inner_columns < kBufferColumns + (inner_rows < kBufferRows ? 1 : 0);
+  const bool vertical = layout.narrow || inner_rows < kBufferRows;
+  layout.view_rows = std::min(kBufferRows, inner_rows);
   layout.view_columns = std::min(kBufferColumns, inner_columns - (vertical ? 1 : 0));
-  layout.height = layout.view_rows + 2 + (horizontal ? 1 : 0);
+  layout.height = layout.view_rows + 2;
   layout.width = layout.view_columns + 2 + (vertical ? 1 : 0);
   layout.top = (rows - layout.height) / 2;
   layout.left = (columns - layout.width) / 2;
   layout.view_row = layout.top + 1;
   layout.view_column = layout.left + 1;
-  layout.narrow = layout.view_columns < kBufferColumns;
   layout.close_column = layout.Right() - kCloseBoxWidth;
   if (vertical) {
     layout.vertical = {true, layout.view_row, layout.view_column + layout.view_columns, layout.view_rows,
                        layout.view_rows >= 3};
   }
-  if (horizontal) {
-    layout.horizontal = {true, layout.view_row + layout.view_rows, layout.view_column, layout.view_columns,
-                         layout.view_columns >= 3};
-  }
   return layout;
 }
 
-FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title) {
+FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title, CloseKeys keys) {
   FrameLabels labels;
   if (!layout.framed) return labels;
   // The title keeps a line after the left corner and before the close box.
@@ -96,7 +88,9 @@ FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title) {
   }
   // The bottom row keeps a line after the left corner and before the right one.
   const int bottom_room = layout.width - 4;
-  for (const wchar_t* hint : {L" F10 — закрыть ", L" F10 "}) {
+  const std::initializer_list<const wchar_t*> playing = {L" F10, F12 — закрыть ", L" F10, F12 ", L" F10 "};
+  const std::initializer_list<const wchar_t*> finished = {L" Esc, q, F10 — закрыть ", L" Esc — закрыть ", L" Esc "};
+  for (const wchar_t* hint : keys == CloseKeys::kFinished ? finished : playing) {
     if (int(std::wcslen(hint)) <= bottom_room) {
       labels.hint = FrameLabel{layout.left + 2, hint};
       break;
@@ -104,8 +98,9 @@ FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title) {
   }
   if (layout.narrow && labels.hint) {
     const std::wstring notices[] = {
-        L" Окно уже текста: нужно " + std::to_wstring(layout.needed_columns) + L" колонок ",
-        L" Окно уже текста ",
+        L" Строки перенесены по ширине окна ",
+        L" Строки перенесены ",
+        L" Перенос ",
     };
     const int hint_end = labels.hint->column + int(labels.hint->text.size());
     for (const std::wstring& notice : notices) {
@@ -119,8 +114,7 @@ FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title) {
   return labels;
 }
 
-std::vector<HostEvent> MouseEvents(const FrameLayout& layout, int view_top, int view_left,
-                                   const MouseAction& action) {
+std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view, const MouseAction& action) {
   std::vector<HostEvent> events;
   switch (action.kind) {
     case MouseAction::Kind::kWheelUp:
@@ -140,25 +134,11 @@ std::vector<HostEvent> MouseEvents(const FrameLayout& layout, int view_top, int 
   const ScrollBar& vertical = layout.vertical;
   if (vertical.shown && action.column == vertical.column && action.row >= vertical.row &&
       action.row < vertical.row + vertical.length) {
-    switch (PartOfBar(vertical, action.row - vertical.row, kBufferRows, layout.view_rows, view_top)) {
+    switch (PartOfBar(vertical, action.row - vertical.row, view.total_rows, layout.view_rows, view.top)) {
       case -1: Repeat(events, ScrollCommand::kLineUp, 1); break;
       case 1: Repeat(events, ScrollCommand::kLineDown, 1); break;
       case -2: Repeat(events, ScrollCommand::kPageUp, 1); break;
       case 2: Repeat(events, ScrollCommand::kPageDown, 1); break;
-      default: break;
-    }
-    return events;
-  }
-  const ScrollBar& horizontal = layout.horizontal;
-  if (horizontal.shown && action.row == horizontal.row && action.column >= horizontal.column &&
-      action.column < horizontal.column + horizontal.length) {
-    // There is no sideways page: a page is as many columns as the view shows.
-    switch (PartOfBar(horizontal, action.column - horizontal.column, kBufferColumns, layout.view_columns,
-                      view_left)) {
-      case -1: Repeat(events, ScrollCommand::kColumnLeft, 1); break;
-      case 1: Repeat(events, ScrollCommand::kColumnRight, 1); break;
-      case -2: Repeat(events, ScrollCommand::kColumnLeft, layout.view_columns); break;
-      case 2: Repeat(events, ScrollCommand::kColumnRight, layout.view_columns); break;
       default: break;
     }
   }

@@ -7,13 +7,13 @@
 //   │Вторая строка картинки: просто текст без слов сюжета.    █│
 //   │                                                         ░│
 //   │                                                         ▼│
-//   │◄███████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░░░► │
-//   └─ F10 — закрыть ───── Окно уже текста: нужно 120 колонок ─┘
+//   └─ F10, F12 — закрыть ───────────────── Строки перенесены ─┘
 //
-// The view shows as much of the buffer as fits; a scroll bar runs along each side the
-// buffer does not fit, inside the frame. On a terminal larger than the buffer the frame
-// fits the buffer and stands in the middle. A terminal too small for a frame shows the
-// view alone.
+// The view shows as much of the buffer as fits; a scroll bar runs down its right side
+// where the rows do not fit. On a terminal narrower than the buffer the lines are
+// wrapped to the view (reflow.h), so the bar is there too, and nothing scrolls sideways. On a
+// terminal larger than the buffer the frame fits the buffer and stands in the middle.
+// A terminal too small for a frame shows the view alone.
 #pragma once
 
 #include <optional>
@@ -49,10 +49,8 @@ struct FrameLayout {
   int view_rows = 0;
   int view_columns = 0;
   ScrollBar vertical;
-  ScrollBar horizontal;
-  // The view has fewer columns than the text; `needed_columns` would show them all.
+  // The view has fewer columns than the buffer: its lines are shown wrapped.
   bool narrow = false;
-  int needed_columns = 0;
   // The close box: three cells of the top row from here; -1 without a frame.
   int close_column = -1;
 
@@ -70,9 +68,13 @@ struct FrameLabel {
 struct FrameLabels {
   std::optional<FrameLabel> title;   // top row, in the middle
   std::optional<FrameLabel> hint;    // bottom row, left: how to close the window
-  std::optional<FrameLabel> notice;  // bottom row, right: the terminal is narrower than the text
+  std::optional<FrameLabel> notice;  // bottom row, right: the lines are wrapped
 };
-FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title);
+// What the bottom row says about closing: during play F10 and F12 close the window
+// (F12 because some terminals take F10 for their menu); once the game is over, more
+// keys do.
+enum class CloseKeys { kPlaying, kFinished };
+FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title, CloseKeys keys = CloseKeys::kPlaying);
 
 // A mouse action the console cares about.
 struct MouseAction {
@@ -82,10 +84,15 @@ struct MouseAction {
   int row = 0;
   int column = 0;
 };
+// Where the view stands on what it shows: `total_rows` rows (the buffer's, or as many
+// wrapped rows as it makes), from `top`.
+struct ViewPosition {
+  int total_rows = 0;
+  int top = 0;
+};
 // The events a mouse action comes to: the close box closes the window, the wheel and
-// the scroll bars scroll the view, which now starts at `view_top`, `view_left`.
-std::vector<HostEvent> MouseEvents(const FrameLayout& layout, int view_top, int view_left,
-                                   const MouseAction& action);
+// the scroll bar scroll the view.
+std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view, const MouseAction& action);
 
 // The modal error box: the message, wrapped to the box, and an OK button.
 struct ErrorBoxLayout {

@@ -11,12 +11,6 @@ namespace kvarbunya {
 
 namespace {
 
-// A terminfo string capability, or nullptr when the terminal has none.
-const char* Capability(const char* name) {
-  const char* value = tigetstr(name);
-  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
-
 bool HasFlag(const char* name) { return tigetflag(name) > 0; }
 
 void Append(std::string& out, const char* sequence) { AppendTerminfo(out, sequence); }
@@ -24,7 +18,7 @@ void Append(std::string& out, const char* sequence) { AppendTerminfo(out, sequen
 // The capability `single` done `count` times: its counted form `counted` where the
 // terminal has one, else the single one again and again.
 void AppendRepeated(std::string& out, const char* counted, const char* single, int count) {
-  if (const char* many = Capability(counted); many != nullptr && count > 1) {
+  if (const char* many = TerminfoString(counted); many != nullptr && count > 1) {
     Append(out, tiparm(many, count));
     return;
   }
@@ -71,13 +65,13 @@ void TerminalPainter::CopyOut(const TerminalGrid& grid, WINDOW* window, int firs
 
 bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   const int bottom = top + rows - 1;
-  const char* region = Capability("csr");
-  const char* address = Capability("cup");
+  const char* region = TerminfoString("csr");
+  const char* address = TerminfoString("cup");
   if (region == nullptr || address == nullptr || HasFlag("ndscr")) return false;
   // Text scrolled off the region could come back from the terminal's memory.
   if (shift > 0 && bottom == LINES - 1 && HasFlag("db")) return false;
   if (shift < 0 && top == 0 && HasFlag("da")) return false;
-  const char* single = Capability(shift > 0 ? "ind" : "ri");
+  const char* single = TerminfoString(shift > 0 ? "ind" : "ri");
   if (single == nullptr) return false;
 
   // Where the cursor is: the last update left it where curses' screen says.
@@ -86,13 +80,13 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   // Setting the region leaves the cursor anywhere; where the terminal can save it and
   // it stands on the row to scroll from, or just below it, it is saved and put back.
   const int from_row = shift > 0 ? bottom : top;
-  const char* save = Capability("sc");
-  const char* restore = Capability("rc");
+  const char* save = TerminfoString("sc");
+  const char* restore = TerminfoString("rc");
   const bool saved = save != nullptr && restore != nullptr;
   std::string sequence;
   if (saved) Append(sequence, save);
   Append(sequence, tiparm(region, top, bottom));
-  const char* up = Capability("cuu1");
+  const char* up = TerminfoString("cuu1");
   if (saved && cursor_row == from_row) {
     Append(sequence, restore);
   } else if (saved && up != nullptr && cursor_row == from_row + 1) {  // the caret's row, below the region

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/cp1251.h"
+#include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
 
@@ -26,10 +27,10 @@ void PaintLabel(TerminalGrid& grid, int row, const FrameLabel& label, std::uint8
   grid.PutText(row, label.column, label.text, attributes);
 }
 
-void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view title, bool utf8) {
+void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view title, CloseKeys keys, bool utf8) {
   if (!layout.framed) return;
   grid.DrawBorder(layout.top, layout.left, layout.height, layout.width);
-  const FrameLabels labels = LabelFrame(layout, WideOf(title));
+  const FrameLabels labels = LabelFrame(layout, WideOf(title), keys);
   if (labels.title) PaintLabel(grid, layout.top, *labels.title, kCellBold);
   PaintLabel(grid, layout.top, FrameLabel{layout.close_column, utf8 ? L"[×]" : L"[X]"}, kCellBold);
   if (labels.hint) PaintLabel(grid, layout.Bottom(), *labels.hint, kCellNormal);
@@ -48,35 +49,69 @@ void PaintView(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayou
   }
 }
 
-void PaintBar(TerminalGrid& grid, const ScrollBar& bar, bool vertical, int total, int visible, int position,
-              bool utf8) {
+void PaintBar(TerminalGrid& grid, const ScrollBar& bar, int total, int visible, int position, bool utf8) {
   if (!bar.shown) return;
   const Thumb thumb = ThumbOf(bar.TrackLength(), total, visible, position);
   for (int i = 0; i < bar.length; ++i) {
     GridCell cell{L'░'};
     const int on_track = i - bar.TrackStart();
     if (bar.arrows && i == 0) {
-      cell.character = vertical ? L'▲' : L'◄';
+      cell.character = L'▲';
     } else if (bar.arrows && i == bar.length - 1) {
-      cell.character = vertical ? L'▼' : L'►';
+      cell.character = L'▼';
     } else if (on_track >= thumb.start && on_track < thumb.start + thumb.length) {
       cell = utf8 ? GridCell{L'█'} : GridCell{L' ', kCellReverse};
     }
-    grid.Put(vertical ? bar.row + i : bar.row, vertical ? bar.column : bar.column + i, cell.character,
-             cell.attributes);
+    grid.Put(bar.row + i, bar.column, cell.character, cell.attributes);
   }
 }
 
-void PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout, bool utf8) {
-  PaintFrame(grid, layout, window.Title(), utf8);
-  PaintView(grid, window, layout);
-  PaintBar(grid, layout.vertical, true, ConsoleWindow::kRows, layout.view_rows, window.ViewTop(), utf8);
-  PaintBar(grid, layout.horizontal, false, ConsoleWindow::kColumns, layout.view_columns, window.ViewLeft(), utf8);
+// The view of wrapped rows from `top`; returns where the caret shows in the view.
+std::optional<GridPosition> PaintWrappedView(TerminalGrid& grid, const ConsoleWindow& window,
+                                             const FrameLayout& layout, const WrappedText& text, int top) {
+  for (int r = 0; r < layout.view_rows && top + r < text.Rows(); ++r) {
+    const WrappedText::Row& row = text.At(top + r);
+    for (int c = 0; c < row.piece.length; ++c) {
+      grid.Put(layout.view_row + r, layout.view_column + c, WideOf(window.Cell(row.buffer_row, row.piece.start + c)));
+    }
+  }
+  const int row = text.CursorRow() - top;
+  if (row < 0 || row >= layout.view_rows) return std::nullopt;
+  return GridPosition{row, text.CursorColumn()};
+}
+
+// Where the caret shows in the view of the buffer as it stands.
+std::optional<GridPosition> CaretInView(const ConsoleWindow& window, const FrameLayout& layout) {
   const int row = window.CursorRow() - window.ViewTop();
   const int column = window.CursorColumn() - window.ViewLeft();
-  if (window.Waiting() && row >= 0 && row < layout.view_rows && column >= 0 && column < layout.view_columns) {
-    grid.SetCaret(GridPosition{layout.view_row + row, layout.view_column + column});
+  if (row < 0 || row >= layout.view_rows || column < 0 || column >= layout.view_columns) return std::nullopt;
+  return GridPosition{row, column};
+}
+
+// Paints the window; returns the view's top row and column, in what the view shows.
+GridPosition PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout, bool utf8,
+                         std::optional<int> wrapped_top) {
+  PaintFrame(grid, layout, window.Title(), window.Finished() ? CloseKeys::kFinished : CloseKeys::kPlaying, utf8);
+  GridPosition top{window.ViewTop(), window.ViewLeft()};
+  std::optional<GridPosition> caret;
+  if (layout.narrow) {
+    const WrappedText text(window, layout.view_columns);
+    if (!wrapped_top) {
+      WrappedView view;
+      wrapped_top = view.Top(text, layout.view_rows, window.ScrolledRows());
+    }
+    top = {std::clamp(*wrapped_top, 0, std::max(0, text.Rows() - 1)), 0};
+    caret = PaintWrappedView(grid, window, layout, text, top.row);
+    PaintBar(grid, layout.vertical, text.Rows(), layout.view_rows, top.row, utf8);
+  } else {
+    PaintView(grid, window, layout);
+    caret = CaretInView(window, layout);
+    PaintBar(grid, layout.vertical, ConsoleWindow::kRows, layout.view_rows, window.ViewTop(), utf8);
   }
+  if (window.Waiting() && caret) {
+    grid.SetCaret(GridPosition{layout.view_row + caret->row, layout.view_column + caret->column});
+  }
+  return top;
 }
 
 void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
@@ -100,17 +135,12 @@ void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
 }  // namespace
 
 TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window, const FrameLayout& layout,
-                             const ErrorBoxLayout* error_box, bool utf8) {
+                             const ErrorBoxLayout* error_box, bool utf8, std::optional<int> wrapped_top) {
   TerminalPicture picture{TerminalGrid(rows, columns), std::nullopt};
   if (window != nullptr) {
-    PaintWindow(picture.grid, *window, layout, utf8);
-    picture.view = ShownView{rows,
-                             columns,
-                             layout.view_row,
-                             layout.view_rows,
-                             window->ViewTop(),
-                             window->ViewLeft(),
-                             window->ScrolledRows()};
+    const GridPosition top = PaintWindow(picture.grid, *window, layout, utf8, wrapped_top);
+    picture.view = ShownView{rows, columns, layout.view_row, layout.view_rows, top.row, top.column,
+                             window->ScrolledRows(), layout.narrow};
   }
   if (error_box != nullptr) {
     PaintErrorBox(picture.grid, *error_box);
@@ -122,7 +152,7 @@ TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window,
 int ScrollBetween(const ShownView& before, const ShownView& now) {
   if (before.terminal_rows != now.terminal_rows || before.terminal_columns != now.terminal_columns ||
       before.first_row != now.first_row || before.rows != now.rows || before.view_left != now.view_left ||
-      now.scrolled_rows < before.scrolled_rows) {
+      now.scrolled_rows < before.scrolled_rows || before.wrapped || now.wrapped) {
     return 0;
   }
   // A row the buffer scrolled takes the view's text up one; so does the view moving down.

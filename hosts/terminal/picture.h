@@ -21,9 +21,11 @@ struct ShownView {
   int terminal_columns = 0;
   int first_row = 0;  // the view's rows on the terminal
   int rows = 0;
-  int view_top = 0;   // the buffer's row and column the view starts at
+  int view_top = 0;   // the buffer's row (the wrapped row, when wrapped) and column the view starts at
   int view_left = 0;
   std::uint64_t scrolled_rows = 0;  // ConsoleWindow::ScrolledRows() when painted
+  // The lines show wrapped: how far the text moved is not known from the rows alone.
+  bool wrapped = false;
 
   friend bool operator==(const ShownView&, const ShownView&) = default;
 };
@@ -37,9 +39,12 @@ struct TerminalPicture {
 // The window on a terminal of `rows` x `columns` laid out as `layout`, with the error
 // box over it where there is one. `window` may be null (nothing to show yet); `utf8`:
 // the terminal shows Unicode, so the close box and the scroll bars' thumbs are drawn
-// as such rather than with plain letters and reverse video.
+// as such rather than with plain letters and reverse video. Where the layout is
+// narrow, the lines show wrapped from the wrapped row `wrapped_top`; without one, from
+// where the least scroll from the top shows the cursor.
 TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window, const FrameLayout& layout,
-                             const ErrorBoxLayout* error_box, bool utf8);
+                             const ErrorBoxLayout* error_box, bool utf8,
+                             std::optional<int> wrapped_top = std::nullopt);
 
 // How many rows the view's text moved up between two pictures (down when negative):
 // what the buffer scrolled and the view moved, when both show the same columns on the

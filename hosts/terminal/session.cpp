@@ -1,6 +1,7 @@
 #include "hosts/terminal/session.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "console/cp1251.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
+#include "hosts/terminal/terminal_kind.h"
+#include "hosts/terminal/terminfo.h"
 
 namespace kvarbunya {
 
@@ -30,28 +33,24 @@ constexpr int kSequenceGapMinMs = 50;
 constexpr char kTitlePush[] = "\033[22;0t";  // xterm's title stack
 constexpr char kTitlePop[] = "\033[23;0t";
 constexpr char kMouseOff[] = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+// What the terminal may still send once mouse reports are off (the release of the
+// button that closed the window): read until it has been quiet this long, and never
+// for longer than the bound.
+constexpr int kDrainQuietMs = 40;
+constexpr int kDrainLimitMs = 250;
 
-bool HasString(const char* name) {
-  const char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
-}
-
-// A terminfo string without its padding ("$<5>"), to be written out directly.
-std::string WithoutPadding(const char* capability) {
-  std::string out;
-  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
-  for (const char* p = capability; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
+// Reads and drops what arrives on `fd` until it has been quiet for a moment, within
+// the bound, so that none of it reaches the shell.
+void DrainInput(int fd) {
+  for (int waited = 0; waited < kDrainLimitMs; waited += kDrainQuietMs) {
+    struct pollfd input = {fd, POLLIN, 0};
+    if (poll(&input, 1, kDrainQuietMs) <= 0 || (input.revents & POLLIN) == 0) break;
+    char bytes[256];
+    if (read(fd, bytes, sizeof bytes) <= 0) break;
   }
-  return out;
+  tcflush(fd, TCIFLUSH);
 }
+
 
 // The size is the terminal's own: LINES and COLUMNS left in the environment by a shell
 // or a script are no more than a stale guess. A size past what a terminal can show is
@@ -75,18 +74,6 @@ void TakeTheTerminalsSize() {
 
 bool IsPlainLocale(const char* name) {
   return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-}
-
-// Terminals that take a title from OSC 2 and keep a stack of titles to give it back.
-bool TerminalTakesTitle(const char* term) {
-  if (term == nullptr) return false;
-  const std::string_view name(term);
-  for (const std::string_view family : {"xterm", "rxvt", "screen", "tmux", "alacritty", "foot", "kitty",
-                                        "wezterm", "vte", "gnome", "konsole", "st", "contour", "mintty"}) {
-    if (name.substr(0, family.size()) != family) continue;
-    if (name.size() == family.size() || name[family.size()] == '-' || name[family.size()] == '.') return true;
-  }
-  return false;
 }
 
 // CP1251 text in the locale's encoding, as the terminal's title takes it; control
@@ -114,7 +101,8 @@ constexpr std::size_t kRoomToStartCurses = std::size_t{1} << 20;
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::Open() {
+std::unique_ptr<TerminalSession> TerminalSession::Open(bool* unknown_terminal) {
+  if (unknown_terminal != nullptr) *unknown_terminal = false;
   // ncursesw writes the locale's encoding; the plain C locale has no Cyrillic.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string previous = current != nullptr ? current : "C";
@@ -130,8 +118,15 @@ std::unique_ptr<TerminalSession> TerminalSession::Open() {
   void* room = std::malloc(kRoomToStartCurses);
   if (room == nullptr) throw std::bad_alloc();
   std::free(room);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen != nullptr && !HasString("cup")) {  // a terminal that cannot place the cursor
+  // A terminal without a description here may still be one that follows xterm.
+  SCREEN* screen = nullptr;
+  const char* term = std::getenv("TERM");
+  const auto name = TerminfoNameFor(term != nullptr ? term : "", [&screen](const std::string& candidate) {
+    screen = newterm(candidate.c_str(), stdout, stdin);
+    return screen != nullptr;
+  });
+  if (!name && unknown_terminal != nullptr) *unknown_terminal = true;
+  if (screen != nullptr && TerminfoString("cup") == nullptr) {  // a terminal that cannot place the cursor
     endwin();
     delscreen(screen);
     screen = nullptr;
@@ -167,10 +162,10 @@ TerminalSession::TerminalSession(SCREEN* screen, const struct termios* saved_set
                      nullptr) != 0;
   mouseinterval(0);  // a press acts at once, without waiting to see a click
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (TerminalTakesTitle(std::getenv("TERM"))) {
-    posix::WriteAll(output_fd_, kTitlePush);
-    title_pushed_ = true;
-  }
+  const char* term = std::getenv("TERM");
+  title_style_ = TitleStyleFor(term != nullptr ? term : "", std::getenv("TMUX") != nullptr,
+                               std::getenv("STY") != nullptr);
+  PushTitle();
   ArmCrashRestore(saved_settings);
 }
 
@@ -183,7 +178,7 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::ArmCrashRestore(const struct termios* saved_settings) {
   std::string reset;
   if (mouse_) reset += kMouseOff;
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += WithoutPadding(tigetstr(name));
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += TerminfoBytes(name);
   if (title_pushed_) reset += kTitlePop;
   posix::CrashRestore restore;
   restore.output_fd = output_fd_;
@@ -195,18 +190,41 @@ void TerminalSession::ArmCrashRestore(const struct termios* saved_settings) {
   posix::ArmCrashRestore(restore);
 }
 
+void TerminalSession::PushTitle() {
+  if (title_style_ != TitleStyle::kXterm || title_pushed_) return;
+  posix::WriteAll(output_fd_, kTitlePush);
+  title_pushed_ = true;
+}
+
+void TerminalSession::PopTitle() {
+  if (!title_pushed_) return;
+  posix::WriteAll(output_fd_, kTitlePop);
+  title_pushed_ = false;
+}
+
 void TerminalSession::SetTitle(std::string_view cp1251) {
-  if (!title_pushed_ || restored_) return;
-  std::string sequence = "\033]2;";
-  sequence += LocaleBytes(cp1251);
-  sequence += '\007';
+  if (restored_) return;
+  std::string sequence;
+  switch (title_style_) {
+    case TitleStyle::kNone:
+      return;
+    case TitleStyle::kXterm:
+      if (!title_pushed_) return;
+      sequence = "\033]2;" + LocaleBytes(cp1251) + "\007";
+      break;
+    case TitleStyle::kScreen:
+      sequence = "\033k" + LocaleBytes(cp1251) + "\033\\";
+      break;
+  }
   posix::WriteAll(output_fd_, sequence);  // a terminal gone has no title to set
 }
 
 void TerminalSession::Suspend() {
   if (restored_) return;
   endwin();  // the terminal as the shell had it, while the game is stopped
+  PopTitle();  // and its title
   posix::StopHere();
+  PushTitle();
   Resume();
 }
 
@@ -222,10 +240,17 @@ void TerminalSession::Restore() {
   if (restored_) return;
   restored_ = true;
   posix::DisarmCrashRestore();
-  if (mouse_) mousemask(0, nullptr);
+  if (mouse_) {
+    // Every mouse mode the terminal may be in, off; then what it sent before it saw that
+    // is read and dropped while the input is still raw, so that none of it reaches the
+    // shell, nor is echoed on its way there.
+    mousemask(0, nullptr);
+    posix::WriteAll(output_fd_, kMouseOff);
+    DrainInput(input_fd_);
+  }
   curs_set(1);
   endwin();
-  if (title_pushed_) posix::WriteAll(output_fd_, kTitlePop);
+  PopTitle();
 }
 
 }  // namespace kvarbunya

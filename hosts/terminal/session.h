@@ -5,7 +5,8 @@
 // - Keys come in raw mode, without echo; a lone Escape acts after ESCDELAY (25 ms
 //   unless the player has set one); the mouse reports presses and the wheel.
 // - The terminal's title is pushed on xterm's title stack where the terminal keeps
-//   one, follows the window's, and is popped at the end.
+//   one, follows the window's, and is popped at the end and while the game is stopped.
+//   GNU screen gets its own title sequence instead, and keeps the last title.
 // - The size comes from the terminal, never from LINES and COLUMNS, and is bounded.
 // - Restore() is the one way back, idempotent; the crash handler has the same bytes
 //   ready, prepared when the session starts.
@@ -13,6 +14,8 @@
 
 #include "hosts/terminal/ncurses_wide.h"
 #include <termios.h>
+
+#include "hosts/terminal/terminal_kind.h"
 
 #include <memory>
 #include <string>
@@ -29,8 +32,10 @@ class TerminalSession {
  public:
   // Starts ncursesw on standard input and output, or returns nullptr when the terminal
   // cannot be used (an unknown TERM, or one that cannot place the cursor); the locale
-  // is then as it was.
-  static std::unique_ptr<TerminalSession> Open();
+  // is then as it was. A terminal that follows xterm but is not described here gets
+  // xterm's description; `unknown_terminal`, where given, says whether TERM named a
+  // terminal with no description at all.
+  static std::unique_ptr<TerminalSession> Open(bool* unknown_terminal = nullptr);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -40,25 +45,27 @@ class TerminalSession {
   // A pad to read keys from: reading from it never refreshes anything.
   WINDOW* Keys() const { return keys_; }
   bool Utf8() const { return utf8_; }
-  bool Mouse() const { return mouse_; }
   // How long the rest of an escape sequence ncurses did not know may take.
   int SequenceGapMs() const { return sequence_gap_ms_; }
 
   // Sets the terminal's own title (CP1251 text) where the terminal takes one.
   void SetTitle(std::string_view cp1251);
-  // SIGTSTP: puts the terminal back as the shell had it, stops, and on being continued
-  // does as Resume.
+  // SIGTSTP: puts the terminal back as the shell had it, its title too, stops, and on
+  // being continued does as Resume; the host then sets its title again.
   void Suspend();
   // After any stop: the game's modes again, and everything drawn afresh at the next
   // update.
   void Resume();
-  // Puts the terminal back as it was; the second call does nothing.
+  // Puts the terminal back as it was, and drops what the mouse still sent; the second
+  // call does nothing.
   void Restore();
   bool Restored() const { return restored_; }
 
  private:
   TerminalSession(SCREEN* screen, const struct termios* saved_settings);
   void ArmCrashRestore(const struct termios* saved_settings);
+  void PushTitle();
+  void PopTitle();
 
   SCREEN* screen_;
   WINDOW* keys_ = nullptr;
@@ -66,6 +73,7 @@ class TerminalSession {
   int output_fd_;
   bool utf8_ = false;
   bool mouse_ = false;
+  TitleStyle title_style_ = TitleStyle::kNone;
   bool title_pushed_ = false;
   bool restored_ = false;
   int sequence_gap_ms_ = 0;

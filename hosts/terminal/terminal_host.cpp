@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "console/console_window.h"
 #include "hosts/posix/signals.h"
@@ -16,7 +17,9 @@
 #include "hosts/terminal/input.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/painter.h"
+#include "console/cp1251.h"
 #include "hosts/terminal/picture.h"
+#include "hosts/terminal/reflow.h"
 #include "hosts/terminal/session.h"
 
 namespace kvarbunya {
@@ -29,6 +32,24 @@ bool WantsTerminal() {
          std::strcmp(term, "dumb") != 0;
 }
 
+// Once the game is over, these keys close the window too: Escape, q (й where the
+// Russian layout is on), Ctrl+D, and Ctrl+C, which no longer breaks anything.
+bool ClosesFinished(const HostEvent& event) {
+  if (event.type == HostEvent::Type::kBreak) return true;
+  if (event.type != HostEvent::Type::kKey) return false;
+  switch (event.key) {
+    case kKeyEscape:
+    case 'q':
+    case 'Q':
+    case 0xE9:  // й
+    case 0xC9:  // Й
+    case CtrlKey('D'):
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string KeySequence(int code) {
   char* bound = keybound(code, 0);
   std::string sequence = bound != nullptr ? bound : "";
@@ -39,8 +60,9 @@ std::string KeySequence(int code) {
 class TerminalHost final : public ConsoleHost {
  public:
   explicit TerminalHost(std::unique_ptr<TerminalSession> session);
+  ~TerminalHost() override;
 
-  void LineWritten(std::string_view) override {}
+  void LineWritten(std::string_view) override { wrapped_.FollowCursor(); }
   void Show() override { shown_ = false; }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
@@ -50,6 +72,17 @@ class TerminalHost final : public ConsoleHost {
   std::optional<MouseAction> ReadMouse() const;
   // What a read comes to: none, one or (the wheel) several events, into `ready_`.
   void Take(const TerminalRead& read);
+  // An event for the window; where the lines are wrapped, scrolling is the host's own.
+  void Deliver(const HostEvent& event);
+  // The wrapped view's position, settled; only where the layout is narrow.
+  int WrappedTop();
+  // Where the view stands, for the mouse on the scroll bars.
+  ViewPosition Position();
+  // The first wait of the finished state: what was typed before it is dropped.
+  void StartFinished();
+  // The window's text up to the cursor, kept to be left on the terminal at the end.
+  void KeepStory();
+  void LeaveStory();
   void Relayout();
   HostEvent ResizeEvent() const { return HostEvent::Resize(layout_.view_rows, layout_.view_columns); }
   // Brings the terminal up to date with the window, if it changed.
@@ -64,6 +97,10 @@ class TerminalHost final : public ConsoleHost {
   std::string shown_title_;
   bool title_shown_ = false;
   std::optional<TerminalErrorBox> error_box_;
+  WrappedView wrapped_;
+  bool finished_seen_ = false;
+  std::vector<std::string> story_;  // CP1251 rows
+  bool story_left_ = false;
 };
 
 TerminalHost::TerminalHost(std::unique_ptr<TerminalSession> session)
@@ -80,6 +117,75 @@ TerminalHost::TerminalHost(std::unique_ptr<TerminalSession> session)
              [this] { return ReadMouse(); }),
       layout_(LayOutFrame(LINES, COLS)) {
   ready_.push_back(ResizeEvent());  // the window learns how much of it shows
+}
+
+TerminalHost::~TerminalHost() {
+  session_->Restore();
+  LeaveStory();
+}
+
+void TerminalHost::KeepStory() {
+  if (window() == nullptr) return;
+  story_.clear();
+  const int last = window()->CursorRow();
+  for (int row = 0; row <= last; ++row) story_.push_back(window()->RowText(row));
+  while (!story_.empty() && story_.back().empty()) story_.pop_back();
+}
+
+// After the alternate screen has gone, the story stays on the terminal's own screen,
+// to be read and copied from its scrollback.
+void TerminalHost::LeaveStory() {
+  if (story_left_ || !session_->Restored() || isatty(session_->OutputFd()) != 1) return;
+  story_left_ = true;
+  std::string text;
+  for (const std::string& row : story_) {
+    for (const char c : row) AppendUtf8(text, Cp1251ToUnicode(static_cast<unsigned char>(c)).value_or(U'?'));
+    text += '\n';
+  }
+  posix::WriteAll(session_->OutputFd(), text);  // a terminal gone keeps nothing anyway
+}
+
+int TerminalHost::WrappedTop() {
+  const WrappedText text(*window(), layout_.view_columns);
+  return wrapped_.Top(text, layout_.view_rows, window()->ScrolledRows());
+}
+
+ViewPosition TerminalHost::Position() {
+  if (window() == nullptr) return {ConsoleWindow::kRows, 0};
+  if (!layout_.narrow) return {ConsoleWindow::kRows, window()->ViewTop()};
+  const WrappedText text(*window(), layout_.view_columns);
+  return {text.Rows(), wrapped_.Top(text, layout_.view_rows, window()->ScrolledRows())};
+}
+
+void TerminalHost::Deliver(const HostEvent& event) {
+  if (event.type == HostEvent::Type::kScroll && layout_.narrow && window() != nullptr) {
+    const WrappedText text(*window(), layout_.view_columns);
+    wrapped_.Scroll(event.scroll, text, layout_.view_rows, window()->ScrolledRows());
+    shown_ = false;
+    return;
+  }
+  if (event.type == HostEvent::Type::kClose) KeepStory();
+  ready_.push_back(event);
+}
+
+void TerminalHost::StartFinished() {
+  finished_seen_ = true;
+  // Keys still on their way from before the game ended were meant for the game.
+  std::deque<HostEvent> kept;
+  for (const HostEvent& event : ready_) {
+    if (event.type != HostEvent::Type::kKey && event.type != HostEvent::Type::kBreak) kept.push_back(event);
+  }
+  ready_ = std::move(kept);
+  const std::size_t before = ready_.size();
+  while (const auto read = input_.Poll()) Take(*read);
+  for (std::size_t i = before; i < ready_.size();) {
+    const HostEvent::Type type = ready_[i].type;
+    if (type == HostEvent::Type::kKey || type == HostEvent::Type::kBreak) {
+      ready_.erase(ready_.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+    }
+  }
 }
 
 std::optional<MouseAction> TerminalHost::ReadMouse() const {
@@ -106,7 +212,10 @@ void TerminalHost::Relayout() {
   if (ioctl(session_->OutputFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resize_term(std::min<int>(size.ws_row, kMaxTerminalRows), std::min<int>(size.ws_col, kMaxTerminalColumns));
   }
+  const bool was_narrow = layout_.narrow;
   layout_ = LayOutFrame(LINES, COLS);
+  if (layout_.narrow && !was_narrow && window() != nullptr) wrapped_.StartAt(window()->ViewTop());
+  wrapped_.FollowCursor();
   if (error_box_) error_box_->LayOut(LINES, COLS);
   painter_.StartAfresh();
   shown_ = false;
@@ -115,7 +224,7 @@ void TerminalHost::Relayout() {
 void TerminalHost::Take(const TerminalRead& read) {
   switch (read.kind) {
     case TerminalRead::Kind::kEvent:
-      ready_.push_back(read.event);
+      Deliver(read.event);
       break;
     case TerminalRead::Kind::kResize:
       Relayout();
@@ -127,6 +236,7 @@ void TerminalHost::Take(const TerminalRead& read) {
       // whatever the shell left on it.
       if (read.kind == TerminalRead::Kind::kSuspend) {
         session_->Suspend();
+        title_shown_ = false;  // the shell's title showed meanwhile
       } else {
         session_->Resume();
       }
@@ -141,9 +251,7 @@ void TerminalHost::Take(const TerminalRead& read) {
         }
         break;
       }
-      const int view_top = window() != nullptr ? window()->ViewTop() : 0;
-      const int view_left = window() != nullptr ? window()->ViewLeft() : 0;
-      for (const HostEvent& event : MouseEvents(layout_, view_top, view_left, read.mouse)) ready_.push_back(event);
+      for (const HostEvent& event : MouseEvents(layout_, Position(), read.mouse)) Deliver(event);
       break;
   }
 }
@@ -151,8 +259,11 @@ void TerminalHost::Take(const TerminalRead& read) {
 void TerminalHost::Paint() {
   if (shown_ || session_->Restored()) return;
   shown_ = true;
+  std::optional<int> wrapped_top;
+  if (layout_.narrow && window() != nullptr) wrapped_top = WrappedTop();
   painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
-                             painter_.Utf8()));
+                             painter_.Utf8(), wrapped_top));
+  KeepStory();
   const std::string title = window() != nullptr ? std::string(window()->Title()) : std::string();
   if (!title_shown_ || title != shown_title_) {
     session_->SetTitle(title);
@@ -173,11 +284,19 @@ std::optional<HostEvent> TerminalHost::PollEvent() {
   return event;
 }
 
-HostEvent TerminalHost::WaitEvent(WaitKind) {
+HostEvent TerminalHost::WaitEvent(WaitKind kind) {
   if (session_->Restored()) return HostEvent::Close();
+  // A wait scrolls the view to the cursor, as the window's own view does; scrolling,
+  // which would come back here, stays in the host where the lines are wrapped.
+  if (kind != WaitKind::kFinished) wrapped_.FollowCursor();
+  if (kind == WaitKind::kFinished && !finished_seen_) StartFinished();
   while (ready_.empty()) Take(input_.Wait([this] { Paint(); }));
-  const HostEvent event = ready_.front();
+  HostEvent event = ready_.front();
   ready_.pop_front();
+  if (kind == WaitKind::kFinished && ClosesFinished(event)) {
+    KeepStory();
+    event = HostEvent::Close();
+  }
   return event;
 }
 
@@ -190,6 +309,7 @@ void TerminalHost::ReportError(std::string_view message) {
     }
     error_box_.reset();
     session_->Restore();
+    LeaveStory();
   }
   std::string line(message);
   line += '\n';
@@ -201,8 +321,16 @@ void TerminalHost::ReportError(std::string_view message) {
 std::unique_ptr<ConsoleHost> OpenTerminalHost() {
   if (!WantsTerminal()) return nullptr;
   posix::HandleSuspend();  // installs the signals too
-  auto session = TerminalSession::Open();
-  if (!session) return nullptr;
+  bool unknown_terminal = false;
+  auto session = TerminalSession::Open(&unknown_terminal);
+  if (!session) {
+    if (unknown_terminal) {
+      const std::string line = std::string("Кварбуня: терминал «") + std::getenv("TERM") +
+                               "» здесь не описан (в terminfo его нет), поэтому игра идет в простой консоли.\n";
+      posix::WriteAll(STDERR_FILENO, line);
+    }
+    return nullptr;
+  }
   return std::make_unique<TerminalHost>(std::move(session));
 }
 

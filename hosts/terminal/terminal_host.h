@@ -6,7 +6,12 @@
 //   lone Escape 27; Ctrl+C is the break key. Any other sequence that starts with Escape
 //   is swallowed whole. Arrows, Page Up/Down, Home/End (with or without Ctrl) and the
 //   wheel scroll the view. UTF-8 input becomes CP1251.
-// - F10, the close box, Alt+F4, SIGTERM, SIGHUP and the end of input close the window.
+// - F10, F12, the close box, Alt+F4, SIGTERM, SIGHUP and the end of input close the
+//   window; once the game is over, Escape, q, Ctrl+C and Ctrl+D too, but not keys
+//   typed before it was.
+// - A terminal narrower than the buffer shows its lines wrapped (reflow.h).
+// - At the end the story is left on the terminal's normal screen, and nothing the
+//   mouse still sends reaches the shell.
 // - The terminal's title follows the window's where the terminal takes one, and is
 //   given back at the end.
 // - The terminal is brought up to date once before each wait, not after every line.
@@ -28,7 +33,8 @@ namespace kvarbunya {
 
 // Starts the terminal console on standard input and output when both are a terminal
 // and TERM names one; nullptr otherwise, or when the terminal cannot be started, so
-// that the caller can go on to the next console. Installs the signal handlers first.
+// that the caller can go on to the next console (for a TERM with no description, after
+// a line on standard error saying so). Installs the signal handlers first.
 // The terminal is put back when the host is destroyed, and on every other way out, a
 // crash included.
 std::unique_ptr<ConsoleHost> OpenTerminalHost();

@@ -17,11 +17,22 @@ int AppendByte(int c) {
 
 }  // namespace
 
+const char* TerminfoString(const char* name) {
+  const char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
 void AppendTerminfo(std::string& out, const char* sequence) {
   if (sequence == nullptr) return;
   appending_to = &out;
   tputs(sequence, 1, AppendByte);
   appending_to = nullptr;
+}
+
+std::string TerminfoBytes(const char* name) {
+  std::string out;
+  AppendTerminfo(out, TerminfoString(name));
+  return out;
 }
 
 }  // namespace kvarbunya

@@ -1,13 +1,18 @@
-// A terminfo string as the bytes to send, its padding done as tputs does it. Here
-// rather than beside its callers: <term.h> names a macro after every capability
-// (`lines`, `columns`, ...), so it is included in one file of its own.
+// The terminal's description, the one place that asks it: whether it has a string,
+// and a string as the bytes to send, its padding done as tputs does it. In a file of
+// its own: <term.h> names a macro after every capability (`lines`, `columns`, ...).
 #pragma once
 
 #include <string>
 
 namespace kvarbunya {
 
-// Appends `sequence` (as tigetstr or tiparm give it) to `out`.
+// A string capability of the current terminal (as tigetstr names it), or nullptr where
+// the terminal has none or the name is no string capability.
+const char* TerminfoString(const char* name);
+// Appends `sequence` (as TerminfoString or tiparm give it) to `out`; nothing for nullptr.
 void AppendTerminfo(std::string& out, const char* sequence);
+// The capability `name` as the bytes to send; empty where the terminal has none.
+std::string TerminfoBytes(const char* name);
 
 }  // namespace kvarbunya

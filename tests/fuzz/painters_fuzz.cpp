@@ -107,7 +107,6 @@ std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int ro
     KV_FUZZ_CHECK(layout.view_rows <= ConsoleWindow::kRows && layout.view_columns <= ConsoleWindow::kColumns, size);
   }
   CheckBar(layout.vertical, true, rows, columns);
-  CheckBar(layout.horizontal, false, rows, columns);
   const FrameLabels labels = LabelFrame(layout, L"Кварбуня. Версия 1.5");
   for (const auto& label : {labels.title, labels.hint, labels.notice}) {
     if (!label) continue;

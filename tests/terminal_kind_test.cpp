@@ -1,0 +1,68 @@
+// What the terminal console makes of TERM: the description it starts with, and the
+// title sequence the terminal (or the multiplexer around it) takes.
+#include "hosts/terminal/terminal_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace kvarbunya {
+namespace {
+
+TEST(TerminalKind, TheDescriptionForATerm) {
+  // A machine like Debian 12's: xterm's descriptions, none for the newer terminals.
+  const std::set<std::string> installed = {"xterm", "xterm-256color", "screen", "tmux-256color", "linux"};
+  const auto known = [&](const std::string& name) { return installed.count(name) > 0; };
+  const std::set<std::string> only_xterm = {"xterm"};
+  const auto only_plain_xterm = [&](const std::string& name) { return only_xterm.count(name) > 0; };
+  struct Case {
+    const char* term;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "xterm-256color"},  // its own
+      {"linux", "linux"},
+      {"xterm-kitty", "xterm-256color"},     // unknown, but follows xterm
+      {"xterm-ghostty", "xterm-256color"},
+      {"alacritty", "xterm-256color"},
+      {"alacritty-direct", "xterm-256color"},
+      {"foot", "xterm-256color"},
+      {"foot-extra", "xterm-256color"},
+      {"wezterm", "xterm-256color"},
+      {"kv-no-such-terminal", std::nullopt},  // unknown, and nothing says it follows xterm
+      {"footballterm", std::nullopt},         // a name that only starts like one
+      {"xterm", "xterm"},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminfoNameFor(c.term, known), c.name) << c.term;
+  }
+  EXPECT_EQ(TerminfoNameFor("xterm-kitty", only_plain_xterm), std::optional<std::string>("xterm"));
+}
+
+TEST(TerminalKind, TheTitleSequenceForATerminal) {
+  struct Case {
+    const char* term;
+    bool in_tmux, in_screen;
+    TitleStyle style;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, false, TitleStyle::kXterm},
+      {"tmux-256color", true, false, TitleStyle::kXterm},
+      {"screen", true, false, TitleStyle::kXterm},           // tmux's own TERM
+      {"screen-256color", false, true, TitleStyle::kScreen},  // GNU screen
+      {"screen", true, true, TitleStyle::kScreen},            // screen inside tmux
+      {"screen.xterm-256color", false, false, TitleStyle::kScreen},  // screen, seen over ssh
+      {"linux", false, false, TitleStyle::kNone},
+      {"vt100", false, false, TitleStyle::kNone},
+      {"stterm", false, false, TitleStyle::kNone},            // not st's family, as named
+      {"st-256color", false, false, TitleStyle::kXterm},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TitleStyleFor(c.term, c.in_tmux, c.in_screen), c.style) << c.term;
+  }
+}
+
+}  // namespace
+}  // namespace kvarbunya
