@@ -8,5 +8,5 @@ int main() {
   using namespace kvarbunya;
   const auto host = OpenWin32ConsoleHost();
   if (!host) return 2;  // no console here: nothing to show
-  return RunProgram(*host, testing::FailingScenes());
+  return RunProgram(*host, test_support::FailingScenes());
 }
