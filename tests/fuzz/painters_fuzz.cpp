@@ -14,6 +14,7 @@
 #include "console/cp1251.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/picture.h"
+#include "hosts/terminal/reflow.h"
 #include "tests/fuzz/fuzz_host.h"
 #ifdef KV_FUZZ_WINDOW_LAYOUT
 #include "hosts/window/layout.h"
@@ -129,9 +130,20 @@ std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int ro
     KV_FUZZ_CHECK(Inside(caret->row, caret->column, layout.view_row, layout.view_column, layout.view_rows,
                          layout.view_columns),
                   size);
-    KV_FUZZ_CHECK(caret->row - layout.view_row + window.ViewTop() == window.CursorRow() &&
-                      caret->column - layout.view_column + window.ViewLeft() == window.CursorColumn(),
-                  size);
+    if (layout.narrow) {
+      // Wrapped lines: the cursor's place among the wrapped rows, the view standing where
+      // the least scroll from the top shows it (a picture painted without a view of its own).
+      const WrappedText text(window, layout.view_columns);
+      WrappedView fresh;
+      const int top = fresh.Top(text, layout.view_rows, window.ScrolledRows());
+      KV_FUZZ_CHECK(caret->row - layout.view_row + top == text.CursorRow() &&
+                        caret->column - layout.view_column == text.CursorColumn(),
+                    size);
+    } else {
+      KV_FUZZ_CHECK(caret->row - layout.view_row + window.ViewTop() == window.CursorRow() &&
+                        caret->column - layout.view_column + window.ViewLeft() == window.CursorColumn(),
+                    size);
+    }
   }
   if (const auto& view = picture.view) {
     KV_FUZZ_CHECK(view->first_row >= 0 && view->first_row + view->rows <= rows, size);

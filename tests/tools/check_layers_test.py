@@ -15,7 +15,7 @@ HEADERS = [
     "hosts/terminal/keys.h", "hosts/window/keys.h", "hosts/web/web_host.h", "hosts/win32/console.h",
 ]
 
-SIGNALS_UP = "#include \"hosts/posix/signals.h\"\nvoid F() { posix::TakeBreak(); }\n"
+SIGNALS_UP = "#include \"hosts/posix/signals.h\"\nvoid F() { posix::TakeSignalEvent(); }\n"
 
 # (the file, its text, None where it passes, else what the failure must say)
 CASES = [
@@ -42,7 +42,8 @@ CASES = [
     ("shell/program.cpp", '#include "shell/program.h"\n#include "console/host.h"\n', None),
     ("shell/program.cpp", '#include "scenes/scenes.h"\n', "includes scenes/scenes.h"),
     # The hosts: the model and what POSIX hosts share, never each other.
-    ("hosts/posix/wait.cpp", '#include "console/host.h"\n', "includes console/host.h"),
+    ("hosts/posix/wait.cpp", '#include "console/console_window.h"\n', "includes console/console_window.h"),
+    ("hosts/posix/signals.h", '#include "console/host.h"\n', None),
     ("hosts/terminal/input.cpp", '#include "hosts/posix/signals.h"\n#include "keys.h"\n', None),
     ("hosts/terminal/input.cpp", '#include "hosts/window/keys.h"\n', "includes hosts/window/keys.h"),
     ("hosts/terminal/input.cpp", '#include "shell/toolkit.h"\n', "includes shell/toolkit.h"),
