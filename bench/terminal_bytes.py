@@ -14,7 +14,7 @@ under `strace -f -c` and its write calls are counted too.
 Roads:
   repeat  the title key, then thirty wrong quiz answers ("1", and "1" at the pause
           after each), then F10
-  happy   the happy ending, as tests/e2e/pipes_test.py plays it (Enter as the
+  happy   the happy ending, its keys from tests/e2e/happy_ending.txt (Enter as the
           terminal sends it), then F10 in the finished state
 
 Prints key=value lines, one each:
@@ -41,17 +41,12 @@ import tempfile
 import termios
 import time
 
-F10 = "\x1b[21~"
-HAPPY_KEYS = (
-    [" ", "4"]
-    + ["x", "x", "5"] + ["x"] * 5
-    + ["x", "5", "x"]
-    + ["x"] * 8 + ["1"]
-    + ["x"] * 12 + ["1"]
-    + ["x", "0"]
-    + ["x", "x", "5"] + ["x"] * 8
-    + ["2\n"] + ["x"] * 4
-)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kvbench.harness import strace_writes  # noqa: E402
+from kvbench.roads import F10, happy_chunks  # noqa: E402
+
+# The happy ending's keys, one entry a wait, from the golden transcript.
+HAPPY_KEYS = happy_chunks()[1]
 ROADS = {
     "repeat": ([" "] + ["1"] * 60, [F10]),
     "happy": (HAPPY_KEYS, [F10]),
@@ -85,17 +80,6 @@ def drain(fd, settle, first_wait, dump=None):
         if dump is not None:
             dump.write(data)
         wait = settle
-
-
-def strace_writes(path):
-    """write and writev calls in a `strace -c` summary."""
-    calls = 0
-    with open(path, encoding="utf-8", errors="replace") as summary:
-        for line in summary:
-            fields = line.split()
-            if len(fields) >= 5 and fields[-1] in ("write", "writev"):
-                calls += int(fields[3])
-    return calls
 
 
 def wait_for(pid):
