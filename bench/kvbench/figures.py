@@ -175,10 +175,14 @@ class Bench:
 
     def terminal_key(self):
         chunks, keys = happy_chunks()
-        # The bare program prints each chunk where the game shows it; its last one too.
+        # The bare program prints each chunk where the game shows it, its last one too, and
+        # reads a key after each: a key of several letters (a typed line) gets empty chunks
+        # before the one its last letter brings.
         chunks_path = os.path.join(self.tmp, "happy.chunks")
         with open(chunks_path, "wb") as f:
-            f.write(b"".join(chunk.encode("utf-8") + b"\0" for chunk in chunks))
+            f.write(chunks[0].encode("utf-8") + b"\0")
+            for key, chunk in zip(keys, chunks[1:]):
+                f.write(b"\0" * (len(key) - 1) + chunk.encode("utf-8") + b"\0")
         pressed = "".join(keys).replace("\n", "\r")
         pairs = self.runs(9, 3)
         game, bare, ratio = self.paired(lambda: self.per_key([self.game], pressed, WAIT_CALLS),
