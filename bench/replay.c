@@ -50,7 +50,7 @@ int main(int argc, char **argv) {
   for (size_t i = 0; i < calls_size / sizeof *calls; ++i) {
     const int32_t call = calls[i];
     if (call < 0) {
-      const size_t want = (size_t)-(int64_t)call;
+      const size_t want = (size_t) - (int64_t)call;
       if (read(STDIN_FILENO, keys, want < sizeof keys ? want : sizeof keys) < 0 && errno != EINTR) return 1;
       continue;
     }

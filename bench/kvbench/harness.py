@@ -346,7 +346,7 @@ def tree_ns(pids):
     return total
 
 
-CALL_LINE = re.compile(r"^(read|write|writev)\((\d+), .*, (\d+)\) += (-?\d+)")
+CALL_LINE = re.compile(r"^(?:\d+ +)?(read|write|writev)\((\d+), .*, (\d+)\) += (-?\d+)")
 
 
 def record_calls(game, keys_path, transcript_path, calls_path):
@@ -355,7 +355,7 @@ def record_calls(game, keys_path, transcript_path, calls_path):
     (the bytes written), in order, as 32-bit numbers. Returns the number of calls."""
     trace = calls_path + ".strace"
     with open(keys_path, "rb") as keys, open(transcript_path, "wb") as out:
-        subprocess.run([shutil.which("strace"), "-qq", "-s", "0", "-e", "trace=read,write,writev", "-e", "signal=none",
+        subprocess.run([shutil.which("strace"), "-qq", "--seccomp-bpf", "-f", "-s", "0", "-e", "trace=read,write,writev", "-e", "signal=none",
                         "-o", trace, game], stdin=keys, stdout=out, stderr=subprocess.DEVNULL, check=False,
                        timeout=DEADLINE)
     calls = []
