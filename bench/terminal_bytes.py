@@ -23,6 +23,7 @@ Prints key=value lines, one each:
   text_bytes                  UTF-8 bytes of the lines printed, newlines included
   ratio                       bytes / text_bytes
   lines                       lines printed
+  presses                     keys pressed (each an update of the screen, as is the first)
   writes                      write and writev calls of the game (-1 without strace)
   writes_per_line             writes / lines (-1 without strace)
   exit                        the game's exit status
@@ -140,6 +141,7 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
         "text_bytes": text_bytes,
         "ratio": "%.2f" % (received / text_bytes if text_bytes else 0.0),
         "lines": lines,
+        "presses": len(pty_keys),
         "writes": writes,
         "writes_per_line": "%.2f" % (writes / lines) if use_strace and lines else -1,
         "exit": os.waitstatus_to_exitcode(status),

@@ -258,6 +258,11 @@ class Bench:
                 rows.append(("terminal: write calls per printed line, %s, key by key" % label,
                              "%s writes for %s lines: %.2f" % (values["writes"], values["lines"], per_line), "one", "",
                              "≤ 1", per_line <= 1))
+                updates = int(values["presses"]) + 1  # each key, and the first screen
+                per_update = int(values["writes"]) / updates
+                rows.append(("terminal: write calls per update (a key pressed, or the first screen), %s, key by key" %
+                             label, "%s writes for %d updates: %.2f" % (values["writes"], updates, per_update), "one",
+                             "%.2f ×" % per_update, "one write per update", per_update <= 1))
         return rows
 
     def memory(self):
