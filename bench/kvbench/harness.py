@@ -15,6 +15,7 @@ ROWS, COLUMNS = 44, 120
 TERM = "xterm-256color"
 DEADLINE = 600.0  # seconds any one run may take before it is taken for hung
 
+
 def spawn(argv, stdin=None, stdout=None, env=None):
     """Starts a program with posix_spawn (no copy of this interpreter): cheap and even
     for the game and its limit alike."""
@@ -318,8 +319,6 @@ def strace_writes(path):
             if len(fields) >= 5 and fields[-1] in ("write", "writev"):
                 calls += int(fields[3])
     return calls
-
-
 
 
 def schedstat_ns(pid):

@@ -3,9 +3,8 @@ menu and plays a road of keys to its end. The window and the page have figures o
 own (window.py, page.py), since they need a display or a browser."""
 import os
 
-from .harness import (WAIT_CALLS, Pty, bytes_in_pipe, feed_then_peak, peak_kib, reap, run_piped,
-                      runtime_kib, sleeps_in, spawn, strace, wait_until)
-from .harness import COLUMNS, ROWS, TERM
+from .harness import (COLUMNS, ROWS, TERM, WAIT_CALLS, Pty, bytes_in_pipe, feed_then_peak, peak_kib, reap,
+                      run_piped, runtime_kib, sleeps_in, spawn, strace, wait_until)
 from .roads import F10
 
 
@@ -67,8 +66,6 @@ class TerminalHost:
         term.press(F10)  # the game is over: the window is closed
         code, _ = term.finish()
         return code, peak
-
-
 
 
 HOSTS = [StreamHost, TerminalHost]
