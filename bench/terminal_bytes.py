@@ -14,8 +14,8 @@ under `strace -f -c` and its write calls are counted too.
 Roads:
   repeat  the title key, then thirty wrong quiz answers ("1", and "1" at the pause
           after each), then F10
-  happy   the happy ending, with the keys of tests/e2e/happy_ending.txt (Enter as
-          the terminal sends it), then F10 in the finished state
+  happy   the happy ending, its keys from tests/e2e/happy_ending.txt (Enter as the
+          terminal sends it), then F10 in the finished state
 
 Prints key=value lines, one each:
   road, rows, columns, term   what was run
@@ -23,6 +23,7 @@ Prints key=value lines, one each:
   text_bytes                  UTF-8 bytes of the lines printed, newlines included
   ratio                       bytes / text_bytes
   lines                       lines printed
+  presses                     keys pressed (each an update of the screen, as is the first)
   writes                      write and writev calls of the game (-1 without strace)
   writes_per_line             writes / lines (-1 without strace)
   exit                        the game's exit status
@@ -41,12 +42,12 @@ import tempfile
 import termios
 import time
 
-F10 = "\x1b[21~"
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "story"))
-import golden  # noqa: E402  (the story's golden files: the happy ending's keys)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kvbench.harness import strace_writes  # noqa: E402
+from kvbench.roads import F10, happy_chunks  # noqa: E402
 
-# One key a wait, a typed line ending in "\n" (sent to the terminal as "\r").
-HAPPY_KEYS = golden.happy_ending().keys
+# The happy ending's keys, one entry a wait, from the golden transcript.
+HAPPY_KEYS = happy_chunks()[1]
 ROADS = {
     "repeat": ([" "] + ["1"] * 60, [F10]),
     "happy": (HAPPY_KEYS, [F10]),
@@ -80,17 +81,6 @@ def drain(fd, settle, first_wait, dump=None):
         if dump is not None:
             dump.write(data)
         wait = settle
-
-
-def strace_writes(path):
-    """write and writev calls in a `strace -c` summary."""
-    calls = 0
-    with open(path, encoding="utf-8", errors="replace") as summary:
-        for line in summary:
-            fields = line.split()
-            if len(fields) >= 5 and fields[-1] in ("write", "writev"):
-                calls += int(fields[3])
-    return calls
 
 
 def wait_for(pid):
@@ -151,6 +141,7 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
         "text_bytes": text_bytes,
         "ratio": "%.2f" % (received / text_bytes if text_bytes else 0.0),
         "lines": lines,
+        "presses": len(pty_keys),
         "writes": writes,
         "writes_per_line": "%.2f" % (writes / lines) if use_strace and lines else -1,
         "exit": os.waitstatus_to_exitcode(status),

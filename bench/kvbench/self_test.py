@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The benchmark's own pieces, checked on short roads so that a figure never rests on a
+limit that does other work than the game: the replay writes the game's output byte for
+byte, the golden keys play the game to its end, the bare ncursesw program plays the text.
+  self_test.py --build DIR"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kvbench.figures import Bench  # noqa: E402
+from kvbench.harness import READ_CALLS, Pty  # noqa: E402
+from kvbench.roads import happy_chunks, happy_keys, restart_keys  # noqa: E402
+
+BUILD = None
+
+
+class Limits(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="kv-bench-test-")
+        self.bench = Bench(BUILD, True, self.tmp)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def test_the_golden_chunks_are_what_the_game_prints_for_their_keys(self):
+        chunks, _ = happy_chunks()
+        transcript, _, _ = self.bench.transcript(happy_keys(), "happy")
+        with open(transcript, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "".join(chunks))
+
+    @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+    def test_the_replay_writes_the_games_output_in_the_games_calls(self):
+        for keys, name in ((happy_keys(), "happy"), (restart_keys(20), "restarts")):
+            with self.subTest(road=name):
+                argv, keys_path, transcript = self.bench.replay_of(keys, name)  # raises unless byte-identical
+                out = os.path.join(self.tmp, name + ".again")
+                with open(keys_path, "rb") as stdin, open(out, "wb") as stdout:
+                    self.assertEqual(subprocess.run(argv, stdin=stdin, stdout=stdout).returncode, 0)
+                self.assertEqual(subprocess.run(["cmp", out, transcript]).returncode, 0)
+
+    def test_the_replay_refuses_calls_that_do_not_match_the_transcript(self):
+        text = os.path.join(self.tmp, "text")
+        calls = os.path.join(self.tmp, "calls")
+        with open(text, "wb") as f:
+            f.write(b"four")
+        for numbers, code in (([4], 0), ([5], 1), ([3], 1), ([-1, 2, -1, 2], 0)):
+            with self.subTest(calls=numbers):
+                with open(calls, "wb") as f:
+                    f.write(b"".join(n.to_bytes(4, sys.byteorder, signed=True) for n in numbers))
+                with open(os.devnull, "rb") as stdin, open(os.devnull, "wb") as stdout:
+                    self.assertEqual(subprocess.run([self.bench.replay, text, calls], stdin=stdin,
+                                                    stdout=stdout).returncode, code)
+
+    def test_the_bare_ncursesw_program_plays_every_chunk_and_ends(self):
+        chunks_path = os.path.join(self.tmp, "chunks")
+        with open(chunks_path, "wb") as f:
+            f.write("Первый\n\0Второй\n\0".encode("utf-8"))
+        term = Pty([self.bench.bare, "play", chunks_path], wait_calls=READ_CALLS)
+        term.read_until("Первый".encode("utf-8"), timeout=20)
+        term.press("x", batch=1)
+        term.read_until("Второй".encode("utf-8"), timeout=20)
+        term.press("x", batch=1)
+        code, _ = term.finish(timeout=20)
+        self.assertEqual(code, 0)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    args, rest = parser.parse_known_args()
+    BUILD = os.path.abspath(args.build)
+    unittest.main(argv=[sys.argv[0]] + rest)

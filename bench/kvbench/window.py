@@ -1,0 +1,171 @@
+"""The desktop window on a virtual display (Xvfb), driven by xdotool: start to the first
+frame with text and CPU per key, each against a bare SDL2 + SDL2_ttf program
+(bench/bare_sdl.c); CPU at a menu, the caret blinking and steady; peak memory."""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import time
+
+from .harness import peak_kib, schedstat_ns, wait_until
+from .roads import happy_keys
+
+FIGURE = "window: CPU while waiting 10 s at a menu (Xvfb)"
+
+
+class Display:
+    """A virtual X display of our own, ended with the figures."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+                                      "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as number:
+            self.env = dict(os.environ, DISPLAY=":" + number.readline().strip())
+        self.env.pop("SDL_VIDEODRIVER", None)
+
+    def x(self, *argv):
+        return subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              timeout=60).stdout
+
+    def start(self, argv):
+        """Starts a program on the display and waits for its window: (process, window id)."""
+        with open(os.devnull, "rb") as stdin:
+            process = subprocess.Popen(argv, env=self.env, stdin=stdin, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        ids = []
+        wait_until(lambda: ids.extend(self.x("xdotool", "search", "--onlyvisible", "--pid", str(process.pid)).split())
+                   or ids, "the window to show", 30)
+        self.x("xdotool", "mousemove", "--window", ids[0], "100", "100")
+        self.x("xdotool", "windowfocus", "--sync", ids[0])
+        time.sleep(0.3)  # SDL takes the focus at its next event
+        self.x("xdotool", "mousemove", "--window", ids[0], "120", "110")
+        return process, ids[0]
+
+    def type(self, keys):
+        """Types keys one at a time, 30 ms apart; a line end as Enter (xdotool would type
+        it as Linefeed, which is no Enter)."""
+        for number, part in enumerate(keys.split("\n")):
+            if number > 0:
+                self.x("xdotool", "key", "Return")
+            if part:
+                self.x("xdotool", "type", "--delay", "30", part)
+
+    def close(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+def stop(process):
+    process.send_signal(signal.SIGTERM)
+    process.wait()
+
+
+def first_frame(display, argv, watcher):
+    out = subprocess.run([watcher] + argv, env=display.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         timeout=60)
+    if out.returncode != 0:
+        raise RuntimeError("kv_first_frame: %s" % out.stderr.strip())
+    ns, width, height = (int(value) for value in out.stdout.split())
+    return ns / 1e9, width, height
+
+
+def cpu_per_key(display, argv, keys):
+    """CPU per key of a window program from a moment after its first frame to a moment
+    after its last key, in nanoseconds a key."""
+    process, _ = display.start(argv)
+    time.sleep(0.5)
+    before = schedstat_ns(process.pid)
+    display.type(keys)
+    time.sleep(0.3)
+    used = schedstat_ns(process.pid) - before
+    stop(process)
+    return used / len(keys)
+
+
+def window(bench):
+    game = os.path.join(bench.build, "kvarbunya-window")
+    bare = os.path.join(bench.build, "bench", "kv_bare_sdl")
+    watcher = os.path.join(bench.build, "bench", "kv_first_frame")
+    missing = [tool for tool in ("Xvfb", "xdotool", "xprop", "fc-match") if shutil.which(tool) is None]
+    if not os.path.exists(game) or not os.path.exists(bare) or missing:
+        why = ("kvarbunya-window or kv_bare_sdl is not built" if not os.path.exists(game) or not os.path.exists(bare)
+               else " and ".join(missing) + " missing")
+        return [("window: every figure", "not measured (%s)" % why, "", "", "", None)]
+    font = subprocess.run(["fc-match", "-f", "%{file}", "monospace:lang=ru"], stdout=subprocess.PIPE, text=True,
+                          check=True).stdout
+    display = Display()
+    rows = []
+    try:
+        rows += starts(bench, display, game, bare, font, watcher)
+        rows += keys(bench, display, game, bare, font)
+        rows += waiting(display, game)
+    finally:
+        display.close()
+    return rows
+
+
+def starts(bench, display, game, bare, font, watcher):
+    _, width, height = first_frame(display, [game], watcher)  # also warms the caches
+    pairs = bench.runs(15, 5)
+    games, bares, ratios = [], [], []
+    first_frame(display, [bare, "line", font, str(width), str(height)], watcher)
+    for _ in range(pairs):
+        g, _, _ = first_frame(display, [game], watcher)
+        b, _, _ = first_frame(display, [bare, "line", font, str(width), str(height)], watcher)
+        games.append(g)
+        bares.append(b)
+        ratios.append(g / b)
+    bench.window_size = (width, height)
+    ratio = statistics.median(ratios)
+    return [("window: start to the first frame with text (Xvfb, %d x %d)" % (width, height),
+             "%.1f ms" % (statistics.median(games) * 1e3),
+             "a bare SDL2 + SDL2_ttf program drawing one line: %.1f ms" % (statistics.median(bares) * 1e3),
+             "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3)]
+
+
+def keys(bench, display, game, bare, font):
+    width, height = bench.window_size
+    pressed = happy_keys()
+    pairs = bench.runs(3, 1)
+    games, bares, ratios = [], [], []
+    for _ in range(pairs):
+        g = cpu_per_key(display, [game], pressed)
+        b = cpu_per_key(display, [bare, "keys", font, str(width), str(height)], pressed)
+        games.append(g)
+        bares.append(b)
+        ratios.append(g / b)
+    ratio = statistics.median(ratios)
+    return [("window: CPU per key, the happy ending typed 30 ms a key (the caret's blinks included)",
+             "%.0f µs" % (statistics.median(games) / 1e3),
+             "the same window presenting after each key, drawing nothing: %.0f µs" % (statistics.median(bares) / 1e3),
+             "%.2f ×" % ratio, "≤ 2 ×", ratio <= 2)]
+
+
+def waiting(display, game):
+    """CPU over 10 s at the first menu, the caret blinking, and over 10 s more once it has
+    stopped (schedstat, fine enough to see each blink); then the peak memory after the
+    happy ending, in the finished state."""
+    process, window_id = display.start([game])
+    try:
+        display.x("xdotool", "type", " ")  # the title screen: the quiz's menu waits, the caret blinking
+        time.sleep(0.5)
+        blinking_from = schedstat_ns(process.pid)
+        time.sleep(10)
+        blinking = schedstat_ns(process.pid) - blinking_from
+        time.sleep(0.5)  # ten seconds without a key: the caret is steady
+        steady_from = schedstat_ns(process.pid)
+        time.sleep(10)
+        steady = schedstat_ns(process.pid) - steady_from
+        display.type(happy_keys()[1:])
+        wait_until(lambda: "Игра окончена" in display.x("xprop", "-id", window_id, "_NET_WM_NAME"), "the finished state",
+                   60)
+        peak = peak_kib(process.pid)
+    finally:
+        stop(process)
+    return [(FIGURE + ", the caret blinking", "%.2f ms" % (blinking / 1e6), "0", "", "—", None),
+            (FIGURE + ", the caret steady", "%.3f ms" % (steady / 1e6), "0", "", "0 ms", steady == 0),
+            ("window: peak RSS (VmHWM) after the happy ending", "%d KiB" % peak, "—", "", "—", None)]
