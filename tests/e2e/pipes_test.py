@@ -28,7 +28,7 @@ TITLE = HAPPY.chunks[0].split("\n")[0]
 QUIZ = HAPPY.chunks[1].splitlines()
 DREAM = HAPPY.chunks[2]  # what the right year leads to
 CONSOLATION = golden.road("SpaceQuiz, with the bread; 0: back where it was").chunks[1].splitlines()
-RESTART = golden.road("StrangerScene, with the bread; 1 Esc: a death").chunks[-2].splitlines()[-1]
+RESTART = golden.restart_prompt()
 
 
 def run(stdin_bytes, stdout=subprocess.PIPE, preexec_fn=None):

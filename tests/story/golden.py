@@ -63,3 +63,17 @@ def road(header):
         if candidate.header.startswith(header):
             return candidate
     raise LookupError("no road in %s begins with %r" % (ROADS, header))
+
+
+def restart_prompt():
+    """The restart prompt, as the first death of the stranger's scene ends on it."""
+    return road("StrangerScene, with the bread; 1 Esc: a death").chunks[-2].splitlines()[-1]
+
+
+if __name__ == "__main__":
+    # For scripts in other languages: `golden.py restart-prompt` prints it.
+    import sys
+    if sys.argv[1:] == ["restart-prompt"]:
+        print(restart_prompt())
+    else:
+        sys.exit("usage: golden.py restart-prompt")

@@ -5,30 +5,25 @@ transcript (tests/e2e/happy_ending.txt).
 
 Usage: wine_pipes_test.py KVARBUNYA.EXE HAPPY_ENDING.TXT WINE... [-- unittest arguments]
 """
-import ast
+import os
 import subprocess
 import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "story"))
+import golden  # noqa: E402  (the story's golden files)
 
 GAME = None
 TRANSCRIPT = None
 WINE = []
 DEADLINE = 120  # seconds; Wine starts slowly, only a hang takes this long
-RESTART = "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."
+RESTART = golden.restart_prompt()
 
 
 def happy_ending():
     """The keys, and everything the game prints on them."""
-    keys, printed = [], []
-    with open(TRANSCRIPT, encoding="utf-8") as transcript:
-        for line in transcript.read().splitlines():
-            if line.startswith("#"):
-                continue
-            if line.startswith(">>> "):
-                keys.append(ast.literal_eval(line[4:]))
-            else:
-                printed.append(line + "\n")
-    return "".join(keys).encode("utf-8"), "".join(printed)
+    road = golden.read(TRANSCRIPT)[0]
+    return "".join(road.keys).encode("utf-8"), "".join(road.chunks)
 
 
 def run(stdin_bytes):

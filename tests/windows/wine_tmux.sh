@@ -37,7 +37,7 @@ CONF
 TITLE="Кварбуня. Версия 1.5"
 OVER="Игра окончена"
 BEFORE="kv-before"  # the console owner probe gives the console this title too
-RESTART="Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."
+RESTART=$(python3 "$(dirname "$0")/../story/golden.py" restart-prompt)
 
 # The transcript as one step a line: the key (in tmux's words: -l TEXT, or Enter), a
 # tab, and the last line the game prints after it.
