@@ -39,30 +39,6 @@ kvPage = (function () {
   const errorText = document.getElementById('error-text');
   const errorOk = document.getElementById('error-ok');
 
-  // ---- The game's WebAssembly, put in the page gzipped (pack_page.mjs): unpacked here, then
-  // given to Emscripten, which waits for it before the game starts. A browser that cannot
-  // unpack it says so in the status line.
-  const packedModule = document.getElementById('kv-wasm');
-  if (packedModule) {
-    Module['instantiateWasm'] = (imports, receive) => {
-      unpackModule(packedModule.textContent)
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
-        .then((result) => receive(result['instance']), notStarted);
-      return {};
-    };
-  }
-  function unpackModule(text) {
-    if (typeof DecompressionStream !== 'function') {
-      return Promise.reject(new Error('этот браузер слишком старый, откройте страницу в более новом'));
-    }
-    const bytes = Uint8Array.from(atob(text), (ch) => ch.charCodeAt(0));
-    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(unpacked).arrayBuffer();
-  }
-  function notStarted(error) {
-    status.textContent = 'Игра не запустилась: ' + (error && error.message ? error.message : error) + '.';
-  }
-
   // The game's numbers (web_host.cpp's PageProtocol), once it has started.
   let P = null;
   let keyCodes = new Map();
