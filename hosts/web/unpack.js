@@ -11,9 +11,10 @@
     if (typeof DecompressionStream !== 'function') {
       return Promise.reject(new Error('этот браузер слишком старый, откройте страницу в более новом'));
     }
-    const bytes = Uint8Array.from(atob(text), (ch) => ch.charCodeAt(0));
-    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(unpacked).arrayBuffer();
+    // The browser decodes the base64 itself, off the script: decoding it in script here
+    // cost about as much as the rest of the page's start.
+    return fetch('data:application/octet-stream;base64,' + text)
+      .then((response) => new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
   }
   function notStarted(error) {
     const where = document.getElementById('status') || document.body;
