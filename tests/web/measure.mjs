@@ -170,6 +170,16 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 10000));
   const idleTicks = treeTicks(browser.process().pid) - idleBefore;
   await idle.close();
+  // The same for the bare page, which runs nothing once it has shown its line.
+  let bareIdleTicks = 0;
+  if (hasBare) {
+    const bareIdle = await openPlain(browser, barePath, bareReady);
+    await new Promise((resolve) => setTimeout(resolve, 10500));
+    const bareBefore = treeTicks(browser.process().pid);
+    await new Promise((resolve) => setTimeout(resolve, 10000));
+    bareIdleTicks = treeTicks(browser.process().pid) - bareBefore;
+    await bareIdle.close();
+  }
   const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });
   const atTitle = await page.evaluate(() => window.kvRowWrites);
   const sentAtTitle = await page.evaluate(() => window.kvRowsSent);
@@ -215,7 +225,8 @@ try {
               `(${Math.min(...gameScript).toFixed(3)} to ${Math.max(...gameScript).toFixed(3)}); the rows alone ` +
               `${median(floorScript).toFixed(3)} ms (${Math.min(...floorScript).toFixed(3)} to ` +
               `${Math.max(...floorScript).toFixed(3)}), ${ratio(median(gameScript), median(floorScript))}`);
-  console.log(`processor time of all browser processes, 10 s at the title after 10 s without a key: ${idleTicks} ticks`);
+  console.log(`processor time of all browser processes, 10 s at the title after 10 s without a key: ${idleTicks} ticks` +
+              (hasBare ? `; the bare page ${bareIdleTicks} ticks` : ''));
   console.log(`layouts forced by script before the title screen: ${forced.length}` +
               (forced.length ? ` (in ${forcedBy.join(', ')})` : ''));
   console.log(`rows sent by the game for the happy ending: ${sent} for ${keys} keys, ${(sent / keys).toFixed(1)} a key`);
