@@ -11,7 +11,10 @@
 // The game is woken by the events themselves, and the screen is drawn on one animation
 // frame after a change. The one timer is the caret's blink, which stops, lit, after
 // kCaretRest without a key.
-var kvPage = (function () {
+//
+// kvPage is declared in page_externs.js, for Closure Compiler to keep its name; here it is
+// only assigned, which in the page's script (not strict at the top) makes it a global.
+kvPage = (function () {
   'use strict';
 
   const kQueueLimit = 4096;  // events the game has not taken yet; a huge paste is cut here

@@ -1,16 +1,25 @@
 // The page's figures, printed, never asserted: its size, the time from load to the title
 // screen (median of several loads), layouts forced before it, the processor time of the
-// browser at rest at the title, and how many rows are written to play the happy
-// ending, per key: sent by the game, and written into the page's row elements.
-// Usage: node measure.mjs PATH_TO_KVARBUNYA_HTML [LOADS]
+// browser at rest at the title, how many rows are written to play the happy ending, per
+// key: sent by the game, and written into the page's row elements; and the script's time
+// per key over the happy ending (the renderer's ScriptDuration, which takes in the game's
+// WebAssembly). Each has its floor beside it where there is one: the bare page built the
+// same way (tests/web/bare_page.cpp) for the size and the load, and rows_only.html, which
+// applies the rows the game sent for each key with script alone, for the script per key.
+// Usage: node measure.mjs PATH_TO_KVARBUNYA_HTML [LOADS] [PATH_TO_BARE_PAGE_HTML]
+//   (the bare page: by default build-web/tests/kv_web_bare_page.html beside the game's)
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launch, open, press, readTranscript, waitForPrompt } from './browser.mjs';
 
-const [pagePath, loadsArgument] = process.argv.slice(2);
+const [pagePath, loadsArgument, bareArgument] = process.argv.slice(2);
 const loads = Number(loadsArgument || 15);
 const here = path.dirname(fileURLToPath(import.meta.url));
+const barePath = bareArgument || path.join(path.dirname(pagePath), 'tests', 'kv_web_bare_page.html');
+const hasBare = fs.existsSync(barePath);
+const rowsOnlyPath = path.join(here, 'rows_only.html');
+const scriptRuns = 3;
 const steps = readTranscript(path.join(here, '..', 'e2e', 'happy_ending.txt'));
 
 // Counts the writes into row elements: each element changed in one mutation batch counts once.
@@ -42,6 +51,64 @@ function countRowWrites() {
   });
 }
 
+// Records what the game sends, step by step: each step the keys it takes and the calls
+// (rows moved, rows set, the cursor and whether a key is awaited), for rows_only.html.
+function recordCalls() {
+  window.kvRecorded = [{ keys: 0, calls: [] }];
+  const add = (call) => window.kvRecorded.at(-1).calls.push(call);
+  let pageSide;
+  Object.defineProperty(window, 'kvPage', {
+    configurable: true,
+    get: () => pageSide,
+    set: (value) => {
+      const { setRow, shiftRows, setState } = value;
+      value.setRow = (row, text) => { add(['row', row, text]); return setRow(row, text); };
+      value.shiftRows = (count) => { add(['shift', count]); return shiftRows(count); };
+      value.setState = (row, column, viewTop, viewLeft, waiting, finished) => {
+        add(['state', row, column, waiting && !finished]);
+        return setState(row, column, viewTop, viewLeft, waiting, finished);
+      };
+      pageSide = value;
+    },
+  });
+}
+
+// The renderer's script time, in ms, to play the happy ending from the title screen. The
+// keys are paced by a pause each, not by watching the page, whose watching would run script
+// in it too; that every key was taken is checked once at the end, outside the time.
+const keyPause = 120;
+async function scriptTime(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const duration = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((metric) => metric.name === 'ScriptDuration').value * 1000;
+  const before = await duration();
+  for (const { key } of steps.slice(0, -1)) {
+    await press(page, key);
+    await new Promise((resolve) => setTimeout(resolve, keyPause));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 4 * keyPause));
+  const spent = await duration() - before;
+  await cdp.detach();
+  await waitForPrompt(page, steps.at(-1).lines, 1000);
+  return spent;
+}
+
+// Opens a page that is no game and waits until `ready` holds in it.
+async function openPlain(browser, file, ready, beforeLoad, argument) {
+  const page = await browser.newPage();
+  await page.bringToFront();
+  await page.setViewport({ width: 1366, height: 768 });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad, argument);
+  await page.goto(pathToFileURL(path.resolve(file)).href);
+  await page.waitForFunction(ready, { polling: 'mutation', timeout: 10000 });
+  return page;
+}
+const bareReady = () => document.getElementById('screen').textContent === '        КВАРБУНЯ';
+const titleReady = () => document.querySelector('#screen .caret') &&
+  document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ';
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
 // Clock ticks of processor time used so far by a process and all its descendants.
 function treeTicks(root) {
   const parents = new Map();
@@ -71,11 +138,17 @@ function treeTicks(root) {
 
 const browser = await launch();
 try {
+  // The loads of the game's page and of the bare one take turns, so that both see the same machine.
   const times = [];
+  const bareTimes = [];
   for (let i = 0; i < loads; ++i) {
     const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 } });
     times.push(await page.evaluate(() => performance.now()));
     await page.close();
+    if (!hasBare) continue;
+    const bare = await openPlain(browser, barePath, bareReady);
+    bareTimes.push(await bare.evaluate(() => performance.now()));
+    await bare.close();
   }
   times.sort((a, b) => a - b);
   // Layouts that a script forced before the title screen: the trace gives such a layout
@@ -97,6 +170,16 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 10000));
   const idleTicks = treeTicks(browser.process().pid) - idleBefore;
   await idle.close();
+  // The same for the bare page, which runs nothing once it has shown its line.
+  let bareIdleTicks = 0;
+  if (hasBare) {
+    const bareIdle = await openPlain(browser, barePath, bareReady);
+    await new Promise((resolve) => setTimeout(resolve, 10500));
+    const bareBefore = treeTicks(browser.process().pid);
+    await new Promise((resolve) => setTimeout(resolve, 10000));
+    bareIdleTicks = treeTicks(browser.process().pid) - bareBefore;
+    await bareIdle.close();
+  }
   const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });
   const atTitle = await page.evaluate(() => window.kvRowWrites);
   const sentAtTitle = await page.evaluate(() => window.kvRowsSent);
@@ -108,15 +191,46 @@ try {
   const writes = await page.evaluate(() => window.kvRowWrites) - atTitle;
   const sent = await page.evaluate(() => window.kvRowsSent) - sentAtTitle;
   const keys = steps.length - 1;
-  console.log(`size: ${fs.statSync(pagePath).size} bytes`);
+  await page.close();
+  // The script per key: the game's page and rows_only.html, in turns, with what the game
+  // sent for each key recorded first.
+  const recording = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: recordCalls });
+  for (const { lines, key } of steps.slice(0, -1)) {
+    await waitForPrompt(recording, lines);
+    await recording.evaluate((count) => window.kvRecorded.push({ keys: count, calls: [] }), [...key].length);
+    await press(recording, key);
+  }
+  await waitForPrompt(recording, steps.at(-1).lines);
+  const recorded = { rowCount: await recording.evaluate(() => document.querySelectorAll('#screen > div').length),
+                     list: await recording.evaluate(() => window.kvRecorded) };
+  await recording.close();
+  const gameScript = [];
+  const floorScript = [];
+  for (let i = 0; i < scriptRuns; ++i) {
+    const game = await open(browser, pagePath, { viewport: { width: 1366, height: 768 } });
+    gameScript.push(await scriptTime(game) / keys);
+    await game.close();
+    const floor = await openPlain(browser, rowsOnlyPath, titleReady, (value) => { window.kvSteps = value; }, recorded);
+    floorScript.push(await scriptTime(floor) / keys);
+    await floor.close();
+  }
+  const ratio = (value, floor) => `${(value / floor).toFixed(2)} ×`;
+  const size = fs.statSync(pagePath).size;
+  const bareSize = hasBare ? fs.statSync(barePath).size : 0;
+  console.log(`size: ${size} bytes` + (hasBare ? `; the bare page ${bareSize} bytes, ${ratio(size, bareSize)}` : ''));
   console.log(`load to the title screen: median ${times[times.length >> 1].toFixed(0)} ms of ${loads} ` +
-              `(${times[0].toFixed(0)} to ${times.at(-1).toFixed(0)})`);
-  console.log(`processor time of all browser processes, 10 s at the title after 10 s without a key: ${idleTicks} ticks`);
+              `(${times[0].toFixed(0)} to ${times.at(-1).toFixed(0)})` +
+              (hasBare ? `; the bare page ${median(bareTimes).toFixed(0)} ms, ${ratio(median(times), median(bareTimes))}` : ''));
+  console.log(`script per key over the happy ending: median ${median(gameScript).toFixed(3)} ms of ${scriptRuns} ` +
+              `(${Math.min(...gameScript).toFixed(3)} to ${Math.max(...gameScript).toFixed(3)}); the rows alone ` +
+              `${median(floorScript).toFixed(3)} ms (${Math.min(...floorScript).toFixed(3)} to ` +
+              `${Math.max(...floorScript).toFixed(3)}), ${ratio(median(gameScript), median(floorScript))}`);
+  console.log(`processor time of all browser processes, 10 s at the title after 10 s without a key: ${idleTicks} ticks` +
+              (hasBare ? `; the bare page ${bareIdleTicks} ticks` : ''));
   console.log(`layouts forced by script before the title screen: ${forced.length}` +
               (forced.length ? ` (in ${forcedBy.join(', ')})` : ''));
   console.log(`rows sent by the game for the happy ending: ${sent} for ${keys} keys, ${(sent / keys).toFixed(1)} a key`);
   console.log(`rows written into the page: ${writes}, ${(writes / keys).toFixed(1)} a key`);
-  await page.close();
 } finally {
   await browser.close();
 }

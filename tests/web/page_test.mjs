@@ -2,9 +2,11 @@
 // Usage: node page_test.mjs PATH_TO_KVARBUNYA_HTML PATH_TO_ERROR_PROBE_HTML
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
 import {
   launch, open, press, readTranscript, screenState, waitForEnd, waitForPrompt,
 } from './browser.mjs';
@@ -84,6 +86,33 @@ describe('the page', { concurrency: false }, () => {
     assert.deepEqual(page.errors, []);
     console.log(`# page: ${fs.statSync(PAGE).size} bytes; from load to the title screen: ${loaded.toFixed(0)} ms`);
     await page.close();
+  });
+
+  test('a browser that cannot unpack the game, or a damaged module, is told in the status line', async () => {
+    // The module in the page is gzipped; a copy with it replaced by gzipped bytes that are no module.
+    const damaged = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kvarbunya-page-')), 'damaged.html');
+    const packed = /(<script id="kv-wasm" type="application\/gzip">)[^<]+/;
+    const page = fs.readFileSync(PAGE, 'utf8');
+    assert.match(page, packed);
+    fs.writeFileSync(damaged, page.replace(packed, `$1${zlib.gzipSync(Buffer.from('not a module')).toString('base64')}`));
+    const cases = [
+      { name: 'no DecompressionStream', file: PAGE, beforeLoad: () => { delete window.DecompressionStream; },
+        status: /^Игра не запустилась: этот браузер слишком старый, откройте страницу в более новом\.$/ },
+      { name: 'a damaged module', file: damaged, beforeLoad: () => {},
+        status: /^Игра не запустилась: .*WebAssembly.*\.$/ },
+    ];
+    for (const { name, file, beforeLoad, status } of cases) {
+      const tab = await browser.newPage();
+      await tab.evaluateOnNewDocument(beforeLoad);
+      await tab.goto(pathToFileURL(path.resolve(file)).href);
+      await tab.waitForFunction(() => document.getElementById('status').textContent !== '',
+                                { polling: 'mutation', timeout: 10000 });
+      const shown = await screenState(tab);
+      assert.match(shown.status, status, name);
+      assert.equal(shown.caret, null, name);
+      await tab.close();
+    }
+    fs.rmSync(path.dirname(damaged), { recursive: true, force: true });
   });
 
   test('blinks the caret a while, then runs nothing while a key is awaited', async () => {
