@@ -22,7 +22,7 @@ def page(bench):
         subprocess.run(["npm", "ci", "--prefer-offline", "--no-audit", "--no-fund", "--loglevel=error"], cwd=web,
                        env=dict(os.environ, PUPPETEER_SKIP_DOWNLOAD="1"), check=True, stdout=subprocess.DEVNULL)
     game = os.path.join(ROOT, "build-web", "kvarbunya.html")
-    bare = os.path.join(ROOT, "build-web", "bench", "kv_bare_page.html")
+    bare = os.path.join(ROOT, "build-web", "tests", "kv_web_bare_page.html")
     out = subprocess.run(["node", os.path.join(ROOT, "bench", "page_bench.mjs"), game, bare, golden.HAPPY_ENDING,
                           str(bench.runs(15, 3))], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                          timeout=900)

@@ -3,8 +3,12 @@
 // first line and waits for a key, with nothing else.
 #include <emscripten.h>
 
-EM_JS(void, kv_bare_show, (const char* text),
-      { document.getElementById('screen').textContent = UTF8ToString(text); });
+// The line as the game's page shows a row: an element of its own in #screen.
+EM_JS(void, kv_bare_show, (const char* text), {
+  const row = document.createElement('div');
+  row.textContent = UTF8ToString(text);
+  document.getElementById('screen').appendChild(row);
+});
 EM_ASYNC_JS(int, kv_bare_wait, (), {
   return await new Promise(
       function(resolve) { document.addEventListener('keydown', function() { resolve(0); }, {once : true}); });

@@ -104,7 +104,7 @@ async function openPlain(browser, file, ready, beforeLoad, argument) {
   await page.waitForFunction(ready, { polling: 'mutation', timeout: 10000 });
   return page;
 }
-const bareReady = () => document.getElementById('screen').textContent === '        КВАРБУНЯ';
+const bareReady = () => document.querySelector('#screen > div')?.textContent === '        КВАРБУНЯ';
 const titleReady = () => document.querySelector('#screen .caret') &&
   document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ';
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
