@@ -100,9 +100,9 @@ struct ViewState {
   int columns = 1;
 };
 
-// The mouse on the scroll bars: a press on an arrow moves a line (or a column), on the
-// track a page, on the thumb starts a drag that moves the view with the pointer until
-// the button is let go. Events are scroll commands.
+// The mouse on the scroll bars: a press scrolls as every host's bar does
+// (console/scroll_bar.h); a press on the thumb starts a drag that moves the view with the
+// pointer until the button is let go. Events are scroll commands.
 class BarMouse {
  public:
   std::vector<HostEvent> Press(const WindowLayout& layout, const ViewState& view, int x, int y);
