@@ -18,23 +18,6 @@ constexpr int kBufferColumns = ConsoleWindow::kColumns;
 constexpr int kFramedMinRows = 4;
 constexpr int kFramedMinColumns = 12;
 constexpr int kCloseBoxWidth = 3;  // "[×]"
-constexpr int kWheelLines = 3;
-
-void Repeat(std::vector<HostEvent>& events, ScrollCommand command, int times) {
-  for (int i = 0; i < times; ++i) events.push_back(HostEvent::Scroll(command));
-}
-
-// Which part of the scroll bar a cell `along` it is: -1 the back arrow, 1 the forward
-// arrow, -2 the track before the thumb, 2 the track after it, 0 the thumb.
-int PartOfBar(const ScrollBar& bar, int along, int total, int visible, int position) {
-  if (bar.arrows && along == 0) return -1;
-  if (bar.arrows && along == bar.length - 1) return 1;
-  const Thumb thumb = ThumbOf(bar.TrackLength(), total, visible, position);
-  const int on_track = along - bar.TrackStart();
-  if (on_track < thumb.start) return -2;
-  if (on_track >= thumb.start + thumb.length) return 2;
-  return 0;
-}
 
 }  // namespace
 
@@ -115,34 +98,24 @@ FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title, Clo
 }
 
 std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view, const MouseAction& action) {
-  std::vector<HostEvent> events;
   switch (action.kind) {
-    case MouseAction::Kind::kWheelUp:
-      Repeat(events, action.shift ? ScrollCommand::kColumnLeft : ScrollCommand::kLineUp, kWheelLines);
-      return events;
-    case MouseAction::Kind::kWheelDown:
-      Repeat(events, action.shift ? ScrollCommand::kColumnRight : ScrollCommand::kLineDown, kWheelLines);
-      return events;
+    case MouseAction::Kind::kWheelUp: return WheelEvents(action.shift ? BarAxis::kColumns : BarAxis::kRows, -1);
+    case MouseAction::Kind::kWheelDown: return WheelEvents(action.shift ? BarAxis::kColumns : BarAxis::kRows, 1);
     case MouseAction::Kind::kPress:
       break;
   }
   if (layout.framed && action.row == layout.top && action.column >= layout.close_column &&
       action.column < layout.close_column + kCloseBoxWidth) {
-    events.push_back(HostEvent::Close());
-    return events;
+    return {HostEvent::Close()};
   }
   const ScrollBar& vertical = layout.vertical;
   if (vertical.shown && action.column == vertical.column && action.row >= vertical.row &&
       action.row < vertical.row + vertical.length) {
-    switch (PartOfBar(vertical, action.row - vertical.row, view.total_rows, layout.view_rows, view.top)) {
-      case -1: Repeat(events, ScrollCommand::kLineUp, 1); break;
-      case 1: Repeat(events, ScrollCommand::kLineDown, 1); break;
-      case -2: Repeat(events, ScrollCommand::kPageUp, 1); break;
-      case 2: Repeat(events, ScrollCommand::kPageDown, 1); break;
-      default: break;
-    }
+    const BarPart part = PartOfBar(vertical.Shape(), action.row - vertical.row, view.total_rows, layout.view_rows,
+                                   view.top);
+    return BarPressEvents(BarAxis::kRows, part, layout.view_rows);
   }
-  return events;
+  return {};
 }
 
 ErrorBoxLayout LayOutErrorBox(int rows, int columns, const std::wstring& message) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/host.h"
-#include "console/scroll_thumb.h"
+#include "console/scroll_bar.h"
 
 namespace kvarbunya {
 
@@ -34,6 +34,7 @@ struct ScrollBar {
 
   int TrackStart() const { return arrows ? 1 : 0; }  // along the bar
   int TrackLength() const { return arrows ? length - 2 : length; }
+  BarShape Shape() const { return {length, arrows ? 1 : 0, 1}; }
 };
 
 struct FrameLayout {

@@ -10,16 +10,6 @@ namespace {
 
 constexpr int kBufferRows = ConsoleWindow::kRows;
 constexpr int kBufferColumns = ConsoleWindow::kColumns;
-constexpr int kWheelLines = 3;
-
-void Repeat(std::vector<HostEvent>& events, ScrollCommand command, int times) {
-  for (int i = 0; i < times; ++i) events.push_back(HostEvent::Scroll(command));
-}
-
-// The scroll commands that move a view by `by` lines (or columns): back when negative.
-void MoveBy(std::vector<HostEvent>& events, int by, ScrollCommand back, ScrollCommand forward) {
-  Repeat(events, by < 0 ? back : forward, by < 0 ? -by : by);
-}
 
 BarLayout LayOutBar(bool vertical, PixelRect rect) {
   BarLayout bar{vertical, rect, 0};
@@ -69,50 +59,26 @@ int PositionAt(int track, int min_length, int total, int visible, int start) {
   return std::clamp((start * range + free / 2) / free, 0, range);
 }
 
-Thumb ThumbOf(const BarLayout& bar, int total, int visible, int position) {
-  return ThumbOf(bar.TrackLength(), total, visible, position, bar.Thickness() / 2);
-}
-
-BarPart PartOf(const BarLayout& bar, int along, int total, int visible, int position) {
-  if (bar.arrow > 0 && along < bar.arrow) return BarPart::kBackArrow;
-  if (bar.arrow > 0 && along >= bar.Length() - bar.arrow) return BarPart::kForwardArrow;
-  const Thumb thumb = ThumbOf(bar, total, visible, position);
-  const int on_track = along - bar.TrackStart();
-  if (on_track < thumb.start) return BarPart::kBackTrack;
-  if (on_track >= thumb.start + thumb.length) return BarPart::kForwardTrack;
-  return BarPart::kThumb;
-}
-
 std::vector<HostEvent> BarMouse::Press(const WindowLayout& layout, const ViewState& view, int x, int y) {
-  std::vector<HostEvent> events;
   drag_.reset();
   if (layout.vertical.Contains(x, y)) {
     const BarLayout& bar = layout.vertical;
     const int along = bar.Along(x, y);
-    switch (PartOf(bar, along, kBufferRows, view.rows, view.top)) {
-      case BarPart::kBackArrow: Repeat(events, ScrollCommand::kLineUp, 1); break;
-      case BarPart::kForwardArrow: Repeat(events, ScrollCommand::kLineDown, 1); break;
-      case BarPart::kBackTrack: Repeat(events, ScrollCommand::kPageUp, 1); break;
-      case BarPart::kForwardTrack: Repeat(events, ScrollCommand::kPageDown, 1); break;
-      case BarPart::kThumb:
-        drag_ = Drag{true, along - bar.TrackStart() - ThumbOf(bar, kBufferRows, view.rows, view.top).start};
-        break;
+    const BarPart part = PartOfBar(bar.Shape(), along, kBufferRows, view.rows, view.top);
+    if (part == BarPart::kThumb) {
+      drag_ = Drag{true, along - bar.TrackStart() - ThumbOf(bar, kBufferRows, view.rows, view.top).start};
     }
+    return BarPressEvents(BarAxis::kRows, part, view.rows);
   } else if (layout.horizontal.Contains(x, y)) {
-    // There is no sideways page command: a page is as many columns as the view shows.
     const BarLayout& bar = layout.horizontal;
     const int along = bar.Along(x, y);
-    switch (PartOf(bar, along, kBufferColumns, view.columns, view.left)) {
-      case BarPart::kBackArrow: Repeat(events, ScrollCommand::kColumnLeft, 1); break;
-      case BarPart::kForwardArrow: Repeat(events, ScrollCommand::kColumnRight, 1); break;
-      case BarPart::kBackTrack: Repeat(events, ScrollCommand::kColumnLeft, view.columns); break;
-      case BarPart::kForwardTrack: Repeat(events, ScrollCommand::kColumnRight, view.columns); break;
-      case BarPart::kThumb:
-        drag_ = Drag{false, along - bar.TrackStart() - ThumbOf(bar, kBufferColumns, view.columns, view.left).start};
-        break;
+    const BarPart part = PartOfBar(bar.Shape(), along, kBufferColumns, view.columns, view.left);
+    if (part == BarPart::kThumb) {
+      drag_ = Drag{false, along - bar.TrackStart() - ThumbOf(bar, kBufferColumns, view.columns, view.left).start};
     }
+    return BarPressEvents(BarAxis::kColumns, part, view.columns);
   }
-  return events;
+  return {};
 }
 
 std::vector<HostEvent> BarMouse::Motion(const WindowLayout& layout, const ViewState& view, int x, int y) {
@@ -124,9 +90,9 @@ std::vector<HostEvent> BarMouse::Motion(const WindowLayout& layout, const ViewSt
   const int start = bar.Along(x, y) - bar.TrackStart() - drag_->grab;
   const int target = PositionAt(bar.TrackLength(), bar.Thickness() / 2, total, visible, start);
   if (drag_->vertical) {
-    MoveBy(events, target - view.top, ScrollCommand::kLineUp, ScrollCommand::kLineDown);
+    AddMoves(events, BarAxis::kRows, target - view.top);
   } else {
-    MoveBy(events, target - view.left, ScrollCommand::kColumnLeft, ScrollCommand::kColumnRight);
+    AddMoves(events, BarAxis::kColumns, target - view.left);
   }
   return events;
 }
@@ -154,8 +120,8 @@ ErrorBoxRects LayOutErrorBox(const WindowLayout& layout, int message_length) {
 std::vector<HostEvent> WheelEvents(int dx, int dy, bool shift) {
   std::vector<HostEvent> events;
   if (shift && dx == 0) std::swap(dx, dy), dx = -dx;
-  MoveBy(events, -dy * kWheelLines, ScrollCommand::kLineUp, ScrollCommand::kLineDown);
-  MoveBy(events, dx * kWheelLines, ScrollCommand::kColumnLeft, ScrollCommand::kColumnRight);
+  AddMoves(events, BarAxis::kRows, -dy * kWheelLines);
+  AddMoves(events, BarAxis::kColumns, dx * kWheelLines);
   return events;
 }
 

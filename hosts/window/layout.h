@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "console/host.h"
-#include "console/scroll_thumb.h"
+#include "console/scroll_bar.h"
 
 namespace kvarbunya {
 
@@ -61,6 +61,8 @@ struct BarLayout {
   // A point's distance along the bar from its start.
   int Along(int x, int y) const { return vertical ? y - rect.y : x - rect.x; }
   bool Contains(int x, int y) const { return rect.Contains(x, y); }
+  // The bar along its length; the thumb is at least half the bar's thickness long.
+  BarShape Shape() const { return {Length(), arrow, Thickness() / 2}; }
 };
 
 struct WindowLayout {
@@ -85,11 +87,10 @@ WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar);
 // where dragging the thumb to `start` takes the view.
 int PositionAt(int track, int min_length, int total, int visible, int start);
 
-enum class BarPart { kBackArrow, kBackTrack, kThumb, kForwardTrack, kForwardArrow };
-// Which part of the bar lies `along` pixels from its start.
-BarPart PartOf(const BarLayout& bar, int along, int total, int visible, int position);
 // The thumb of a bar laid out for `total`, `visible` and `position`.
-Thumb ThumbOf(const BarLayout& bar, int total, int visible, int position);
+inline Thumb ThumbOf(const BarLayout& bar, int total, int visible, int position) {
+  return ThumbOf(bar.Shape(), total, visible, position);
+}
 
 // What the view shows now, as the window has it.
 struct ViewState {
@@ -99,9 +100,9 @@ struct ViewState {
   int columns = 1;
 };
 
-// The mouse on the scroll bars: a press on an arrow moves a line (or a column), on the
-// track a page, on the thumb starts a drag that moves the view with the pointer until
-// the button is let go. Events are scroll commands.
+// The mouse on the scroll bars: a press scrolls as every host's bar does
+// (console/scroll_bar.h); a press on the thumb starts a drag that moves the view with the
+// pointer until the button is let go. Events are scroll commands.
 class BarMouse {
  public:
   std::vector<HostEvent> Press(const WindowLayout& layout, const ViewState& view, int x, int y);

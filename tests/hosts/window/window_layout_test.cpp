@@ -183,7 +183,7 @@ TEST(WindowLayout, PartsOfABar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.along);
-    EXPECT_EQ(PartOf(bar, c.along, kRows, 20, 10), c.part);
+    EXPECT_EQ(PartOfBar(bar.Shape(), c.along, kRows, 20, 10), c.part);
   }
 }
 
