@@ -65,6 +65,135 @@ void WindowPainter::Forget() {
     texture = nullptr;
   }
   tried_.fill(false);
+  DropTextTextures();
+  no_text_texture_ = false;
+}
+
+void WindowPainter::DropTextTextures() {
+  if (text_ != nullptr) SDL_DestroyTexture(text_);
+  if (spare_ != nullptr) SDL_DestroyTexture(spare_);
+  text_ = spare_ = nullptr;
+  bands_.clear();
+}
+
+bool WindowPainter::MakeTextTextures(int width, int height) {
+  DropTextTextures();
+  // The window's own format where the renderer takes it, so that the copy into the
+  // window is a plain one and blending onto the texture is blending onto the window.
+  Uint32 format = SDL_PIXELFORMAT_RGB888;
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+    const Uint32 own = SDL_GetWindowPixelFormat(window);
+    if (own != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_ALPHA(own)) format = own;
+  }
+  text_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+  spare_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (text_ == nullptr || spare_ == nullptr) {
+    DropTextTextures();
+    return false;
+  }
+  SDL_SetTextureBlendMode(text_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(spare_, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+int WindowPainter::Bands(const WindowLayout& layout) const {
+  // Whole cells and the one the view's edge cuts through.
+  const int high = layout.view.y + layout.view.height - layout.text.y;
+  return std::max(0, (high + layout.cell.height - 1) / layout.cell.height);
+}
+
+std::string WindowPainter::BandCells(const ConsoleWindow& window, const WindowLayout& layout, int band) const {
+  const int row = window.ViewTop() + band;
+  if (row >= ConsoleWindow::kRows) return {};
+  const int wide = layout.view.x + layout.view.width - layout.text.x;
+  const int columns =
+      std::min((wide + layout.cell.width - 1) / layout.cell.width, ConsoleWindow::kColumns - window.ViewLeft());
+  std::string cells(std::size_t(std::max(columns, 0)), ' ');
+  for (int c = 0; c < columns; ++c) cells[std::size_t(c)] = char(window.Cell(row, window.ViewLeft() + c));
+  return cells;
+}
+
+void WindowPainter::DrawBand(const ConsoleWindow& window, const WindowLayout& layout, int band) {
+  const SDL_Point origin{layout.view.x, layout.view.y};
+  const SDL_Rect rect{0, layout.text.y - origin.y + band * layout.cell.height, layout.view.width, layout.cell.height};
+  SDL_RenderSetClipRect(renderer_, &rect);
+  Fill(renderer_, kPaper, {rect.x, rect.y, rect.w, rect.h});
+  const std::string& cells = *bands_[std::size_t(band)];
+  for (int c = 0; c < int(cells.size()); ++c) DrawCell(window, layout, band, c, nullptr, origin);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void WindowPainter::ShiftText(const WindowLayout& layout, int rows) {
+  const int top = layout.text.y - layout.view.y;  // the margin above the first band
+  const int width = layout.view.width;
+  const int height = layout.view.height;
+  const int by = std::abs(rows) * layout.cell.height;
+  const int bands = int(bands_.size());
+  SDL_SetRenderTarget(renderer_, spare_);
+  Fill(renderer_, kPaper, {0, 0, width, top});
+  if (height - top - by > 0) {
+    const SDL_Rect from{0, rows > 0 ? top + by : top, width, height - top - by};
+    const SDL_Rect to{0, rows > 0 ? top : top + by, width, height - top - by};
+    SDL_RenderCopy(renderer_, text_, &from, &to);
+  }
+  std::swap(text_, spare_);
+  if (rows > 0) {
+    bands_.erase(bands_.begin(), bands_.begin() + rows);
+    bands_.resize(std::size_t(bands));
+    // The band that was last may have been cut by the view's edge: not all of it came.
+    if (bands - rows - 1 >= 0) bands_[std::size_t(bands - rows - 1)].reset();
+  } else {
+    bands_.insert(bands_.begin(), std::size_t(-rows), std::nullopt);
+    bands_.resize(std::size_t(bands));
+  }
+}
+
+bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& layout) {
+  const PixelRect& view = layout.view;
+  if (no_text_texture_ || view.width <= 0 || view.height <= 0) return false;
+  int width = 0;
+  int height = 0;
+  if (text_ != nullptr) SDL_QueryTexture(text_, nullptr, nullptr, &width, &height);
+  if (text_ == nullptr || width != view.width || height != view.height) {
+    if (!MakeTextTextures(view.width, view.height)) {
+      no_text_texture_ = true;
+      return false;
+    }
+  }
+  const int bands = Bands(layout);
+  // Another size, zoom or column: everything is drawn again.
+  if (view != drawn_view_ || layout.text != drawn_text_ || layout.cell != drawn_cell_ ||
+      window.ViewLeft() != drawn_left_ || int(bands_.size()) != bands) {
+    bands_.assign(std::size_t(bands), std::nullopt);
+    SDL_SetRenderTarget(renderer_, text_);
+    Fill(renderer_, kPaper, {0, 0, view.width, view.height});
+  } else {
+    // A row of the buffer that scrolled by s rows, seen from a view that moved by v,
+    // shows s + v bands higher up.
+    const std::int64_t moved = std::int64_t(window.ScrolledRows() - drawn_scrolled_) +
+                               std::int64_t(window.ViewTop()) - std::int64_t(drawn_top_);
+    if (moved != 0 && std::abs(moved) < bands) {
+      ShiftText(layout, int(moved));
+    } else if (moved != 0) {
+      for (auto& band : bands_) band.reset();
+    }
+  }
+  SDL_SetRenderTarget(renderer_, text_);
+  for (int band = 0; band < bands; ++band) {
+    std::string cells = BandCells(window, layout, band);
+    auto& drawn = bands_[std::size_t(band)];
+    if (drawn && *drawn == cells) continue;
+    drawn = std::move(cells);
+    DrawBand(window, layout, band);
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  drawn_view_ = view;
+  drawn_text_ = layout.text;
+  drawn_cell_ = layout.cell;
+  drawn_left_ = window.ViewLeft();
+  drawn_top_ = window.ViewTop();
+  drawn_scrolled_ = window.ScrolledRows();
+  return true;
 }
 
 SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
@@ -101,11 +230,11 @@ void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& la
 
 // The character of a cell of the view, `row` and `column` counted from its corner.
 void WindowPainter::DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column,
-                             const Selection* selection) {
+                             const Selection* selection, SDL_Point origin) {
   const int buffer_row = window.ViewTop() + row;
   const int buffer_column = window.ViewLeft() + column;
-  const int x = layout.text.x + column * layout.cell.width;
-  const int y = layout.text.y + row * layout.cell.height;
+  const int x = layout.text.x - origin.x + column * layout.cell.width;
+  const int y = layout.text.y - origin.y + row * layout.cell.height;
   const bool inverted = selection != nullptr && selection->Contains(buffer_row, buffer_column);
   if (inverted) Fill(renderer_, kInk, {x, y, layout.cell.width, layout.cell.height});
   SDL_Texture* glyph = Glyph(window.Cell(buffer_row, buffer_column), inverted);
@@ -180,8 +309,17 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
   if (r < 0 || c < 0 || rect.width <= 0 || rect.height <= 0) return {};
   const SDL_Rect clip{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderSetClipRect(renderer_, &clip);
-  Fill(renderer_, kPaper, rect);
-  DrawCell(window, layout, r, c, state.selection);
+  const bool selected = state.selection != nullptr &&
+                        state.selection->Contains(window.CursorRow(), window.CursorColumn());
+  if (text_ != nullptr && !bands_.empty()) {
+    // The cell as the last frame copied it, neighbours' overhang and all.
+    const SDL_Rect from{rect.x - layout.view.x, rect.y - layout.view.y, rect.width, rect.height};
+    SDL_RenderCopy(renderer_, text_, &from, &clip);
+    if (selected) DrawCell(window, layout, r, c, state.selection);
+  } else {
+    Fill(renderer_, kPaper, rect);
+    DrawCell(window, layout, r, c, state.selection);
+  }
   if (state.caret) DrawCaret(window, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
   return rect;
@@ -218,7 +356,47 @@ void WindowPainter::DrawBar(const BarLayout& bar, int total, int visible, int po
   }
 }
 
+void WindowPainter::DrawOverText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+  const PixelRect& view = layout.view;
+  const SDL_Rect clip{view.x, view.y, view.width, view.height};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  if (state.selection != nullptr) {
+    // Only the selected cells, drawn again in paper on ink.
+    const int top = window.ViewTop();
+    const int left = window.ViewLeft();
+    const int first = std::max(state.selection->First().row - top, 0);
+    const int last = std::min(state.selection->Last().row - top, int(bands_.size()) - 1);
+    for (int r = first; r <= last; ++r) {
+      const int columns = int(bands_[std::size_t(r)] ? bands_[std::size_t(r)]->size() : 0);
+      for (int c = 0; c < columns; ++c) {
+        if (state.selection->Contains(top + r, left + c)) DrawCell(window, layout, r, c, state.selection);
+      }
+    }
+  }
+  if (state.caret) DrawCaret(window, layout, state.selection);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
 void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+  if (!UpdateText(window, layout)) {
+    DrawAfresh(window, layout, state);
+    return;
+  }
+  SetColour(renderer_, kPaper);
+  SDL_RenderClear(renderer_);
+  const PixelRect& view = layout.view;
+  const SDL_Rect to{view.x, view.y, view.width, view.height};
+  SDL_RenderCopy(renderer_, text_, nullptr, &to);
+  DrawOverText(window, layout, state);
+  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
+  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
+          state.horizontal_drag);
+  Fill(renderer_, kTrack, layout.corner);
+  if (state.error != nullptr) DrawErrorBox(layout, *state.error);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);
   DrawText(window, layout, state);
