@@ -382,9 +382,16 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
     DrawAfresh(window, layout, state);
     return;
   }
-  SetColour(renderer_, kPaper);
-  SDL_RenderClear(renderer_);
+  // The text, the bars and their corner cover the layout's whole size: only a drawable
+  // larger than that (not laid out for yet) needs clearing first.
   const PixelRect& view = layout.view;
+  int output_wide = 0;
+  int output_high = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_wide, &output_high);
+  if (output_wide > layout.corner.x + layout.corner.width || output_high > layout.corner.y + layout.corner.height) {
+    SetColour(renderer_, kPaper);
+    SDL_RenderClear(renderer_);
+  }
   const SDL_Rect to{view.x, view.y, view.width, view.height};
   SDL_RenderCopy(renderer_, text_, nullptr, &to);
   DrawOverText(window, layout, state);
