@@ -71,12 +71,11 @@ void WindowPainter::Forget() {
 
 void WindowPainter::DropTextTextures() {
   if (text_ != nullptr) SDL_DestroyTexture(text_);
-  if (spare_ != nullptr) SDL_DestroyTexture(spare_);
-  text_ = spare_ = nullptr;
+  text_ = nullptr;
   bands_.clear();
 }
 
-bool WindowPainter::MakeTextTextures(int width, int height) {
+bool WindowPainter::MakeTextTexture(int width, int height) {
   DropTextTextures();
   // The window's own format where the renderer takes it, so that the copy into the
   // window is a plain one and blending onto the texture is blending onto the window.
@@ -86,13 +85,8 @@ bool WindowPainter::MakeTextTextures(int width, int height) {
     if (own != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_ALPHA(own)) format = own;
   }
   text_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
-  spare_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
-  if (text_ == nullptr || spare_ == nullptr) {
-    DropTextTextures();
-    return false;
-  }
+  if (text_ == nullptr) return false;
   SDL_SetTextureBlendMode(text_, SDL_BLENDMODE_NONE);
-  SDL_SetTextureBlendMode(spare_, SDL_BLENDMODE_NONE);
   return true;
 }
 
@@ -100,6 +94,11 @@ int WindowPainter::Bands(const WindowLayout& layout) const {
   // Whole cells and the one the view's edge cuts through.
   const int high = layout.view.y + layout.view.height - layout.text.y;
   return std::max(0, (high + layout.cell.height - 1) / layout.cell.height);
+}
+
+int WindowPainter::SlotY(const WindowLayout& layout, int band) const {
+  const int bands = int(bands_.size());
+  return (first_slot_ + band) % bands * layout.cell.height;
 }
 
 std::string WindowPainter::BandCells(const ConsoleWindow& window, const WindowLayout& layout, int band) const {
@@ -114,66 +113,51 @@ std::string WindowPainter::BandCells(const ConsoleWindow& window, const WindowLa
 }
 
 void WindowPainter::DrawBand(const ConsoleWindow& window, const WindowLayout& layout, int band) {
-  const SDL_Point origin{layout.view.x, layout.view.y};
-  const SDL_Rect rect{0, layout.text.y - origin.y + band * layout.cell.height, layout.view.width, layout.cell.height};
+  const int y = SlotY(layout, band);
+  const SDL_Rect rect{0, y, layout.view.width, layout.cell.height};
   SDL_RenderSetClipRect(renderer_, &rect);
   Fill(renderer_, kPaper, {rect.x, rect.y, rect.w, rect.h});
+  // The band's cells at its slot: the view's corner moved to where the band's top lands.
+  const SDL_Point origin{layout.view.x, layout.text.y + band * layout.cell.height - y};
   const std::string& cells = *bands_[std::size_t(band)];
   for (int c = 0; c < int(cells.size()); ++c) DrawCell(window, layout, band, c, nullptr, origin);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void WindowPainter::ShiftText(const WindowLayout& layout, int rows) {
-  const int top = layout.text.y - layout.view.y;  // the margin above the first band
-  const int width = layout.view.width;
-  const int height = layout.view.height;
-  const int by = std::abs(rows) * layout.cell.height;
-  const int bands = int(bands_.size());
-  SDL_SetRenderTarget(renderer_, spare_);
-  Fill(renderer_, kPaper, {0, 0, width, top});
-  if (height - top - by > 0) {
-    const SDL_Rect from{0, rows > 0 ? top + by : top, width, height - top - by};
-    const SDL_Rect to{0, rows > 0 ? top : top + by, width, height - top - by};
-    SDL_RenderCopy(renderer_, text_, &from, &to);
-  }
-  std::swap(text_, spare_);
-  if (rows > 0) {
-    bands_.erase(bands_.begin(), bands_.begin() + rows);
-    bands_.resize(std::size_t(bands));
-    // The band that was last may have been cut by the view's edge: not all of it came.
-    if (bands - rows - 1 >= 0) bands_[std::size_t(bands - rows - 1)].reset();
-  } else {
-    bands_.insert(bands_.begin(), std::size_t(-rows), std::nullopt);
-    bands_.resize(std::size_t(bands));
-  }
-}
-
 bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& layout) {
   const PixelRect& view = layout.view;
-  if (no_text_texture_ || view.width <= 0 || view.height <= 0) return false;
+  const int bands = Bands(layout);
+  if (no_text_texture_ || view.width <= 0 || view.height <= 0 || bands == 0) return false;
   int width = 0;
   int height = 0;
   if (text_ != nullptr) SDL_QueryTexture(text_, nullptr, nullptr, &width, &height);
-  if (text_ == nullptr || width != view.width || height != view.height) {
-    if (!MakeTextTextures(view.width, view.height)) {
+  if (text_ == nullptr || width != view.width || height != bands * layout.cell.height) {
+    if (!MakeTextTexture(view.width, bands * layout.cell.height)) {
       no_text_texture_ = true;
       return false;
     }
   }
-  const int bands = Bands(layout);
   // Another size, zoom or column: everything is drawn again.
   if (view != drawn_view_ || layout.text != drawn_text_ || layout.cell != drawn_cell_ ||
       window.ViewLeft() != drawn_left_ || int(bands_.size()) != bands) {
     bands_.assign(std::size_t(bands), std::nullopt);
-    SDL_SetRenderTarget(renderer_, text_);
-    Fill(renderer_, kPaper, {0, 0, view.width, view.height});
+    first_slot_ = 0;
   } else {
     // A row of the buffer that scrolled by s rows, seen from a view that moved by v,
-    // shows s + v bands higher up.
+    // shows s + v bands higher up: the bands turn round the ring, and only those that
+    // come in new are drawn.
     const std::int64_t moved = std::int64_t(window.ScrolledRows() - drawn_scrolled_) +
                                std::int64_t(window.ViewTop()) - std::int64_t(drawn_top_);
     if (moved != 0 && std::abs(moved) < bands) {
-      ShiftText(layout, int(moved));
+      const int by = int(moved);
+      if (by > 0) {
+        std::rotate(bands_.begin(), bands_.begin() + by, bands_.end());
+        std::fill(bands_.end() - by, bands_.end(), std::nullopt);
+      } else {
+        std::rotate(bands_.begin(), bands_.end() + by, bands_.end());
+        std::fill(bands_.begin(), bands_.begin() - by, std::nullopt);
+      }
+      first_slot_ = ((first_slot_ + by) % bands + bands) % bands;
     } else if (moved != 0) {
       for (auto& band : bands_) band.reset();
     }
@@ -194,6 +178,26 @@ bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& 
   drawn_top_ = window.ViewTop();
   drawn_scrolled_ = window.ScrolledRows();
   return true;
+}
+
+void WindowPainter::CopyText(const WindowLayout& layout, const PixelRect& part) {
+  const PixelRect& view = layout.view;
+  const SDL_Rect clip{part.x, part.y, part.width, part.height};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  // The margin above the first band, then the ring from its first slot: two copies.
+  Fill(renderer_, kPaper, {view.x, view.y, view.width, layout.text.y - view.y});
+  const int bands = int(bands_.size());
+  const int high = layout.cell.height;
+  const int split = bands - first_slot_;
+  const SDL_Rect from_first{0, first_slot_ * high, view.width, split * high};
+  const SDL_Rect to_first{view.x, layout.text.y, view.width, split * high};
+  SDL_RenderCopy(renderer_, text_, &from_first, &to_first);
+  if (first_slot_ > 0) {
+    const SDL_Rect from_rest{0, 0, view.width, first_slot_ * high};
+    const SDL_Rect to_rest{view.x, layout.text.y + split * high, view.width, first_slot_ * high};
+    SDL_RenderCopy(renderer_, text_, &from_rest, &to_rest);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
@@ -313,7 +317,8 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
                         state.selection->Contains(window.CursorRow(), window.CursorColumn());
   if (text_ != nullptr && !bands_.empty()) {
     // The cell as the last frame copied it, neighbours' overhang and all.
-    const SDL_Rect from{rect.x - layout.view.x, rect.y - layout.view.y, rect.width, rect.height};
+    const int band_top = layout.text.y + r * cell.height;
+    const SDL_Rect from{rect.x - layout.view.x, SlotY(layout, r) + rect.y - band_top, rect.width, rect.height};
     SDL_RenderCopy(renderer_, text_, &from, &clip);
     if (selected) DrawCell(window, layout, r, c, state.selection);
   } else {
@@ -392,8 +397,7 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
     SetColour(renderer_, kPaper);
     SDL_RenderClear(renderer_);
   }
-  const SDL_Rect to{view.x, view.y, view.width, view.height};
-  SDL_RenderCopy(renderer_, text_, nullptr, &to);
+  CopyText(layout, view);
   DrawOverText(window, layout, state);
   DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
   DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),

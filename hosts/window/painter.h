@@ -2,7 +2,7 @@
 // (white on black where it is selected), the caret, the two scroll bars, and the
 // run-time error's box over them. Each character is made into a texture once, the first
 // time it shows. The view's text is kept in a texture of its own: a frame draws there
-// only the rows that changed since the last (moving the rest as pixels where the text
+// only the rows that changed since the last (the rest keep their pixels where the text
 // scrolled), copies it into the window, and draws the selection, the caret, the bars and
 // the box over it. A painter draws in one font: a new size of font is a new painter.
 #pragma once
@@ -59,10 +59,12 @@ class WindowPainter {
                 const Selection* selection, SDL_Point origin = {0, 0});
   // Brings the view's texture up to the window's text; false where there is none.
   bool UpdateText(const ConsoleWindow& window, const WindowLayout& layout);
-  bool MakeTextTextures(int width, int height);
+  bool MakeTextTexture(int width, int height);
   void DropTextTextures();
-  // Moves the texture's text up by `rows` (down where negative) as pixels.
-  void ShiftText(const WindowLayout& layout, int rows);
+  // Where a band of the view lies in the texture.
+  int SlotY(const WindowLayout& layout, int band) const;
+  // The view's text from the texture into `part` of the window.
+  void CopyText(const WindowLayout& layout, const PixelRect& part);
   void DrawBand(const ConsoleWindow& window, const WindowLayout& layout, int band);
   // The cells of a band of the view as they are to show; empty below the buffer.
   std::string BandCells(const ConsoleWindow& window, const WindowLayout& layout, int band) const;
@@ -81,9 +83,11 @@ class WindowPainter {
   std::array<SDL_Texture*, 512> glyphs_ = {};
   std::array<bool, 512> tried_ = {};  // a character the font could not render is not tried again
 
-  // The view's text, and a second texture as large to move it through on a scroll.
+  // The view's text, a band of the view's width for each row it shows, kept as a ring:
+  // the view's first band is at `first_slot_`, so that a scroll turns the ring and draws
+  // only the bands that come in.
   SDL_Texture* text_ = nullptr;
-  SDL_Texture* spare_ = nullptr;
+  int first_slot_ = 0;
   bool no_text_texture_ = false;  // the renderer cannot draw into one: frames are drawn afresh
   // What the texture holds: the cells of each band of the view (none where it must be
   // drawn), and the geometry and buffer's place they were drawn at.
