@@ -55,7 +55,10 @@ void Arrow(SDL_Renderer* renderer, const PixelRect& box, int dx, int dy, Colour 
 
 }  // namespace
 
-WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font) : renderer_(renderer), font_(font) {}
+WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font, bool keeps_frame)
+    : renderer_(renderer), font_(font), keeps_frame_(keeps_frame) {}
+
+void WindowPainter::FrameLost() { whole_ = true; }
 
 WindowPainter::~WindowPainter() { Forget(); }
 
@@ -67,6 +70,7 @@ void WindowPainter::Forget() {
   tried_.fill(false);
   DropTextTextures();
   no_text_texture_ = false;
+  whole_ = true;
 }
 
 void WindowPainter::DropTextTextures() {
@@ -142,6 +146,7 @@ bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& 
       window.ViewLeft() != drawn_left_ || int(bands_.size()) != bands) {
     bands_.assign(std::size_t(bands), std::nullopt);
     first_slot_ = 0;
+    whole_ = true;
   } else {
     // A row of the buffer that scrolled by s rows, seen from a view that moved by v,
     // shows s + v bands higher up: the bands turn round the ring, and only those that
@@ -158,10 +163,13 @@ bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& 
         std::fill(bands_.begin(), bands_.begin() - by, std::nullopt);
       }
       first_slot_ = ((first_slot_ + by) % bands + bands) % bands;
+      whole_ = true;
     } else if (moved != 0) {
       for (auto& band : bands_) band.reset();
+      whole_ = true;
     }
   }
+  changed_.assign(std::size_t(bands), false);
   SDL_SetRenderTarget(renderer_, text_);
   for (int band = 0; band < bands; ++band) {
     std::string cells = BandCells(window, layout, band);
@@ -169,6 +177,7 @@ bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& 
     if (drawn && *drawn == cells) continue;
     drawn = std::move(cells);
     DrawBand(window, layout, band);
+    changed_[std::size_t(band)] = true;
   }
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_view_ = view;
@@ -327,6 +336,7 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
   }
   if (state.caret) DrawCaret(window, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  overlaid_.push_back(r);
   return rect;
 }
 
@@ -372,13 +382,17 @@ void WindowPainter::DrawOverText(const ConsoleWindow& window, const WindowLayout
     const int first = std::max(state.selection->First().row - top, 0);
     const int last = std::min(state.selection->Last().row - top, int(bands_.size()) - 1);
     for (int r = first; r <= last; ++r) {
+      overlaid_.push_back(r);
       const int columns = int(bands_[std::size_t(r)] ? bands_[std::size_t(r)]->size() : 0);
       for (int c = 0; c < columns; ++c) {
         if (state.selection->Contains(top + r, left + c)) DrawCell(window, layout, r, c, state.selection);
       }
     }
   }
-  if (state.caret) DrawCaret(window, layout, state.selection);
+  if (state.caret) {
+    DrawCaret(window, layout, state.selection);
+    overlaid_.push_back(window.CursorRow() - window.ViewTop());
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -396,18 +410,43 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   if (output_wide > layout.corner.x + layout.corner.width || output_high > layout.corner.y + layout.corner.height) {
     SetColour(renderer_, kPaper);
     SDL_RenderClear(renderer_);
+    whole_ = true;
   }
-  CopyText(layout, view);
+  if (!keeps_frame_ || whole_) {
+    CopyText(layout, view);
+  } else {
+    // The window still shows the last frame: only the bands drawn again, and those the
+    // last frame drew over, are copied.
+    for (const int band : overlaid_) {
+      if (band >= 0 && band < int(changed_.size())) changed_[std::size_t(band)] = true;
+    }
+    for (int band = 0; band < int(changed_.size()); ++band) {
+      if (changed_[std::size_t(band)]) CopyText(layout, BandRect(layout, band));
+    }
+  }
+  whole_ = false;
+  overlaid_.clear();
   DrawOverText(window, layout, state);
   DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
   DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
           state.horizontal_drag);
   Fill(renderer_, kTrack, layout.corner);
-  if (state.error != nullptr) DrawErrorBox(layout, *state.error);
+  if (state.error != nullptr) {
+    DrawErrorBox(layout, *state.error);
+    whole_ = true;  // the box stands over the text
+  }
   SDL_RenderPresent(renderer_);
 }
 
+PixelRect WindowPainter::BandRect(const WindowLayout& layout, int band) const {
+  const PixelRect& view = layout.view;
+  const int y = layout.text.y + band * layout.cell.height;
+  const int bottom = std::min(y + layout.cell.height, view.y + view.height);
+  return {view.x, y, view.width, std::max(bottom - y, 0)};
+}
+
 void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+  whole_ = true;  // what the window shows is not the kept text's
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);
   DrawText(window, layout, state);

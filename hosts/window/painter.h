@@ -33,7 +33,10 @@ struct PaintState {
 
 class WindowPainter {
  public:
-  WindowPainter(SDL_Renderer* renderer, TTF_Font* font);
+  // `keeps_frame`: the window keeps the pixels of the frame shown last until the next is
+  // presented (SDL's own renderer drawing into the window's pixels), so that a frame
+  // copies only the text that changed into it.
+  WindowPainter(SDL_Renderer* renderer, TTF_Font* font, bool keeps_frame = false);
   ~WindowPainter();
   WindowPainter(const WindowPainter&) = delete;
   WindowPainter& operator=(const WindowPainter&) = delete;
@@ -46,6 +49,9 @@ class WindowPainter {
   // Draws the cursor's cell again, with the caret or without, and nothing else; returns
   // where it drew (empty when the cursor is out of view). Presents nothing.
   PixelRect DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  // The window's pixels are not the last frame's (a new size, an exposure): the next
+  // frame copies all the text.
+  void FrameLost();
   // The textures are gone (the renderer lost its device, or its targets): they are made
   // again, and the text drawn whole.
   void Forget();
@@ -65,6 +71,8 @@ class WindowPainter {
   int SlotY(const WindowLayout& layout, int band) const;
   // The view's text from the texture into `part` of the window.
   void CopyText(const WindowLayout& layout, const PixelRect& part);
+  // A band of the view in the window, cut by the view's edge.
+  PixelRect BandRect(const WindowLayout& layout, int band) const;
   void DrawBand(const ConsoleWindow& window, const WindowLayout& layout, int band);
   // The cells of a band of the view as they are to show; empty below the buffer.
   std::string BandCells(const ConsoleWindow& window, const WindowLayout& layout, int band) const;
@@ -88,6 +96,12 @@ class WindowPainter {
   // only the bands that come in.
   SDL_Texture* text_ = nullptr;
   int first_slot_ = 0;
+  // For a window that keeps its frame: whether all the text is to be copied next, the
+  // bands drawn again this frame, and those the last frame drew over (caret, selection).
+  bool keeps_frame_;
+  bool whole_ = true;
+  std::vector<bool> changed_;
+  std::vector<int> overlaid_;
   bool no_text_texture_ = false;  // the renderer cannot draw into one: frames are drawn afresh
   // What the texture holds: the cells of each band of the view (none where it must be
   // drawn), and the geometry and buffer's place they were drawn at.

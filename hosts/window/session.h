@@ -51,6 +51,8 @@ class WindowSession {
   // renderer draws somewhere else than the window's own pixels (a GPU's), which only a
   // whole frame brings to the screen.
   bool UpdatePart(const PixelRect& part);
+  // Whether the window keeps the last frame's pixels until the next is presented.
+  bool KeepsFrame() const { return into_window_; }
 
  private:
   WindowSession() = default;

@@ -99,7 +99,8 @@ class WindowHost final : public ConsoleHost {
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
     : session_(std::move(session)),
-      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get())),
+      painter_(
+          std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame())),
       blink_(SDL_GetTicks()) {
   SetExitCodeIfDisplayLost(kExitDisplayLost);
   Relayout();
@@ -107,12 +108,13 @@ WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
 
 void WindowHost::Relayout() {
   dirty_ = true;
+  painter_->FrameLost();  // a new size is a new surface
   oversized_ = session_->Oversized();
   if (oversized_) return;  // the window's next size is laid out
   const PixelSize drawable = session_->Drawable();
   const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
-    painter_ = std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get());
+    painter_ = std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
   }
   layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar());
   ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
@@ -180,6 +182,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
       Relayout();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
+      painter_->FrameLost();
       dirty_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -27,10 +27,10 @@ struct Canvas {
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<WindowPainter> painter;
 
-  Canvas(PixelSize size, TTF_Font* font) {
+  Canvas(PixelSize size, TTF_Font* font, bool keeps_frame = false) {
     surface = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGB888);
     if (surface != nullptr) renderer = SDL_CreateSoftwareRenderer(surface);
-    if (renderer != nullptr) painter = std::make_unique<WindowPainter>(renderer, font);
+    if (renderer != nullptr) painter = std::make_unique<WindowPainter>(renderer, font, keeps_frame);
   }
   ~Canvas() {
     painter.reset();
@@ -58,12 +58,13 @@ std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
 // by a fresh one, and compared; the waits are answered from a script.
 class ComparingHost final : public ConsoleHost {
  public:
-  ComparingHost(PixelSize size, PixelSize cell, TTF_Font* font)
-      : layout_(LayOutWindow(size, cell, kBar)), kept_(size, font), font_(font), size_(size) {}
+  ComparingHost(PixelSize size, PixelSize cell, TTF_Font* font, bool keeps_frame)
+      : layout_(LayOutWindow(size, cell, kBar)), kept_(size, font, keeps_frame), font_(font), size_(size) {}
 
   bool Ready() const { return kept_.painter != nullptr; }
   void Script(std::deque<HostEvent> events) { script_ = std::move(events); }
   void Select(std::optional<Selection> selection) { selection_ = selection; }
+  void Caret(bool shown) { caret_ = shown; }
   void LoseTextures() { kept_.painter->Forget(); }
   int Frames() const { return frames_; }
 
@@ -85,7 +86,7 @@ class ComparingHost final : public ConsoleHost {
 
   void Compare() {
     PaintState state;
-    state.caret = true;
+    state.caret = caret_;
     state.selection = selection_ ? &*selection_ : nullptr;
     kept_.painter->Draw(*window(), layout_, state);
     Canvas fresh(size_, font_);
@@ -93,7 +94,8 @@ class ComparingHost final : public ConsoleHost {
     fresh.painter->DrawAfresh(*window(), layout_, state);
     ++frames_;
     EXPECT_EQ(FirstDifference(kept_.surface, fresh.surface), "")
-        << "frame " << frames_ << ", view at row " << window()->ViewTop() << ", column " << window()->ViewLeft();
+        << "frame " << frames_ << ", view at row " << window()->ViewTop() << ", column "
+        << window()->ViewLeft();
   }
 
  private:
@@ -104,6 +106,7 @@ class ComparingHost final : public ConsoleHost {
   bool told_size_ = false;
   std::deque<HostEvent> script_;
   std::optional<Selection> selection_;
+  bool caret_ = true;
   int frames_ = 0;
 };
 
@@ -128,53 +131,64 @@ class WindowPainterTest : public ::testing::Test {
 
 std::string Line(int n) {
   // Letters of both alphabets, in CP1251, and a number that makes each line differ.
-  return "Line " + std::to_string(n) + ": \xCA\xE2\xE0\xF0\xE1\xF3\xED\xFF, gjqy |_| " + std::string(std::size_t(n % 60), '#');
+  return "Line " + std::to_string(n) + ": \xCA\xE2\xE0\xF0\xE1\xF3\xED\xFF, gjqy |_| " +
+         std::string(std::size_t(n % 60), '#');
 }
 
 // Sizes where the view shows the whole buffer with room to spare, and where its edges
-// cut through a row and a column.
+// cut through a row and a column; a window that keeps the last frame's pixels (where
+// only what changed is copied in) and one that does not.
 TEST_F(WindowPainterTest, EveryFrameKeptIsTheFrameDrawnAfresh) {
   const PixelSize cell = font_->Cell();
   const PixelSize whole = WholeBufferSize(cell, kBar);
-  for (const PixelSize size : {PixelSize{whole.width + 37, whole.height + 23},
-                               PixelSize{whole.width / 2 + cell.width / 3, whole.height / 2 + cell.height / 2}}) {
-    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-    ComparingHost host(size, cell, font_->get());
-    ASSERT_TRUE(host.Ready()) << SDL_GetError();
-    ConsoleWindow window(host);
-    // Lines that scroll the buffer by one and by many at a time, and the view moved by
-    // every scroll command, between waits.
-    int n = 0;
-    const auto write = [&](int lines) {
-      for (int i = 0; i < lines; ++i) window.WriteLine(Line(n++));
-    };
-    write(12);
-    host.Script({HostEvent::Key(' ')});
-    window.WaitForKey();
-    write(35);
-    host.Script({HostEvent::Key(' ')});
-    window.WaitForKey();
-    write(1);
-    host.Script({HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Scroll(ScrollCommand::kLineDown),
-                 HostEvent::Scroll(ScrollCommand::kLineUp), HostEvent::Scroll(ScrollCommand::kColumnRight),
-                 HostEvent::Scroll(ScrollCommand::kColumnLeft), HostEvent::Scroll(ScrollCommand::kPageDown),
-                 HostEvent::Key(' ')});
-    window.WaitForKey();
-    // A selection drawn over the kept text, then gone again.
-    host.Select(Selection{{30, 5}, {33, 20}});
-    write(3);
-    host.Script({HostEvent::Key(' ')});
-    window.WaitForKey();
-    host.Select(std::nullopt);
-    write(2);
-    host.Script({HostEvent::Key(' ')});
-    window.WaitForKey();
-    // The textures lost, as on SDL_RENDER_TARGETS_RESET: drawn whole again.
-    host.LoseTextures();
-    write(40);
-    host.Script({HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Key(' ')});
-    window.WaitForKey();
-    EXPECT_GT(host.Frames(), 10);
+  for (const bool keeps_frame : {false, true}) {
+    for (const PixelSize size :
+         {PixelSize{whole.width + 37, whole.height + 23},
+          PixelSize{whole.width / 2 + cell.width / 3, whole.height / 2 + cell.height / 2}}) {
+      SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                   (keeps_frame ? ", the window keeps its frame" : ""));
+      ComparingHost host(size, cell, font_->get(), keeps_frame);
+      ASSERT_TRUE(host.Ready()) << SDL_GetError();
+      ConsoleWindow window(host);
+      // Lines that scroll the buffer by one and by many at a time, and the view moved by
+      // every scroll command, between waits.
+      int n = 0;
+      const auto write = [&](int lines) {
+        for (int i = 0; i < lines; ++i) window.WriteLine(Line(n++));
+      };
+      write(12);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      write(35);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      write(1);
+      host.Script({HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Scroll(ScrollCommand::kLineDown),
+                   HostEvent::Scroll(ScrollCommand::kLineUp), HostEvent::Scroll(ScrollCommand::kColumnRight),
+                   HostEvent::Scroll(ScrollCommand::kColumnLeft), HostEvent::Scroll(ScrollCommand::kPageDown),
+                   HostEvent::Key(' ')});
+      window.WaitForKey();
+      // A selection drawn over the kept text, then gone again; the caret off and on
+      // with the text still.
+      host.Select(Selection{{30, 5}, {33, 20}});
+      write(3);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      host.Select(std::nullopt);
+      host.Caret(false);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      host.Caret(true);
+      write(2);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      // The textures lost, as on SDL_RENDER_TARGETS_RESET: drawn whole again.
+      host.LoseTextures();
+      write(40);
+      host.Script({HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Key(' ')});
+      window.WaitForKey();
+      EXPECT_GT(host.Frames(), 10);
+    }
   }
 }
 
