@@ -3,6 +3,7 @@
 // Both are drawn by SDL's software renderer into surfaces of their own; no window.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -124,6 +125,7 @@ class WindowPainterTest : public ::testing::Test {
     font_.reset();
     TTF_Quit();
     SDL_Quit();
+    FcFini();  // fontconfig's caches, loaded to find the font, as the window lets them go
   }
 
   std::unique_ptr<ConsoleFont> font_;
