@@ -43,29 +43,69 @@ std::uint32_t Mix(double disc, double mark) {
   return alpha << 24 | channel(16) | channel(8) | channel(0);
 }
 
+// What a point of the design is: outside the disc, blue, or white.
+enum class Ink : unsigned char { kNone, kBlue, kWhite };
+
+Ink InkAt(double x, double y) {
+  if (std::hypot(x, y) > 0.98) return Ink::kNone;
+  return InQuestionMark(x, y) ? Ink::kWhite : Ink::kBlue;
+}
+
+constexpr int kSamples = 4;  // a side: 16 samples a pixel
+
+std::uint32_t SampledPixel(int px, int py, double scale) {
+  int in_disc = 0;
+  int in_mark = 0;
+  for (int sy = 0; sy < kSamples; ++sy) {
+    for (int sx = 0; sx < kSamples; ++sx) {
+      const Ink at = InkAt((px + (sx + 0.5) / kSamples) * scale - 1.0, (py + (sy + 0.5) / kSamples) * scale - 1.0);
+      if (at == Ink::kNone) continue;
+      ++in_disc;
+      if (at == Ink::kWhite) ++in_mark;
+    }
+  }
+  const double disc = double(in_disc) / (kSamples * kSamples);
+  const double mark = in_disc > 0 ? double(in_mark) / in_disc : 0.0;
+  return in_disc > 0 ? Mix(disc, mark) : 0;
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> QuestionIconSampled(int size) {
+  size = std::max(size, 1);
+  std::vector<std::uint32_t> pixels(std::size_t(size) * std::size_t(size));
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
+      pixels[std::size_t(py) * std::size_t(size) + std::size_t(px)] = SampledPixel(px, py, 2.0 / size);
+    }
+  }
+  return pixels;
+}
 
 std::vector<std::uint32_t> QuestionIcon(int size) {
   size = std::max(size, 1);
-  constexpr int kSamples = 4;  // a side: 16 samples a pixel
   std::vector<std::uint32_t> pixels(std::size_t(size) * std::size_t(size));
   const double scale = 2.0 / size;
+  // The design at each pixel's corners: a pixel whose four corners agree lies wholly in
+  // one colour (no stroke of the design is thinner than a pixel at any size drawn), so
+  // only the pixels an edge crosses are sampled finely.
+  const std::size_t side = std::size_t(size) + 1;
+  std::vector<Ink> corners(side * side);
+  for (std::size_t cy = 0; cy < side; ++cy) {
+    for (std::size_t cx = 0; cx < side; ++cx) {
+      corners[cy * side + cx] = InkAt(double(cx) * scale - 1.0, double(cy) * scale - 1.0);
+    }
+  }
   for (int py = 0; py < size; ++py) {
     for (int px = 0; px < size; ++px) {
-      int in_disc = 0;
-      int in_mark = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          const double x = (px + (sx + 0.5) / kSamples) * scale - 1.0;
-          const double y = (py + (sy + 0.5) / kSamples) * scale - 1.0;
-          if (std::hypot(x, y) > 0.98) continue;
-          ++in_disc;
-          if (InQuestionMark(x, y)) ++in_mark;
-        }
+      const std::size_t corner = std::size_t(py) * side + std::size_t(px);
+      const Ink ink = corners[corner];
+      std::uint32_t& pixel = pixels[std::size_t(py) * std::size_t(size) + std::size_t(px)];
+      if (corners[corner + 1] == ink && corners[corner + side] == ink && corners[corner + side + 1] == ink) {
+        pixel = ink == Ink::kNone ? 0 : Mix(1.0, ink == Ink::kWhite ? 1.0 : 0.0);
+        continue;
       }
-      const double disc = double(in_disc) / (kSamples * kSamples);
-      const double mark = in_disc > 0 ? double(in_mark) / in_disc : 0.0;
-      pixels[std::size_t(py) * std::size_t(size) + std::size_t(px)] = in_disc > 0 ? Mix(disc, mark) : 0;
+      pixel = SampledPixel(px, py, scale);
     }
   }
   return pixels;

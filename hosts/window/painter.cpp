@@ -55,7 +55,10 @@ void Arrow(SDL_Renderer* renderer, const PixelRect& box, int dx, int dy, Colour 
 
 }  // namespace
 
-WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font) : renderer_(renderer), font_(font) {}
+WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font, bool keeps_frame)
+    : renderer_(renderer), font_(font), keeps_frame_(keeps_frame) {}
+
+void WindowPainter::FrameLost() { whole_ = true; }
 
 WindowPainter::~WindowPainter() { Forget(); }
 
@@ -65,6 +68,145 @@ void WindowPainter::Forget() {
     texture = nullptr;
   }
   tried_.fill(false);
+  DropTextTextures();
+  no_text_texture_ = false;
+  whole_ = true;
+}
+
+void WindowPainter::DropTextTextures() {
+  if (text_ != nullptr) SDL_DestroyTexture(text_);
+  text_ = nullptr;
+  bands_.clear();
+}
+
+bool WindowPainter::MakeTextTexture(int width, int height) {
+  DropTextTextures();
+  // The window's own format where the renderer takes it, so that the copy into the
+  // window is a plain one and blending onto the texture is blending onto the window.
+  Uint32 format = SDL_PIXELFORMAT_RGB888;
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+    const Uint32 own = SDL_GetWindowPixelFormat(window);
+    if (own != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_ALPHA(own)) format = own;
+  }
+  text_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (text_ == nullptr) return false;
+  SDL_SetTextureBlendMode(text_, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+int WindowPainter::Bands(const WindowLayout& layout) const {
+  // Whole cells and the one the view's edge cuts through.
+  const int high = layout.view.y + layout.view.height - layout.text.y;
+  return std::max(0, (high + layout.cell.height - 1) / layout.cell.height);
+}
+
+int WindowPainter::SlotY(const WindowLayout& layout, int band) const {
+  const int bands = int(bands_.size());
+  return (first_slot_ + band) % bands * layout.cell.height;
+}
+
+std::string WindowPainter::BandCells(const ConsoleWindow& window, const WindowLayout& layout, int band) const {
+  const int row = window.ViewTop() + band;
+  if (row >= ConsoleWindow::kRows) return {};
+  const int wide = layout.view.x + layout.view.width - layout.text.x;
+  const int columns =
+      std::min((wide + layout.cell.width - 1) / layout.cell.width, ConsoleWindow::kColumns - window.ViewLeft());
+  std::string cells(std::size_t(std::max(columns, 0)), ' ');
+  for (int c = 0; c < columns; ++c) cells[std::size_t(c)] = char(window.Cell(row, window.ViewLeft() + c));
+  return cells;
+}
+
+void WindowPainter::DrawBand(const ConsoleWindow& window, const WindowLayout& layout, int band) {
+  const int y = SlotY(layout, band);
+  const SDL_Rect rect{0, y, layout.view.width, layout.cell.height};
+  SDL_RenderSetClipRect(renderer_, &rect);
+  Fill(renderer_, kPaper, {rect.x, rect.y, rect.w, rect.h});
+  // The band's cells at its slot: the view's corner moved to where the band's top lands.
+  const SDL_Point origin{layout.view.x, layout.text.y + band * layout.cell.height - y};
+  const std::string& cells = *bands_[std::size_t(band)];
+  for (int c = 0; c < int(cells.size()); ++c) DrawCell(window, layout, band, c, nullptr, origin);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& layout) {
+  const PixelRect& view = layout.view;
+  const int bands = Bands(layout);
+  if (no_text_texture_ || view.width <= 0 || view.height <= 0 || bands == 0) return false;
+  int width = 0;
+  int height = 0;
+  if (text_ != nullptr) SDL_QueryTexture(text_, nullptr, nullptr, &width, &height);
+  if (text_ == nullptr || width != view.width || height != bands * layout.cell.height) {
+    if (!MakeTextTexture(view.width, bands * layout.cell.height)) {
+      no_text_texture_ = true;
+      return false;
+    }
+  }
+  // Another size, zoom or column: everything is drawn again.
+  if (view != drawn_view_ || layout.text != drawn_text_ || layout.cell != drawn_cell_ ||
+      window.ViewLeft() != drawn_left_ || int(bands_.size()) != bands) {
+    bands_.assign(std::size_t(bands), std::nullopt);
+    first_slot_ = 0;
+    whole_ = true;
+  } else {
+    // A row of the buffer that scrolled by s rows, seen from a view that moved by v,
+    // shows s + v bands higher up: the bands turn round the ring, and only those that
+    // come in new are drawn.
+    const std::int64_t moved = std::int64_t(window.ScrolledRows() - drawn_scrolled_) +
+                               std::int64_t(window.ViewTop()) - std::int64_t(drawn_top_);
+    if (moved != 0 && std::abs(moved) < bands) {
+      const int by = int(moved);
+      if (by > 0) {
+        std::rotate(bands_.begin(), bands_.begin() + by, bands_.end());
+        std::fill(bands_.end() - by, bands_.end(), std::nullopt);
+      } else {
+        std::rotate(bands_.begin(), bands_.end() + by, bands_.end());
+        std::fill(bands_.begin(), bands_.begin() - by, std::nullopt);
+      }
+      first_slot_ = ((first_slot_ + by) % bands + bands) % bands;
+      whole_ = true;
+    } else if (moved != 0) {
+      for (auto& band : bands_) band.reset();
+      whole_ = true;
+    }
+  }
+  changed_.assign(std::size_t(bands), false);
+  SDL_SetRenderTarget(renderer_, text_);
+  for (int band = 0; band < bands; ++band) {
+    std::string cells = BandCells(window, layout, band);
+    auto& drawn = bands_[std::size_t(band)];
+    if (drawn && *drawn == cells) continue;
+    drawn = std::move(cells);
+    DrawBand(window, layout, band);
+    changed_[std::size_t(band)] = true;
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  drawn_view_ = view;
+  drawn_text_ = layout.text;
+  drawn_cell_ = layout.cell;
+  drawn_left_ = window.ViewLeft();
+  drawn_top_ = window.ViewTop();
+  drawn_scrolled_ = window.ScrolledRows();
+  return true;
+}
+
+void WindowPainter::CopyText(const WindowLayout& layout, const PixelRect& part) {
+  const PixelRect& view = layout.view;
+  const SDL_Rect clip{part.x, part.y, part.width, part.height};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  // The margin above the first band, then the ring from its first slot: two copies.
+  Fill(renderer_, kPaper, {view.x, view.y, view.width, layout.text.y - view.y});
+  const int bands = int(bands_.size());
+  const int high = layout.cell.height;
+  const int split = bands - first_slot_;
+  const SDL_Rect from_first{0, first_slot_ * high, view.width, split * high};
+  const SDL_Rect to_first{view.x, layout.text.y, view.width, split * high};
+  SDL_RenderCopy(renderer_, text_, &from_first, &to_first);
+  if (first_slot_ > 0) {
+    const SDL_Rect from_rest{0, 0, view.width, first_slot_ * high};
+    const SDL_Rect to_rest{view.x, layout.text.y + split * high, view.width, first_slot_ * high};
+    SDL_RenderCopy(renderer_, text_, &from_rest, &to_rest);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
@@ -101,11 +243,11 @@ void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& la
 
 // The character of a cell of the view, `row` and `column` counted from its corner.
 void WindowPainter::DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column,
-                             const Selection* selection) {
+                             const Selection* selection, SDL_Point origin) {
   const int buffer_row = window.ViewTop() + row;
   const int buffer_column = window.ViewLeft() + column;
-  const int x = layout.text.x + column * layout.cell.width;
-  const int y = layout.text.y + row * layout.cell.height;
+  const int x = layout.text.x - origin.x + column * layout.cell.width;
+  const int y = layout.text.y - origin.y + row * layout.cell.height;
   const bool inverted = selection != nullptr && selection->Contains(buffer_row, buffer_column);
   if (inverted) Fill(renderer_, kInk, {x, y, layout.cell.width, layout.cell.height});
   SDL_Texture* glyph = Glyph(window.Cell(buffer_row, buffer_column), inverted);
@@ -180,10 +322,21 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
   if (r < 0 || c < 0 || rect.width <= 0 || rect.height <= 0) return {};
   const SDL_Rect clip{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderSetClipRect(renderer_, &clip);
-  Fill(renderer_, kPaper, rect);
-  DrawCell(window, layout, r, c, state.selection);
+  const bool selected = state.selection != nullptr &&
+                        state.selection->Contains(window.CursorRow(), window.CursorColumn());
+  if (text_ != nullptr && !bands_.empty()) {
+    // The cell as the last frame copied it, neighbours' overhang and all.
+    const int band_top = layout.text.y + r * cell.height;
+    const SDL_Rect from{rect.x - layout.view.x, SlotY(layout, r) + rect.y - band_top, rect.width, rect.height};
+    SDL_RenderCopy(renderer_, text_, &from, &clip);
+    if (selected) DrawCell(window, layout, r, c, state.selection);
+  } else {
+    Fill(renderer_, kPaper, rect);
+    DrawCell(window, layout, r, c, state.selection);
+  }
   if (state.caret) DrawCaret(window, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  overlaid_.push_back(r);
   return rect;
 }
 
@@ -218,7 +371,82 @@ void WindowPainter::DrawBar(const BarLayout& bar, int total, int visible, int po
   }
 }
 
+void WindowPainter::DrawOverText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+  const PixelRect& view = layout.view;
+  const SDL_Rect clip{view.x, view.y, view.width, view.height};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  if (state.selection != nullptr) {
+    // Only the selected cells, drawn again in paper on ink.
+    const int top = window.ViewTop();
+    const int left = window.ViewLeft();
+    const int first = std::max(state.selection->First().row - top, 0);
+    const int last = std::min(state.selection->Last().row - top, int(bands_.size()) - 1);
+    for (int r = first; r <= last; ++r) {
+      overlaid_.push_back(r);
+      const int columns = int(bands_[std::size_t(r)] ? bands_[std::size_t(r)]->size() : 0);
+      for (int c = 0; c < columns; ++c) {
+        if (state.selection->Contains(top + r, left + c)) DrawCell(window, layout, r, c, state.selection);
+      }
+    }
+  }
+  if (state.caret) {
+    DrawCaret(window, layout, state.selection);
+    overlaid_.push_back(window.CursorRow() - window.ViewTop());
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
 void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+  if (!UpdateText(window, layout)) {
+    DrawAfresh(window, layout, state);
+    return;
+  }
+  // The text, the bars and their corner cover the layout's whole size: only a drawable
+  // larger than that (not laid out for yet) needs clearing first.
+  const PixelRect& view = layout.view;
+  int output_wide = 0;
+  int output_high = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_wide, &output_high);
+  if (output_wide > layout.corner.x + layout.corner.width || output_high > layout.corner.y + layout.corner.height) {
+    SetColour(renderer_, kPaper);
+    SDL_RenderClear(renderer_);
+    whole_ = true;
+  }
+  if (!keeps_frame_ || whole_) {
+    CopyText(layout, view);
+  } else {
+    // The window still shows the last frame: only the bands drawn again, and those the
+    // last frame drew over, are copied.
+    for (const int band : overlaid_) {
+      if (band >= 0 && band < int(changed_.size())) changed_[std::size_t(band)] = true;
+    }
+    for (int band = 0; band < int(changed_.size()); ++band) {
+      if (changed_[std::size_t(band)]) CopyText(layout, BandRect(layout, band));
+    }
+  }
+  whole_ = false;
+  overlaid_.clear();
+  DrawOverText(window, layout, state);
+  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
+  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
+          state.horizontal_drag);
+  Fill(renderer_, kTrack, layout.corner);
+  if (state.error != nullptr) {
+    DrawErrorBox(layout, *state.error);
+    whole_ = true;  // the box stands over the text
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+PixelRect WindowPainter::BandRect(const WindowLayout& layout, int band) const {
+  const PixelRect& view = layout.view;
+  const int y = layout.text.y + band * layout.cell.height;
+  const int bottom = std::min(y + layout.cell.height, view.y + view.height);
+  return {view.x, y, view.width, std::max(bottom - y, 0)};
+}
+
+void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+  whole_ = true;  // what the window shows is not the kept text's
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);
   DrawText(window, layout, state);

@@ -37,13 +37,6 @@ constexpr int kIconSize = 64;
 // (256 MB) still has a size SDL can count.
 constexpr int kLargestDrawable = 8192;
 
-Uint32 PostBlink(Uint32 interval, void* event_type) {
-  SDL_Event event = {};
-  event.type = *static_cast<const Uint32*>(event_type);
-  SDL_PushEvent(&event);
-  return interval;
-}
-
 // Runs `start` with standard error sent nowhere, and puts it back.
 template <typename Start>
 bool QuietStandardError(Start start) {
@@ -123,12 +116,11 @@ bool WindowSession::Start(std::string& why) {
     return false;
   }
   font_file_ = *file;
-  first_event_ = SDL_RegisterEvents(2);
+  first_event_ = SDL_RegisterEvents(1);
   if (first_event_ == Uint32(-1)) {
     why = "SDL has no user events left";
     return false;
   }
-  blink_type_ = BlinkEvent();
   if (!CreateWindow(why) || !CreateRenderer(why) || !SizeWindow(why)) return false;
   SetIcon(window_);
   SDL_StartTextInput();
@@ -147,7 +139,10 @@ bool WindowSession::StartSdl(std::string& why) {
   // The libraries SDL tries each say on standard error why they found no display of
   // theirs («error: XDG_RUNTIME_DIR is invalid…»); the window's own message says it
   // once, in its words, with what SDL gives as the reason.
-  const bool started = QuietStandardError([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0; });
+  // No timer subsystem: its thread, started before video, slows X input's start-up, and
+  // the caret's blink needs none (the host waits for events no longer than to the next
+  // blink).
+  const bool started = QuietStandardError([] { return SDL_Init(SDL_INIT_VIDEO) == 0; });
   if (!started) {
     why = SDL_GetError();
     return false;
@@ -263,7 +258,6 @@ int WindowSession::FittingFontPixels(PixelSize drawable) {
 
 WindowSession::~WindowSession() {
   forwarder_.reset();  // no more events from its thread
-  StopBlinking();
   font_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -351,17 +345,6 @@ bool WindowSession::UpdatePart(const PixelRect& part) {
   SDL_RenderFlush(renderer_);
   const SDL_Rect rect{part.x, part.y, part.width, part.height};
   return SDL_UpdateWindowSurfaceRects(window_, &rect, 1) == 0;
-}
-
-void WindowSession::StartBlinking(Uint32 interval_ms) {
-  if (blink_timer_ != 0) return;
-  blink_timer_ = SDL_AddTimer(interval_ms, PostBlink, &blink_type_);
-}
-
-void WindowSession::StopBlinking() {
-  if (blink_timer_ == 0) return;
-  SDL_RemoveTimer(blink_timer_);
-  blink_timer_ = 0;
 }
 
 }  // namespace kvarbunya

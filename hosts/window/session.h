@@ -2,8 +2,8 @@
 // charge (and SDL's own words about the environment kept off standard error), the
 // window (hidden until the first frame) sized to show the whole buffer where the screen
 // allows, its renderer at the drawable's pixel density, the font at any size, full
-// screen, the icon, the two events of our own (a signal's wake-up, the caret's blink)
-// and the thread that turns the signals' wake-up into an event. Everything is put back,
+// screen, the icon, the event of our own (a signal's wake-up) and the thread that turns
+// the signals' wake-up into it. Everything is put back,
 // in order, when the session goes.
 #pragma once
 
@@ -46,16 +46,13 @@ class WindowSession {
   float ScaleY() const;
 
   Uint32 WakeEvent() const { return first_event_; }
-  Uint32 BlinkEvent() const { return first_event_ + 1; }
-  // The caret's timer, posting BlinkEvent(): started and stopped as it is needed.
-  void StartBlinking(Uint32 interval_ms);
-  void StopBlinking();
-  bool Blinking() const { return blink_timer_ != 0; }
 
   // Shows what has been drawn in `part` of the window, and only there; false where the
   // renderer draws somewhere else than the window's own pixels (a GPU's), which only a
   // whole frame brings to the screen.
   bool UpdatePart(const PixelRect& part);
+  // Whether the window keeps the last frame's pixels until the next is presented.
+  bool KeepsFrame() const { return into_window_; }
 
  private:
   WindowSession() = default;
@@ -80,8 +77,6 @@ class WindowSession {
   SDL_Rect before_ = {};   // the window's place and size before that
   int bar_ = kBarThicknessPoints;
   Uint32 first_event_ = 0;
-  Uint32 blink_type_ = 0;  // BlinkEvent(), for the timer's thread to read
-  SDL_TimerID blink_timer_ = 0;
   std::unique_ptr<posix::WakeForwarder> forwarder_;
 };
 

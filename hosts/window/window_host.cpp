@@ -68,8 +68,9 @@ class WindowHost final : public ConsoleHost {
   int PixelX(int x) const { return int(std::floor(float(x) * session_->ScaleX())); }
   int PixelY(int y) const { return int(std::floor(float(y) * session_->ScaleY())); }
   bool CaretWanted() const;
-  // Runs the blink timer exactly while the caret blinks.
-  void UpdateBlinking();
+  // How long a wait may last before the caret's next blink; none once it stays lit.
+  std::optional<Uint32> BlinkWait() const;
+  void Blink();
   // Draws the window, if anything changed, and shows it the first time.
   void Paint();
 
@@ -98,7 +99,8 @@ class WindowHost final : public ConsoleHost {
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
     : session_(std::move(session)),
-      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get())),
+      painter_(
+          std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame())),
       blink_(SDL_GetTicks()) {
   SetExitCodeIfDisplayLost(kExitDisplayLost);
   Relayout();
@@ -106,12 +108,13 @@ WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
 
 void WindowHost::Relayout() {
   dirty_ = true;
+  painter_->FrameLost();  // a new size is a new surface
   oversized_ = session_->Oversized();
   if (oversized_) return;  // the window's next size is laid out
   const PixelSize drawable = session_->Drawable();
   const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
-    painter_ = std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get());
+    painter_ = std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
   }
   layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar());
   ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
@@ -179,6 +182,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
       Relayout();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
+      painter_->FrameLost();
       dirty_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -201,10 +205,6 @@ void WindowHost::Take(const SDL_Event& event) {
   if (event.type == session_->WakeEvent()) {
     while (const auto signalled = posix::TakeSignalEvent()) ready_.push_back(*signalled);
     posix::TakeResize();  // a terminal's size: nothing to do with the window
-    return;
-  }
-  if (event.type == session_->BlinkEvent()) {
-    if (blink_.Tick(SDL_GetTicks()) && CaretWanted()) caret_dirty_ = true;
     return;
   }
   switch (event.type) {
@@ -316,12 +316,14 @@ bool WindowHost::CaretWanted() const {
   return focused_ && window() != nullptr && window()->Waiting() && !window()->Finished();
 }
 
-void WindowHost::UpdateBlinking() {
-  if (CaretWanted() && blink_.Blinking(SDL_GetTicks())) {
-    session_->StartBlinking(CaretBlink::kIntervalMs);
-  } else {
-    session_->StopBlinking();
-  }
+std::optional<Uint32> WindowHost::BlinkWait() const {
+  const Uint32 now = SDL_GetTicks();
+  if (!CaretWanted() || error_ || !blink_.Ticking(now)) return std::nullopt;
+  return blink_.UntilTick(now);
+}
+
+void WindowHost::Blink() {
+  if (blink_.Tick(SDL_GetTicks()) && CaretWanted()) caret_dirty_ = true;
 }
 
 void WindowHost::Paint() {
@@ -361,7 +363,6 @@ std::optional<HostEvent> WindowHost::PollEvent() {
     if (SDL_PollEvent(&event) == 0) break;
     Take(event);
   }
-  if (session_->Blinking() && !CaretWanted()) session_->StopBlinking();
   if (ready_.empty()) return std::nullopt;
   return Deliver();
 }
@@ -370,17 +371,30 @@ HostEvent WindowHost::WaitEvent(WaitKind kind) {
   // Once the game is over, a lost display ends it with the code it ends with anyway.
   if (kind == WaitKind::kFinished) SetExitCodeIfDisplayLost(broke_ ? kExitDisplayLost : 0);
   while (ready_.empty()) {
-    UpdateBlinking();
     Paint();
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) return HostEvent::Close();  // the display is gone
-    Take(event);
+    const std::optional<Uint32> wait = BlinkWait();
+    if (!wait) {
+      if (SDL_WaitEvent(&event) == 0) return HostEvent::Close();  // the display is gone
+      Take(event);
+      continue;
+    }
+    // Either an event, or the time of the next blink. X's wait may also end early with
+    // neither (input that made no event): it is waited for again, unless SDL's events
+    // are gone altogether, as SDL_WaitEvent fails.
+    const Uint32 blink_at = SDL_GetTicks() + *wait;
+    if (SDL_WaitEventTimeout(&event, int(*wait)) != 0) {
+      Take(event);
+    } else if (SDL_TICKS_PASSED(SDL_GetTicks(), blink_at)) {
+      Blink();
+    } else if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+      return HostEvent::Close();
+    }
   }
   return Deliver();
 }
 
 void WindowHost::ReportError(std::string_view message) {
-  session_->StopBlinking();
   error_ = std::string(message);
   posix::WriteAll(STDERR_FILENO, *error_ + "\n");
   SetExitCodeIfDisplayLost(ErrorCodeOf(message).value_or(kExitDisplayLost));

@@ -1,6 +1,9 @@
 // The window's own icon, and the caret's blinking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "hosts/window/caret.h"
 #include "hosts/window/icon.h"
 
@@ -44,6 +47,26 @@ TEST(WindowIcon, AWhiteQuestionMarkOnABlueDisc) {
   EXPECT_TRUE(smoothed);
 }
 
+// Sampling only where an edge crosses a pixel must not change the icon's look: each
+// channel of each pixel as every pixel sampled finely makes it, within a little.
+TEST(WindowIcon, TheSameAsSamplingEveryPixel) {
+  for (const int size : {16, 24, 32, 48, 64, 128}) {
+    SCOPED_TRACE(size);
+    const std::vector<std::uint32_t> fast = QuestionIcon(size);
+    const std::vector<std::uint32_t> reference = QuestionIconSampled(size);
+    ASSERT_EQ(fast.size(), reference.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int((fast[i] >> shift) & 0xFF);
+        const int b = int((reference[i] >> shift) & 0xFF);
+        worst = std::max(worst, std::abs(a - b));
+      }
+    }
+    EXPECT_LE(worst, 16);
+  }
+}
+
 TEST(WindowCaret, BlinksThenStaysAfterTenSecondsWithoutAKey) {
   CaretBlink caret(1000);
   EXPECT_TRUE(caret.Shown());
@@ -69,6 +92,32 @@ TEST(WindowCaret, BlinksThenStaysAfterTenSecondsWithoutAKey) {
   // The clock's wrap after 49 days changes nothing.
   CaretBlink late(0xFFFFFF00u);
   EXPECT_TRUE(late.Blinking(0x00000100u));
+}
+
+// The host sleeps until the next tick: the wait keeps the phase of the last key, and ends
+// only once the caret is lit for good.
+TEST(WindowCaret, WaitsUntilTheNextTickAndNoLongerOnceLit) {
+  CaretBlink caret(1000);
+  struct Case {
+    std::uint32_t now;
+    std::uint32_t until;
+  };
+  for (const Case& c : {Case{1000, 600}, Case{1001, 599}, Case{1599, 1}, Case{1600, 600}, Case{2150, 50}}) {
+    EXPECT_EQ(caret.UntilTick(c.now), c.until) << c.now;
+  }
+  caret.Restart(5000);
+  EXPECT_EQ(caret.UntilTick(5100), 500u);
+  // Off at the last tick within the ten seconds: one more tick lights it, then none.
+  caret.Tick(14600);
+  ASSERT_FALSE(caret.Shown());
+  EXPECT_FALSE(caret.Blinking(15000));
+  EXPECT_TRUE(caret.Ticking(15000));
+  caret.Tick(15200);
+  EXPECT_TRUE(caret.Shown());
+  EXPECT_FALSE(caret.Ticking(15200));
+  // Across the clock's wrap as well.
+  CaretBlink late(0xFFFFFF00u);
+  EXPECT_EQ(late.UntilTick(0x00000100u), 88u);
 }
 
 }  // namespace

@@ -1,0 +1,198 @@
+// The painter keeps the view's text between frames and draws only what changed: every
+// frame it shows must be, pixel for pixel, the frame drawn afresh from the same buffer.
+// Both are drawn by SDL's software renderer into surfaces of their own; no window.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "console/console_window.h"
+#include "hosts/window/font.h"
+#include "hosts/window/layout.h"
+#include "hosts/window/painter.h"
+#include "hosts/window/selection.h"
+
+namespace kvarbunya {
+namespace {
+
+constexpr int kBar = 16;
+
+// A drawing surface with its own renderer and painter.
+struct Canvas {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<WindowPainter> painter;
+
+  Canvas(PixelSize size, TTF_Font* font, bool keeps_frame = false) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGB888);
+    if (surface != nullptr) renderer = SDL_CreateSoftwareRenderer(surface);
+    if (renderer != nullptr) painter = std::make_unique<WindowPainter>(renderer, font, keeps_frame);
+  }
+  ~Canvas() {
+    painter.reset();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (surface != nullptr) SDL_FreeSurface(surface);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+};
+
+// Where two frames first differ, or "" where they are the same.
+std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
+  for (int y = 0; y < a->h; ++y) {
+    const auto* row_a = static_cast<const Uint32*>(a->pixels) + std::size_t(y) * std::size_t(a->pitch / 4);
+    const auto* row_b = static_cast<const Uint32*>(b->pixels) + std::size_t(y) * std::size_t(b->pitch / 4);
+    if (std::memcmp(row_a, row_b, std::size_t(a->w) * 4) == 0) continue;
+    for (int x = 0; x < a->w; ++x) {
+      if (row_a[x] != row_b[x]) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return "";
+}
+
+// A console whose every wait is painted twice, by the painter that keeps its text and
+// by a fresh one, and compared; the waits are answered from a script.
+class ComparingHost final : public ConsoleHost {
+ public:
+  ComparingHost(PixelSize size, PixelSize cell, TTF_Font* font, bool keeps_frame)
+      : layout_(LayOutWindow(size, cell, kBar)), kept_(size, font, keeps_frame), font_(font), size_(size) {}
+
+  bool Ready() const { return kept_.painter != nullptr; }
+  void Script(std::deque<HostEvent> events) { script_ = std::move(events); }
+  void Select(std::optional<Selection> selection) { selection_ = selection; }
+  void Caret(bool shown) { caret_ = shown; }
+  void LoseTextures() { kept_.painter->Forget(); }
+  int Frames() const { return frames_; }
+
+  void LineWritten(std::string_view) override {}
+  void Show() override {}
+  std::optional<HostEvent> PollEvent() override {
+    if (told_size_) return std::nullopt;
+    told_size_ = true;
+    return HostEvent::Resize(layout_.view_rows, layout_.view_columns);
+  }
+  HostEvent WaitEvent(WaitKind) override {
+    Compare();
+    if (script_.empty()) return HostEvent::Close();
+    const HostEvent event = script_.front();
+    script_.pop_front();
+    return event;
+  }
+  void ReportError(std::string_view) override {}
+
+  void Compare() {
+    PaintState state;
+    state.caret = caret_;
+    state.selection = selection_ ? &*selection_ : nullptr;
+    kept_.painter->Draw(*window(), layout_, state);
+    Canvas fresh(size_, font_);
+    ASSERT_NE(fresh.painter, nullptr);
+    fresh.painter->DrawAfresh(*window(), layout_, state);
+    ++frames_;
+    EXPECT_EQ(FirstDifference(kept_.surface, fresh.surface), "")
+        << "frame " << frames_ << ", view at row " << window()->ViewTop() << ", column "
+        << window()->ViewLeft();
+  }
+
+ private:
+  WindowLayout layout_;
+  Canvas kept_;
+  TTF_Font* font_;
+  PixelSize size_;
+  bool told_size_ = false;
+  std::deque<HostEvent> script_;
+  std::optional<Selection> selection_;
+  bool caret_ = true;
+  int frames_ = 0;
+};
+
+class WindowPainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    const auto file = FindConsoleFont();
+    ASSERT_TRUE(file) << "no monospace font with Cyrillic";
+    font_ = ConsoleFont::Open(*file, 15);
+    ASSERT_NE(font_, nullptr);
+  }
+  void TearDown() override {
+    font_.reset();
+    TTF_Quit();
+    SDL_Quit();
+    FcFini();  // fontconfig's caches, loaded to find the font, as the window lets them go
+  }
+
+  std::unique_ptr<ConsoleFont> font_;
+};
+
+std::string Line(int n) {
+  // Letters of both alphabets, in CP1251, and a number that makes each line differ.
+  return "Line " + std::to_string(n) + ": \xCA\xE2\xE0\xF0\xE1\xF3\xED\xFF, gjqy |_| " +
+         std::string(std::size_t(n % 60), '#');
+}
+
+// Sizes where the view shows the whole buffer with room to spare, and where its edges
+// cut through a row and a column; a window that keeps the last frame's pixels (where
+// only what changed is copied in) and one that does not.
+TEST_F(WindowPainterTest, EveryFrameKeptIsTheFrameDrawnAfresh) {
+  const PixelSize cell = font_->Cell();
+  const PixelSize whole = WholeBufferSize(cell, kBar);
+  for (const bool keeps_frame : {false, true}) {
+    for (const PixelSize size :
+         {PixelSize{whole.width + 37, whole.height + 23},
+          PixelSize{whole.width / 2 + cell.width / 3, whole.height / 2 + cell.height / 2}}) {
+      SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                   (keeps_frame ? ", the window keeps its frame" : ""));
+      ComparingHost host(size, cell, font_->get(), keeps_frame);
+      ASSERT_TRUE(host.Ready()) << SDL_GetError();
+      ConsoleWindow window(host);
+      // Lines that scroll the buffer by one and by many at a time, and the view moved by
+      // every scroll command, between waits.
+      int n = 0;
+      const auto write = [&](int lines) {
+        for (int i = 0; i < lines; ++i) window.WriteLine(Line(n++));
+      };
+      write(12);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      write(35);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      write(1);
+      host.Script({HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Scroll(ScrollCommand::kLineDown),
+                   HostEvent::Scroll(ScrollCommand::kLineUp), HostEvent::Scroll(ScrollCommand::kColumnRight),
+                   HostEvent::Scroll(ScrollCommand::kColumnLeft), HostEvent::Scroll(ScrollCommand::kPageDown),
+                   HostEvent::Key(' ')});
+      window.WaitForKey();
+      // A selection drawn over the kept text, then gone again; the caret off and on
+      // with the text still.
+      host.Select(Selection{{30, 5}, {33, 20}});
+      write(3);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      host.Select(std::nullopt);
+      host.Caret(false);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      host.Caret(true);
+      write(2);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      // The textures lost, as on SDL_RENDER_TARGETS_RESET: drawn whole again.
+      host.LoseTextures();
+      write(40);
+      host.Script({HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Key(' ')});
+      window.WaitForKey();
+      EXPECT_GT(host.Frames(), 10);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kvarbunya
