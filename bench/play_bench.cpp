@@ -23,7 +23,7 @@ class RoadHost : public ConsoleHost {
  public:
   explicit RoadHost(std::string_view road) : road_(road) {}
   void LineWritten(std::string_view text) override { bytes_ += text.size(); }
-  void Show() override {}
+  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
     if (next_ == road_.size()) return HostEvent::Close();

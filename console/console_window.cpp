@@ -129,7 +129,7 @@ bool ConsoleWindow::HandleWindowEvent(const HostEvent& event) {
     case HostEvent::Type::kClose:
       throw WindowClosed{};
   }
-  host_.Show();
+  host_.WindowChanged();
   return true;
 }
 
@@ -159,7 +159,7 @@ HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
   if (queued_ > 0) return HostEvent::Key(Dequeue());
   ScrollViewToCursor();
   waiting_ = true;
-  host_.Show();
+  host_.WindowChanged();
   for (;;) {
     const HostEvent event = host_.WaitEvent(kind);
     if (event.type == HostEvent::Type::kKey) {
@@ -189,7 +189,7 @@ void ConsoleWindow::WriteLine(std::string_view text) {
   NewLine();
   ScrollViewToCursor();
   host_.LineWritten(text);
-  host_.Show();
+  host_.WindowChanged();
   TakePendingEvents();
 }
 
@@ -218,7 +218,7 @@ std::string ConsoleWindow::ReadTypedLine() {
   NewLine();
   ScrollViewToCursor();
   host_.LineWritten(line);
-  host_.Show();
+  host_.WindowChanged();
   return line;
 }
 
@@ -226,7 +226,7 @@ void ConsoleWindow::RunFinishedState() {
   finished_ = true;
   title_ = "Игра окончена"_line;
   queued_ = 0;
-  host_.Show();
+  host_.WindowChanged();
   for (;;) {
     const HostEvent event = host_.WaitEvent(WaitKind::kFinished);
     if (event.type == HostEvent::Type::kClose) return;

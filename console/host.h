@@ -83,7 +83,7 @@ class ConsoleHost {
   // May throw WindowClosed (the output went away) or RunTimeError (a failed write).
   virtual void LineWritten(std::string_view text) = 0;
   // The window changed (text, cursor, view, title, waiting or finished state).
-  virtual void Show() = 0;
+  virtual void WindowChanged() = 0;
   // An event that is already waiting, without blocking; called after every printed line.
   virtual std::optional<HostEvent> PollEvent() = 0;
   // Blocks, without using the processor, until the next event.

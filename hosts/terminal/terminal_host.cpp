@@ -63,7 +63,7 @@ class TerminalHost final : public ConsoleHost {
   ~TerminalHost() override;
 
   void LineWritten(std::string_view) override { wrapped_.FollowCursor(); }
-  void Show() override { shown_ = false; }
+  void WindowChanged() override { shown_ = false; }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(std::string_view message) override;

@@ -124,7 +124,7 @@ void WebHost::LineWritten(std::string_view text) {
   lines_ += '\n';
 }
 
-void WebHost::Show() { changed_ = true; }
+void WebHost::WindowChanged() { changed_ = true; }
 
 void WebHost::Flush() {
   const ConsoleWindow* const console = window();

@@ -7,7 +7,7 @@
 //
 // - At start the host tells the page the protocol: the buffer's size, the event kinds,
 //   the key codes and the scroll commands, so that page.js writes none of them itself.
-// - Show() only notes that the window changed. What changed goes to the page once, when
+// - WindowChanged() only notes that the window changed. What changed goes to the page once, when
 //   the game next waits (or shows its error box, or ends): the rows that differ (after a
 //   scroll of the buffer, as a move of the page's rows and the new ones), the cursor, the
 //   view, the title and the lines printed since. The page draws on its next animation frame.
@@ -60,7 +60,7 @@ class WebHost : public ConsoleHost {
   WebHost();
 
   void LineWritten(std::string_view text) override;
-  void Show() override;
+  void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(std::string_view message) override;

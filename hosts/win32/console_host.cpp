@@ -54,7 +54,7 @@ class Win32ConsoleHost : public ConsoleHost {
   ~Win32ConsoleHost() override;
 
   void LineWritten(std::string_view text) override;
-  void Show() override { Paint(); }
+  void WindowChanged() override { Paint(); }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(std::string_view message) override;

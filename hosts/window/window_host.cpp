@@ -32,7 +32,7 @@ class WindowHost final : public ConsoleHost {
   explicit WindowHost(std::unique_ptr<WindowSession> session);
 
   void LineWritten(std::string_view) override {}
-  void Show() override {
+  void WindowChanged() override {
     opened_ = true;
     dirty_ = true;
   }

@@ -75,7 +75,7 @@ void FuzzHost::LineWritten(std::string_view text) {
   CheckWindow();
 }
 
-void FuzzHost::Show() {
+void FuzzHost::WindowChanged() {
   CheckWindow();
   if (window() != nullptr && window()->Finished()) finished_ = true;
 }

@@ -41,7 +41,7 @@ class FuzzHost : public ConsoleHost {
   FuzzHost(const std::uint8_t* data, std::size_t size, int wait_budget);
 
   void LineWritten(std::string_view text) override;
-  void Show() override;
+  void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(std::string_view message) override;

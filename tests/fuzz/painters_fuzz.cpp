@@ -46,7 +46,7 @@ class BytesHost : public ConsoleHost {
  public:
   explicit BytesHost(Bytes& bytes) : bytes_(bytes) {}
   void LineWritten(std::string_view) override {}
-  void Show() override {}
+  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
     if (bytes_.Empty()) return HostEvent::Close();

@@ -167,7 +167,7 @@ class RestartingHost : public ConsoleHost {
  public:
   explicit RestartingHost(int restarts) : restarts_left_(restarts) {}
   void LineWritten(std::string_view) override {}
-  void Show() override {}
+  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
     return HostEvent::Key(restarts_left_-- > 0 ? 'r' : kKeyEscape);

@@ -37,7 +37,7 @@ namespace kvarbunya::story {
 
 void ScriptedHost::LineWritten(std::string_view text) { transcript_.push_back(Cp1251ToUtf8(text)); }
 
-void ScriptedHost::Show() {
+void ScriptedHost::WindowChanged() {
   last_title_ = Cp1251ToUtf8(window()->Title());
   if (window()->Finished()) saw_finished_ = true;
 }

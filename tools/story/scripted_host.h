@@ -51,7 +51,7 @@ class ScriptedHost : public ConsoleHost {
   }
 
   void LineWritten(std::string_view text) override;
-  void Show() override;
+  void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(std::string_view message) override;

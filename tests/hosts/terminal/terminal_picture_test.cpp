@@ -29,7 +29,7 @@ class PaintingHost final : public ConsoleHost {
       : rows_(rows), columns_(columns), utf8_(utf8), layout_(LayOutFrame(rows, columns)) {}
 
   void LineWritten(std::string_view) override { wrapped_.FollowCursor(); }
-  void Show() override {}
+  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;
     told_size_ = true;  // the window learns how much of it shows, as from the terminal

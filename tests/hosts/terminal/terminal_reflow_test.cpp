@@ -80,7 +80,7 @@ class KeysHost final : public ConsoleHost {
  public:
   explicit KeysHost(std::string keys) : keys_(std::move(keys)) {}
   void LineWritten(std::string_view) override {}
-  void Show() override {}
+  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
     if (next_ == keys_.size()) return HostEvent::Close();

@@ -70,7 +70,7 @@ class ComparingHost final : public ConsoleHost {
   int Frames() const { return frames_; }
 
   void LineWritten(std::string_view) override {}
-  void Show() override {}
+  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;
     told_size_ = true;
