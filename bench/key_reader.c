@@ -35,7 +35,8 @@ int main(int argc, char **argv) {
   }
   char *text = malloc((size_t)st.st_size + 1);
   size_t size = 0;
-  for (ssize_t n; size < (size_t)st.st_size && (n = read(fd, text + size, (size_t)st.st_size - size)) > 0;) size += (size_t)n;
+  for (ssize_t n; size < (size_t)st.st_size && (n = read(fd, text + size, (size_t)st.st_size - size)) > 0;)
+    size += (size_t)n;
   close(fd);
 
   /* Where each line ends, so that a write ends at the end of a line. */

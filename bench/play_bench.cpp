@@ -4,14 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "scenes/scenes.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "scenes/scenes.h"
 #include "shell/program.h"
 #include "tools/story/golden_files.h"
 
@@ -42,8 +42,8 @@ class RoadHost : public ConsoleHost {
 const std::string& HappyEndingRoad() {
   static const std::string road = [] {
     std::string keys;
-    const auto happy_ending = story::ReadGoldenFile(std::filesystem::path(KVARBUNYA_SOURCE_DIR) /
-                                                    story::kHappyEndingPath);
+    const auto happy_ending =
+        story::ReadGoldenFile(std::filesystem::path(KVARBUNYA_SOURCE_DIR) / story::kHappyEndingPath);
     for (std::string key : happy_ending.at(0).keys) {
       if (!key.empty() && key.back() == '\n') key.back() = static_cast<char>(kKeyEnter);
       keys += key;

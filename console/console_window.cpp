@@ -98,7 +98,10 @@ void ConsoleWindow::ScrollView(ScrollCommand command) {
     case ScrollCommand::kPageDown: view_top_ += view_rows_; break;
     case ScrollCommand::kColumnLeft: --view_left_; break;
     case ScrollCommand::kColumnRight: ++view_left_; break;
-    case ScrollCommand::kTop: view_top_ = 0; view_left_ = 0; break;
+    case ScrollCommand::kTop:
+      view_top_ = 0;
+      view_left_ = 0;
+      break;
     case ScrollCommand::kBottom: view_top_ = kRows; break;
   }
   view_top_ = std::clamp(view_top_, 0, kRows - view_rows_);
@@ -115,19 +118,13 @@ void ConsoleWindow::Resize(int rows, int columns) {
 
 bool ConsoleWindow::HandleWindowEvent(const HostEvent& event) {
   switch (event.type) {
-    case HostEvent::Type::kKey:
-      return false;
-    case HostEvent::Type::kScroll:
-      ScrollView(event.scroll);
-      break;
-    case HostEvent::Type::kResize:
-      Resize(event.rows, event.columns);
-      break;
+    case HostEvent::Type::kKey: return false;
+    case HostEvent::Type::kScroll: ScrollView(event.scroll); break;
+    case HostEvent::Type::kResize: Resize(event.rows, event.columns); break;
     case HostEvent::Type::kBreak:
       if (!finished_) throw BreakPressed{};
       break;
-    case HostEvent::Type::kClose:
-      throw WindowClosed{};
+    case HostEvent::Type::kClose: throw WindowClosed{};
   }
   host_.WindowChanged();
   return true;

@@ -19,9 +19,9 @@ struct RunTimeError {
 // Exit codes.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitBreakOrClose = 255;
-inline constexpr int kErrorWriteFault = 101;      // a line could not be written out
-inline constexpr int kErrorInvalidNumber = 106;   // a typed number that is not a number
-inline constexpr int kErrorOutOfMemory = 203;     // no memory: to open the console, or later
+inline constexpr int kErrorWriteFault = 101;     // a line could not be written out
+inline constexpr int kErrorInvalidNumber = 106;  // a typed number that is not a number
+inline constexpr int kErrorOutOfMemory = 203;    // no memory: to open the console, or later
 
 // Units.
 inline constexpr std::uint16_t kUnitConsole = 0x0001;
@@ -29,11 +29,11 @@ inline constexpr std::uint16_t kUnitTypedNumber = 0x0002;
 inline constexpr std::uint16_t kUnitProgram = 0x0003;
 
 // Operations of the console unit.
-inline constexpr std::uint16_t kOpOpenWindow = 0x0001;   // the screen buffer, the console's start
-inline constexpr std::uint16_t kOpWriteLine = 0x0002;    // writing a printed line out
+inline constexpr std::uint16_t kOpOpenWindow = 0x0001;  // the screen buffer, the console's start
+inline constexpr std::uint16_t kOpWriteLine = 0x0002;   // writing a printed line out
 // Operations of the typed-number unit.
-inline constexpr std::uint16_t kOpReadNumber = 0x0001;   // converting the typed word
+inline constexpr std::uint16_t kOpReadNumber = 0x0001;  // converting the typed word
 // Operations of the program unit.
-inline constexpr std::uint16_t kOpGoOn = 0x0001;         // anything the game needs once it runs
+inline constexpr std::uint16_t kOpGoOn = 0x0001;  // anything the game needs once it runs
 
 }  // namespace kvarbunya

@@ -7,7 +7,8 @@ namespace kvarbunya {
 Thumb ThumbOf(int track, int total, int visible, int position, int min_length) {
   if (track <= 0 || total <= 0) return {};
   visible = std::clamp(visible, 1, total);
-  const int length = std::clamp((track * visible + total / 2) / total, std::clamp(min_length, 1, track), track);
+  const int length =
+      std::clamp((track * visible + total / 2) / total, std::clamp(min_length, 1, track), track);
   const int range = total - visible;
   const int free = track - length;
   position = std::clamp(position, 0, range);

@@ -47,13 +47,9 @@ consteval Cp1251Line<N> Convert(const Utf8Literal<N>& literal) {
   for (std::size_t i = 0; i + 1 < N; ++i) {
     char32_t cp = 0;
     switch (decoder.Feed(static_cast<unsigned char>(literal.chars[i]), cp)) {
-      case Utf8Decoder::Status::kNeedMore:
-        continue;
-      case Utf8Decoder::Status::kInvalid:
-        story_line_is_not_valid_utf8();
-        break;
-      case Utf8Decoder::Status::kChar:
-        break;
+      case Utf8Decoder::Status::kNeedMore: continue;
+      case Utf8Decoder::Status::kInvalid: story_line_is_not_valid_utf8(); break;
+      case Utf8Decoder::Status::kChar: break;
     }
     if (cp < 0x20 || cp == 0x7F) story_line_has_a_control_character();
     const auto byte = UnicodeToCp1251(cp);

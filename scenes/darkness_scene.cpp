@@ -16,7 +16,8 @@ SceneOutcome DarknessScene(Toolkit& t) {
   t.ShowLines({
       "Вася очнулся в кромешной темноте. Незнакомец исчез, да и в гляделки играть было не с кем: темнота"_line,
       "таращилась на него со всех сторон сразу, а за фальстарт ее не оштрафуешь."_line,
-      t.HasBread ? "В руках были только 5 булок хлеба и Кварбуня."_line : "В руках была только Кварбуня."_line,
+      t.HasBread ? "В руках были только 5 булок хлеба и Кварбуня."_line
+                 : "В руках была только Кварбуня."_line,
   });
   t.Pause();
   t.ShowLines({
@@ -33,20 +34,15 @@ SceneOutcome DarknessScene(Toolkit& t) {
   }
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return t.HasBread ? DayWithBread(t) : Poisoned(t);
-      case '2':
-        return SceneOutcome::HandOver(SceneId::MonsterScene);
-      case '3':
-        return Wandering(t);
-      case '4':
-        return Cauldron(t);
+      case '1': return t.HasBread ? DayWithBread(t) : Poisoned(t);
+      case '2': return SceneOutcome::HandOver(SceneId::MonsterScene);
+      case '3': return Wandering(t);
+      case '4': return Cauldron(t);
       case '5':
         if (t.HasBread) return LureTheBeast(t);
         t.NoSuchOption();
         break;
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }
@@ -62,15 +58,13 @@ SceneOutcome DayWithBread(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return Wandering(t);
+      case '1': return Wandering(t);
       case '2':
         t.ShowLines({
             "Вы с Васей сидели и сидели, пока Вася не умер с голоду. Эх, жалко парня."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }
@@ -112,8 +106,7 @@ SceneOutcome Wandering(Toolkit& t) {
             "Вася лип, лип, да и умер с голоду."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }
@@ -148,8 +141,7 @@ SceneOutcome Cauldron(Toolkit& t) {
             "В котел хлынула лава, и Вася сварился. Нехорошо получилось."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }

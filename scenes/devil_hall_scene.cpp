@@ -21,14 +21,10 @@ SceneOutcome DevilHallScene(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return SceneOutcome::HandOver(SceneId::KulichkiScene);
-      case '2':
-        return CyberDemon(t);
-      case '3':
-        return NoWayHome(t);
-      default:
-        t.NoSuchOption();
+      case '1': return SceneOutcome::HandOver(SceneId::KulichkiScene);
+      case '2': return CyberDemon(t);
+      case '3': return NoWayHome(t);
+      default: t.NoSuchOption();
     }
   }
 }

@@ -53,12 +53,9 @@ SceneOutcome ImpsScene(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return Chase(t);
-      case '2':
-        return NoWayHome(t);
-      default:
-        t.NoSuchOption();
+      case '1': return Chase(t);
+      case '2': return NoWayHome(t);
+      default: t.NoSuchOption();
     }
   }
 }
@@ -125,16 +122,14 @@ SceneOutcome Chase(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return Thimbles(t);
+      case '1': return Thimbles(t);
       case '2':
         t.ShowLines({
             "Вася остался жить у чертей навечно и ел черт знает что, потому что кормили его черти. А когда"_line,
             "откормили, то съели. Конец игры."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }
@@ -161,8 +156,7 @@ SceneOutcome Thimbles(Toolkit& t) {
       });
       t.Pause();
       return SceneOutcome::HandOver(SceneId::KulichkiScene);
-    case '0':
-      return SceneOutcome::HandOver(SceneId::SonsRiddle);
+    case '0': return SceneOutcome::HandOver(SceneId::SonsRiddle);
     default:
       t.ShowLines({
           "Напёрстка с таким номером не было, и чертяка засчитал вам техническое поражение."_line,

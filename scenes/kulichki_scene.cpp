@@ -49,14 +49,10 @@ SceneOutcome KulichkiScene(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return Riches(t);
-      case '2':
-        return t.HasBread ? KatyaWithBread(t) : KatyaWithoutBread(t);
-      case '3':
-        return Nothing(t);
-      default:
-        t.NoSuchOption();
+      case '1': return Riches(t);
+      case '2': return t.HasBread ? KatyaWithBread(t) : KatyaWithoutBread(t);
+      case '3': return Nothing(t);
+      default: t.NoSuchOption();
     }
   }
 }
@@ -91,8 +87,9 @@ SceneOutcome Riches(Toolkit& t) {
   });
   t.Pause();
   return t.TheEnd({
-      t.HasBread ? "А свой черный хлеб, по 0,8 кг булка, Вася оставил себе на память."_line
-                 : "Прожил Вася долго, но на Мальдивах ему страшно не хватало родного черного хлеба, по 0,8 кг булка."_line,
+      t.HasBread
+          ? "А свой черный хлеб, по 0,8 кг булка, Вася оставил себе на память."_line
+          : "Прожил Вася долго, но на Мальдивах ему страшно не хватало родного черного хлеба, по 0,8 кг булка."_line,
       "THE END"_line,
   });
 }

@@ -25,10 +25,8 @@ SceneOutcome MonsterScene(Toolkit& t) {
   }
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return Talk(t);
-      case '2':
-        return Flight(t);
+      case '1': return Talk(t);
+      case '2': return Flight(t);
       case '3':
         if (t.HasBread) return StaringContest(t);
         t.NoSuchOption();
@@ -37,8 +35,7 @@ SceneOutcome MonsterScene(Toolkit& t) {
         if (t.HasBread) return MonsterFed(t);
         t.NoSuchOption();
         break;
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }
@@ -75,17 +72,14 @@ SceneOutcome Talk(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return MonsterFed(t);
-      case '2':
-        return Flight(t);
+      case '1': return MonsterFed(t);
+      case '2': return Flight(t);
       case '3':
         t.ShowLines({
             "Маневр не удался: горло у чудища оказалось гладким, как каток, - не зацепишься. Прощай, Вася."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }
@@ -101,8 +95,7 @@ SceneOutcome MonsterFed(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return SceneOutcome::HandOver(SceneId::KulichkiScene);
+      case '1': return SceneOutcome::HandOver(SceneId::KulichkiScene);
       case '2':
         t.ShowLines({
             "- Ну, не хочешь - как хочешь, - зевнуло чудище и улеглось спать."_line,
@@ -113,8 +106,7 @@ SceneOutcome MonsterFed(Toolkit& t) {
             "Игра проиграна. Возвращайтесь и на этот раз выберите правильно."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }
@@ -146,8 +138,7 @@ SceneOutcome StaringContest(Toolkit& t) {
             "Другого пути Вася не нашел, так что придется вам перезапустить игру и вернуться назад по-настоящему."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }

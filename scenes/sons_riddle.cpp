@@ -82,10 +82,8 @@ SceneOutcome SonsRiddle(Toolkit& t) {
             "натуги, отвечайте побыстрее."_line,
         });
         break;
-      case '5':
-        return WayOn(t);
-      default:
-        t.NoSuchOption();
+      case '5': return WayOn(t);
+      default: t.NoSuchOption();
     }
   }
 }

@@ -41,8 +41,7 @@ SceneOutcome StrangerScene(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return Flight(t);
+      case '1': return Flight(t);
       case '2':
         t.ShowLines({
             "Вы забили незнакомца насмерть, и вас посадили в тюрьму. И ведь самообороной тут даже не пахло!"_line,
@@ -55,12 +54,9 @@ SceneOutcome StrangerScene(Toolkit& t) {
             "Вот и сходил за хлебушком."_line,
         });
         return t.OfferRestart();
-      case '4':
-        return AskTheWay(t);
-      case '5':
-        return StaringContest(t, ContestRoad::kFromMainMenu);
-      default:
-        t.NoSuchOption();
+      case '4': return AskTheWay(t);
+      case '5': return StaringContest(t, ContestRoad::kFromMainMenu);
+      default: t.NoSuchOption();
     }
   }
 }
@@ -88,14 +84,10 @@ SceneOutcome AskTheWay(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return Flight(t);
-      case '2':
-        return StaringContest(t, ContestRoad::kFromWayMenu);
-      case '3':
-        return BreadGift(t);
-      default:
-        t.NoSuchOption();
+      case '1': return Flight(t);
+      case '2': return StaringContest(t, ContestRoad::kFromWayMenu);
+      case '3': return BreadGift(t);
+      default: t.NoSuchOption();
     }
   }
 }
@@ -124,15 +116,13 @@ SceneOutcome BreadGift(Toolkit& t) {
   });
   for (;;) {
     switch (t.ReadChoice()) {
-      case '1':
-        return SceneOutcome::HandOver(SceneId::DarknessScene);
+      case '1': return SceneOutcome::HandOver(SceneId::DarknessScene);
       case '2':
         t.ShowLines({
             "Ну, нет так нет."_line,
         });
         return t.OfferRestart();
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }

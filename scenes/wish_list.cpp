@@ -19,7 +19,8 @@ std::uint8_t ReadWish(Toolkit& t) {
 // Wishes 1 and 2 begin alike: the Devil hands over a Кварбуня, and Vasya is back
 // before the stranger with both of them.
 void BackToTheStranger(Toolkit& t) {
-  t.ShowLines({"- На, забирай свою Кварбуню и проваливай отсюда! - рявкнул Черт и сунул Васе синюю конечность."_line});
+  t.ShowLines(
+      {"- На, забирай свою Кварбуню и проваливай отсюда! - рявкнул Черт и сунул Васе синюю конечность."_line});
   t.Pause();
   t.ShowLines({
       "В тот же миг Вася очутился на знакомом месте, нос к носу с мужичком из-под земли."_line,
@@ -111,7 +112,8 @@ SceneOutcome WishList(Toolkit& t) {
         t.Pause();
         t.ShowLines({"- Нет, - сказал Вася."_line});
         t.Pause();
-        t.ShowLines({"- А я видел: от Петербурга до Москвы, с заездом на Золотое кольцо России. Не осилю. Сам давай."_line});
+        t.ShowLines(
+            {"- А я видел: от Петербурга до Москвы, с заездом на Золотое кольцо России. Не осилю. Сам давай."_line});
         t.Pause();
         t.ShowLines({
             "Черт выдал Васе ящик взрывчатки, и Вася отправился штурмовать «Дом-2». Удастся ли ему?"_line,
@@ -129,7 +131,8 @@ SceneOutcome WishList(Toolkit& t) {
         });
         return t.TheEnd({"THE END"_line});
       case 10:
-        t.ShowLines({"Но записей КВН у Васи не оказалось. Так он и хохотал, глядя на пустой проигрыватель, пока не лопнул."_line});
+        t.ShowLines(
+            {"Но записей КВН у Васи не оказалось. Так он и хохотал, глядя на пустой проигрыватель, пока не лопнул."_line});
         return t.TheEnd({"THE END"_line});
       case 11:
         t.ShowLines({
@@ -163,8 +166,7 @@ SceneOutcome WishList(Toolkit& t) {
             "Компьютер ему, правда, дали: стоит возле зеркала, между кубиками и бананами."_line,
         });
         return t.TheEnd({"THE END"_line});
-      default:
-        t.NoSuchOption();
+      default: t.NoSuchOption();
     }
   }
 }

@@ -16,8 +16,8 @@ using ReportText = char[64];
 
 // Needs no memory of its own: the report of no memory is formatted with this.
 void Format(const RunTimeError& error, ReportText& text) {
-  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", error.code,
-                unsigned{error.unit}, unsigned{error.operation});
+  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", error.code, unsigned{error.unit},
+                unsigned{error.operation});
 }
 
 // The report where no console can show it: one line on standard error, which is

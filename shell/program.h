@@ -15,8 +15,7 @@ namespace kvarbunya {
 // break key or closing the window during play, a run-time error's own code otherwise.
 // Memory that runs out once the game runs is run-time error 203 at 0003:0001; a report
 // that cannot be shown (no memory even for that) is one line on standard error.
-int RunProgram(ConsoleHost& host, const SceneTable& scenes,
-               BufferAllocator allocate = AllocateBuffer);
+int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allocate = AllocateBuffer);
 
 // Opens a console: returns nullptr when this one cannot start here. May throw
 // std::bad_alloc.

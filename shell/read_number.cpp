@@ -62,8 +62,7 @@ std::optional<std::int32_t> Toolkit::TryReadNumberLine() {
 
   std::size_t end = start;
   while (end < line.size() && !IsBlank(line[end])) ++end;
-  const std::string_view word =
-      std::string_view(line).substr(start, std::min(end - start, kNumberWordLimit));
+  const std::string_view word = std::string_view(line).substr(start, std::min(end - start, kNumberWordLimit));
   // The rest of the line goes with it, whatever the word turns out to be.
   return ParseWholeNumber(word);
 }

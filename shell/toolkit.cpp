@@ -13,9 +13,7 @@ void Toolkit::Pause() { console_.WaitForKey(); }
 
 unsigned char Toolkit::ReadChoice() { return console_.WaitForKey(); }
 
-void Toolkit::NoSuchOption() {
-  console_.WriteLine(kNoSuchOptionLine);
-}
+void Toolkit::NoSuchOption() { console_.WriteLine(kNoSuchOptionLine); }
 
 SceneOutcome Toolkit::OfferRestart() {
   console_.WriteLine(kRestartPromptLine);
@@ -34,15 +32,12 @@ void PlayLoop(Toolkit& toolkit, const SceneTable& scenes, SceneId first) {
   for (;;) {
     const SceneOutcome outcome = scenes[static_cast<std::size_t>(current)](toolkit);
     switch (outcome.kind()) {
-      case SceneOutcome::Kind::kHandOver:
-        current = outcome.next();
-        break;
+      case SceneOutcome::Kind::kHandOver: current = outcome.next(); break;
       case SceneOutcome::Kind::kRestart:
         toolkit.HasBread = true;
         current = SceneId::SpaceQuiz;
         break;
-      case SceneOutcome::Kind::kEndProgram:
-        return;
+      case SceneOutcome::Kind::kEndProgram: return;
     }
   }
 }

@@ -60,7 +60,8 @@ void RestoreAsArmed() {
         left -= std::size_t(n);
       }
     }
-    if (crash_restore.settings_fd >= 0) tcsetattr(crash_restore.settings_fd, TCSANOW, &crash_restore.settings);
+    if (crash_restore.settings_fd >= 0)
+      tcsetattr(crash_restore.settings_fd, TCSANOW, &crash_restore.settings);
   }
 }
 
@@ -98,7 +99,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // asks for a core dump to look at rather than for the window to close (and never comes
 // from the keyboard, which is raw).
 constexpr int kOtherFatalSignals[] = {
-    SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGQUIT,   SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -170,7 +171,8 @@ void InstallSignals() {
   Handle(SIGXFSZ, SIG_IGN, 0);
   for (const int sig : kCrashSignals) Handle(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   for (const int sig : kOtherFatalSignals) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   terminate_as_before = std::set_terminate(OnTerminate);
 }
 

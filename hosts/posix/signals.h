@@ -72,10 +72,10 @@ int WakeFd();
 // settings. Prepared while nothing is going wrong, so that the handler itself only
 // makes async-signal-safe calls.
 struct CrashRestore {
-  int output_fd = -1;                 // -1: nothing to write
+  int output_fd = -1;  // -1: nothing to write
   std::array<char, 512> bytes = {};
   std::size_t length = 0;
-  int settings_fd = -1;               // -1: no settings to put back
+  int settings_fd = -1;  // -1: no settings to put back
   struct termios settings = {};
 
   // Sets the bytes, cut to what fits.

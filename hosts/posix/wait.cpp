@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-
 namespace kvarbunya::posix {
 
 InputWait WaitForInput(int fd, int wake_fd, int timeout_ms) {

@@ -9,7 +9,7 @@ enum class InputWait {
   kHungUp,    // the other end went away or the descriptor broke; what is left may be read
   kWoken,     // a signal set a flag (the wake-up is drained), or the wait was interrupted
   kTimedOut,
-  kFailed,    // the wait itself failed: the input cannot be waited on any more
+  kFailed,  // the wait itself failed: the input cannot be waited on any more
 };
 
 // Blocks until `fd` is readable, `wake_fd` is (the signals' wake-up, WakeFd(), unless a

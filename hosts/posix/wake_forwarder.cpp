@@ -11,7 +11,8 @@
 
 namespace kvarbunya::posix {
 
-WakeForwarder::WakeForwarder(int wake_fd, std::function<void()> post) : wake_fd_(wake_fd), post_(std::move(post)) {
+WakeForwarder::WakeForwarder(int wake_fd, std::function<void()> post)
+    : wake_fd_(wake_fd), post_(std::move(post)) {
   if (wake_fd_ < 0 || pipe(stop_pipe_) != 0) return;
   for (const int fd : stop_pipe_) fcntl(fd, F_SETFD, FD_CLOEXEC);
   try {

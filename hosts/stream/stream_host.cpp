@@ -190,13 +190,9 @@ std::optional<HostEvent> StreamHost::ReadEvent() {
       case posix::InputWait::kReadable:
       case posix::InputWait::kHungUp:  // what is left is read; then the end is seen
         break;
-      case posix::InputWait::kTimedOut:
-        return decoder_.SequenceTimedOut();
-      case posix::InputWait::kWoken:
-        return std::nullopt;
-      case posix::InputWait::kFailed:
-        input_ended_ = true;
-        return std::nullopt;
+      case posix::InputWait::kTimedOut: return decoder_.SequenceTimedOut();
+      case posix::InputWait::kWoken: return std::nullopt;
+      case posix::InputWait::kFailed: input_ended_ = true; return std::nullopt;
     }
     // At least one byte, or the end; the count lets the next keys be read at once.
     known_waiting_ = BytesWaiting(input_fd_);

@@ -33,8 +33,7 @@ std::optional<HostEvent> StreamInputDecoder::SequenceTimedOut() {
 
 std::optional<HostEvent> StreamInputDecoder::FeedSequence(unsigned char byte) {
   switch (sequence_) {
-    case Sequence::kNone:
-      break;
+    case Sequence::kNone: break;
     case Sequence::kEscape:
       if (byte == '[') {
         sequence_ = Sequence::kControl;
@@ -85,10 +84,8 @@ std::optional<HostEvent> StreamInputDecoder::FeedCharacter(unsigned char byte) {
   char32_t cp = 0;
   switch (utf8_.Feed(byte, cp)) {
     case Utf8Decoder::Status::kNeedMore:
-    case Utf8Decoder::Status::kInvalid:
-      return std::nullopt;
-    case Utf8Decoder::Status::kChar:
-      break;
+    case Utf8Decoder::Status::kInvalid: return std::nullopt;
+    case Utf8Decoder::Status::kChar: break;
   }
   const bool after_carriage_return = skip_line_feed_;
   skip_line_feed_ = false;

@@ -7,7 +7,9 @@
 namespace kvarbunya {
 
 TerminalGrid::TerminalGrid(int rows, int columns)
-    : rows_(std::max(rows, 0)), columns_(std::max(columns, 0)), cells_(std::size_t(rows_) * std::size_t(columns_)) {}
+    : rows_(std::max(rows, 0)),
+      columns_(std::max(columns, 0)),
+      cells_(std::size_t(rows_) * std::size_t(columns_)) {}
 
 GridCell TerminalGrid::At(int row, int column) const {
   return Inside(row, column) ? cells_[Index(row, column)] : GridCell{};
@@ -23,7 +25,8 @@ void TerminalGrid::PutText(int row, int column, std::wstring_view text, std::uin
 
 void TerminalGrid::Fill(int top, int left, int height, int width, GridCell cell) {
   for (int row = top; row < top + height; ++row) {
-    for (int column = left; column < left + width; ++column) Put(row, column, cell.character, cell.attributes);
+    for (int column = left; column < left + width; ++column)
+      Put(row, column, cell.character, cell.attributes);
   }
 }
 
@@ -65,7 +68,8 @@ std::string RowsText(int rows, int columns, const std::vector<GridCell>& cells, 
 }  // namespace
 
 std::string TerminalGrid::ToString() const {
-  return RowsText(rows_, columns_, cells_, [](const GridCell& cell) { return static_cast<char32_t>(cell.character); });
+  return RowsText(rows_, columns_, cells_,
+                  [](const GridCell& cell) { return static_cast<char32_t>(cell.character); });
 }
 
 std::string TerminalGrid::AttributesToString() const {

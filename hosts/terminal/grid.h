@@ -65,8 +65,12 @@ class TerminalGrid {
   friend bool operator==(const TerminalGrid&, const TerminalGrid&) = default;
 
  private:
-  std::size_t Index(int row, int column) const { return std::size_t(row) * std::size_t(columns_) + std::size_t(column); }
-  bool Inside(int row, int column) const { return row >= 0 && row < rows_ && column >= 0 && column < columns_; }
+  std::size_t Index(int row, int column) const {
+    return std::size_t(row) * std::size_t(columns_) + std::size_t(column);
+  }
+  bool Inside(int row, int column) const {
+    return row >= 0 && row < rows_ && column >= 0 && column < columns_;
+  }
 
   int rows_;
   int columns_;

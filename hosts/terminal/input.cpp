@@ -18,8 +18,8 @@ constexpr int kStuckWakeupLimit = 100;
 
 }  // namespace
 
-TerminalInputWait::TerminalInputWait(int input_fd, int wake_fd, int sequence_gap_ms, TerminalKeyDecoder decoder,
-                                     ReadKey read_key, ReadMouse read_mouse)
+TerminalInputWait::TerminalInputWait(int input_fd, int wake_fd, int sequence_gap_ms,
+                                     TerminalKeyDecoder decoder, ReadKey read_key, ReadMouse read_mouse)
     : input_fd_(input_fd),
       wake_fd_(wake_fd),
       sequence_gap_ms_(sequence_gap_ms),
@@ -56,18 +56,13 @@ void TerminalInputWait::ReadAvailable() {
 
 void TerminalInputWait::Take(const DecodedInput& decoded) {
   switch (decoded.kind) {
-    case DecodedInput::Kind::kNothing:
-      break;
-    case DecodedInput::Kind::kEvent:
-      pending_.push_back(TerminalRead::Event(decoded.event));
-      break;
+    case DecodedInput::Kind::kNothing: break;
+    case DecodedInput::Kind::kEvent: pending_.push_back(TerminalRead::Event(decoded.event)); break;
     case DecodedInput::Kind::kMouse:
       // ncurses keeps one report: ask it now, before another comes.
       if (const auto mouse = read_mouse_()) pending_.push_back(TerminalRead::Mouse(*mouse));
       break;
-    case DecodedInput::Kind::kResize:
-      pending_.push_back(TerminalRead::Resize());
-      break;
+    case DecodedInput::Kind::kResize: pending_.push_back(TerminalRead::Resize()); break;
   }
 }
 
@@ -88,15 +83,12 @@ TerminalRead TerminalInputWait::Wait(const std::function<void()>& idle) {
       case posix::InputWait::kTimedOut:  // the rest of the sequence never came
         Take(decoder_.Expire());
         break;
-      case posix::InputWait::kWoken:
-        break;
+      case posix::InputWait::kWoken: break;
       case posix::InputWait::kHungUp:  // the terminal went away, after what it had sent
         ReadAvailable();
         input_lost_ = true;
         break;
-      case posix::InputWait::kFailed:
-        input_lost_ = true;
-        break;
+      case posix::InputWait::kFailed: input_lost_ = true; break;
       case posix::InputWait::kReadable: {
         // Readable with nothing to read is the end of input: never read it again.
         int available = 0;
@@ -107,7 +99,8 @@ TerminalRead TerminalInputWait::Wait(const std::function<void()>& idle) {
         const std::size_t before = pending_.size();
         ReadAvailable();
         int left = 0;
-        const bool read_some = ioctl(input_fd_, FIONREAD, &left) != 0 || left < available || pending_.size() != before;
+        const bool read_some =
+            ioctl(input_fd_, FIONREAD, &left) != 0 || left < available || pending_.size() != before;
         stuck_wakeups_ = read_some ? 0 : stuck_wakeups_ + 1;
         if (stuck_wakeups_ > kStuckWakeupLimit) input_lost_ = true;
         break;

@@ -19,9 +19,9 @@ namespace kvarbunya {
 // One thing that came from the terminal or a signal.
 struct TerminalRead {
   enum class Kind {
-    kEvent,   // `event`: a key, the break key, a scroll, a close
-    kMouse,   // `mouse`: what it means depends on where things are on the screen
-    kResize,  // the terminal changed its size
+    kEvent,    // `event`: a key, the break key, a scroll, a close
+    kMouse,    // `mouse`: what it means depends on where things are on the screen
+    kResize,   // the terminal changed its size
     kSuspend,  // SIGTSTP: put the terminal back and stop
     kResume,   // SIGCONT: continued after a stop; the terminal may be anything now
   };
@@ -44,8 +44,8 @@ class TerminalInputWait {
 
   // `wake_fd` is the signals' wake-up (posix::WakeFd()); `sequence_gap_ms` how long the
   // rest of an escape sequence may take once it has begun.
-  TerminalInputWait(int input_fd, int wake_fd, int sequence_gap_ms, TerminalKeyDecoder decoder, ReadKey read_key,
-                    ReadMouse read_mouse);
+  TerminalInputWait(int input_fd, int wake_fd, int sequence_gap_ms, TerminalKeyDecoder decoder,
+                    ReadKey read_key, ReadMouse read_mouse);
 
   // What is there already, without blocking: a signal's event first, then input.
   std::optional<TerminalRead> Poll();

@@ -45,10 +45,14 @@ std::optional<HostEvent> Scroll(ScrollCommand command) { return HostEvent::Scrol
 // (lower case, with Shift after CSI and Ctrl after SS3) send them.
 std::optional<ScrollCommand> CursorKey(char final) {
   switch (final) {
-    case 'A': case 'a': return ScrollCommand::kLineUp;
-    case 'B': case 'b': return ScrollCommand::kLineDown;
-    case 'C': case 'c': return ScrollCommand::kColumnRight;
-    case 'D': case 'd': return ScrollCommand::kColumnLeft;
+    case 'A':
+    case 'a': return ScrollCommand::kLineUp;
+    case 'B':
+    case 'b': return ScrollCommand::kLineDown;
+    case 'C':
+    case 'c': return ScrollCommand::kColumnRight;
+    case 'D':
+    case 'd': return ScrollCommand::kColumnLeft;
     case 'H': return ScrollCommand::kTop;
     case 'F': return ScrollCommand::kBottom;
     default: return std::nullopt;
@@ -58,8 +62,10 @@ std::optional<ScrollCommand> CursorKey(char final) {
 // The keys of the vt220 style "CSI number ~": Home, End, Page Up, Page Down.
 std::optional<ScrollCommand> EditingKey(int number) {
   switch (number) {
-    case 1: case 7: return ScrollCommand::kTop;
-    case 4: case 8: return ScrollCommand::kBottom;
+    case 1:
+    case 7: return ScrollCommand::kTop;
+    case 4:
+    case 8: return ScrollCommand::kBottom;
     case 5: return ScrollCommand::kPageUp;
     case 6: return ScrollCommand::kPageDown;
     default: return std::nullopt;
@@ -217,8 +223,7 @@ DecodedInput TerminalKeyDecoder::FeedSequence(TerminalInput input) {
       return DecodedInput::Nothing();
     case State::kLinuxFunction:  // the Linux console's F1 to F5: "CSI [ A" to "CSI [ E"
       return Finish(std::nullopt);
-    default:
-      break;
+    default: break;
   }
   // rxvt ends "CSI number" with "$" for Shift, where other sequences have an
   // intermediate byte; no key sends one, so here it ends the sequence.
@@ -249,18 +254,29 @@ DecodedInput TerminalKeyDecoder::KeyCodeMeaning(int code) {
     case KEY_RESIZE: return DecodedInput::Resize();
     case KEY_ENTER: return DecodedInput::Event(HostEvent::Key(kKeyEnter));
     case KEY_BACKSPACE: return DecodedInput::Event(HostEvent::Key(kKeyBackspace));
-    case KEY_F(10): case KEY_F(12): return DecodedInput::Event(HostEvent::Close());
+    case KEY_F(10):
+    case KEY_F(12): return DecodedInput::Event(HostEvent::Close());
     // The keypad's corners, where terminfo names them, are Home, Page Up, End, Page Down.
-    case KEY_UP: case KEY_SR: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kLineUp));
-    case KEY_DOWN: case KEY_SF: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kLineDown));
-    case KEY_LEFT: case KEY_SLEFT: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kColumnLeft));
-    case KEY_RIGHT: case KEY_SRIGHT: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kColumnRight));
-    case KEY_PPAGE: case KEY_SPREVIOUS: case KEY_A3:
-      return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kPageUp));
-    case KEY_NPAGE: case KEY_SNEXT: case KEY_C3:
-      return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kPageDown));
-    case KEY_HOME: case KEY_SHOME: case KEY_A1: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kTop));
-    case KEY_END: case KEY_SEND: case KEY_C1: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kBottom));
+    case KEY_UP:
+    case KEY_SR: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kLineUp));
+    case KEY_DOWN:
+    case KEY_SF: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kLineDown));
+    case KEY_LEFT:
+    case KEY_SLEFT: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kColumnLeft));
+    case KEY_RIGHT:
+    case KEY_SRIGHT: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kColumnRight));
+    case KEY_PPAGE:
+    case KEY_SPREVIOUS:
+    case KEY_A3: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kPageUp));
+    case KEY_NPAGE:
+    case KEY_SNEXT:
+    case KEY_C3: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kPageDown));
+    case KEY_HOME:
+    case KEY_SHOME:
+    case KEY_A1: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kTop));
+    case KEY_END:
+    case KEY_SEND:
+    case KEY_C1: return DecodedInput::Event(HostEvent::Scroll(ScrollCommand::kBottom));
     default: break;
   }
   // Any other key means what its sequence means: Ctrl+Home ("kHOM5"), Alt+F4 ("kf52").

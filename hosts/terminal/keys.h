@@ -80,9 +80,9 @@ class TerminalKeyDecoder {
 
   SequenceOf sequence_of_;
   State state_ = State::kIdle;
-  bool alt_ = false;         // an Escape before the sequence: Alt (rxvt, and Meta sends Escape)
-  std::string parameters_;   // parameter and intermediate bytes of the sequence
-  int report_bytes_ = 0;     // bytes of a mouse report still to come
+  bool alt_ = false;        // an Escape before the sequence: Alt (rxvt, and Meta sends Escape)
+  std::string parameters_;  // parameter and intermediate bytes of the sequence
+  int report_bytes_ = 0;    // bytes of a mouse report still to come
 };
 
 // What a whole escape sequence means, as a terminal sends it or terminfo spells it:

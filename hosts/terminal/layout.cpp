@@ -72,7 +72,8 @@ FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title, Clo
   // The bottom row keeps a line after the left corner and before the right one.
   const int bottom_room = layout.width - 4;
   const std::initializer_list<const wchar_t*> playing = {L" F10, F12 — закрыть ", L" F10, F12 ", L" F10 "};
-  const std::initializer_list<const wchar_t*> finished = {L" Esc, q, F10 — закрыть ", L" Esc — закрыть ", L" Esc "};
+  const std::initializer_list<const wchar_t*> finished = {L" Esc, q, F10 — закрыть ", L" Esc — закрыть ",
+                                                          L" Esc "};
   for (const wchar_t* hint : keys == CloseKeys::kFinished ? finished : playing) {
     if (int(std::wcslen(hint)) <= bottom_room) {
       labels.hint = FrameLabel{layout.left + 2, hint};
@@ -97,12 +98,14 @@ FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title, Clo
   return labels;
 }
 
-std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view, const MouseAction& action) {
+std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view,
+                                   const MouseAction& action) {
   switch (action.kind) {
-    case MouseAction::Kind::kWheelUp: return WheelEvents(action.shift ? BarAxis::kColumns : BarAxis::kRows, -1);
-    case MouseAction::Kind::kWheelDown: return WheelEvents(action.shift ? BarAxis::kColumns : BarAxis::kRows, 1);
-    case MouseAction::Kind::kPress:
-      break;
+    case MouseAction::Kind::kWheelUp:
+      return WheelEvents(action.shift ? BarAxis::kColumns : BarAxis::kRows, -1);
+    case MouseAction::Kind::kWheelDown:
+      return WheelEvents(action.shift ? BarAxis::kColumns : BarAxis::kRows, 1);
+    case MouseAction::Kind::kPress: break;
   }
   if (layout.framed && action.row == layout.top && action.column >= layout.close_column &&
       action.column < layout.close_column + kCloseBoxWidth) {
@@ -111,8 +114,8 @@ std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition
   const ScrollBar& vertical = layout.vertical;
   if (vertical.shown && action.column == vertical.column && action.row >= vertical.row &&
       action.row < vertical.row + vertical.length) {
-    const BarPart part = PartOfBar(vertical.Shape(), action.row - vertical.row, view.total_rows, layout.view_rows,
-                                   view.top);
+    const BarPart part =
+        PartOfBar(vertical.Shape(), action.row - vertical.row, view.total_rows, layout.view_rows, view.top);
     return BarPressEvents(BarAxis::kRows, part, layout.view_rows);
   }
   return {};

@@ -27,9 +27,9 @@ namespace kvarbunya {
 
 struct ScrollBar {
   bool shown = false;
-  int row = 0;     // the first cell, in terminal coordinates
+  int row = 0;  // the first cell, in terminal coordinates
   int column = 0;
-  int length = 0;  // cells along the bar, arrows included
+  int length = 0;       // cells along the bar, arrows included
   bool arrows = false;  // an arrow at each end; only when the bar is long enough
 
   int TrackStart() const { return arrows ? 1 : 0; }  // along the bar
@@ -75,7 +75,8 @@ struct FrameLabels {
 // (F12 because some terminals take F10 for their menu); once the game is over, more
 // keys do.
 enum class CloseKeys { kPlaying, kFinished };
-FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title, CloseKeys keys = CloseKeys::kPlaying);
+FrameLabels LabelFrame(const FrameLayout& layout, const std::wstring& title,
+                       CloseKeys keys = CloseKeys::kPlaying);
 
 // A mouse action the console cares about.
 struct MouseAction {
@@ -93,7 +94,8 @@ struct ViewPosition {
 };
 // The events a mouse action comes to: the close box closes the window, the wheel and
 // the scroll bar scroll the view.
-std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view, const MouseAction& action);
+std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view,
+                                   const MouseAction& action);
 
 // The modal error box: the message, wrapped to the box, and an OK button.
 struct ErrorBoxLayout {

@@ -93,8 +93,9 @@ void WrappedView::Settle(const WrappedText& text, int view_rows, std::uint64_t s
       anchor_row_ -= int(moved);
     }
   }
-  const int rows_of_anchor = (anchor_row_ + 1 < ConsoleWindow::kRows ? text.FirstOf(anchor_row_ + 1) : text.Rows()) -
-                             text.FirstOf(anchor_row_);
+  const int rows_of_anchor =
+      (anchor_row_ + 1 < ConsoleWindow::kRows ? text.FirstOf(anchor_row_ + 1) : text.Rows()) -
+      text.FirstOf(anchor_row_);
   int top = text.FirstOf(anchor_row_) + std::min(anchor_offset_, rows_of_anchor - 1);
   view_rows = std::max(view_rows, 1);
   if (follow_) {
@@ -105,7 +106,8 @@ void WrappedView::Settle(const WrappedText& text, int view_rows, std::uint64_t s
   StandAt(text, std::clamp(top, 0, std::max(0, text.Rows() - view_rows)));
 }
 
-void WrappedView::Scroll(ScrollCommand command, const WrappedText& text, int view_rows, std::uint64_t scrolled_rows) {
+void WrappedView::Scroll(ScrollCommand command, const WrappedText& text, int view_rows,
+                         std::uint64_t scrolled_rows) {
   Settle(text, view_rows, scrolled_rows);
   int top = text.FirstOf(anchor_row_) + anchor_offset_;
   switch (command) {

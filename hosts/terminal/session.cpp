@@ -51,7 +51,6 @@ void DrainInput(int fd) {
   tcflush(fd, TCIFLUSH);
 }
 
-
 // The size is the terminal's own: LINES and COLUMNS left in the environment by a shell
 // or a script are no more than a stale guess. A size past what a terminal can show is
 // bounded before ncurses allocates its screens for it: it is handed over as LINES and
@@ -206,22 +205,19 @@ void TerminalSession::SetTitle(std::string_view cp1251) {
   if (restored_) return;
   std::string sequence;
   switch (title_style_) {
-    case TitleStyle::kNone:
-      return;
+    case TitleStyle::kNone: return;
     case TitleStyle::kXterm:
       if (!title_pushed_) return;
       sequence = "\033]2;" + LocaleBytes(cp1251) + "\007";
       break;
-    case TitleStyle::kScreen:
-      sequence = "\033k" + LocaleBytes(cp1251) + "\033\\";
-      break;
+    case TitleStyle::kScreen: sequence = "\033k" + LocaleBytes(cp1251) + "\033\\"; break;
   }
   posix::WriteAll(output_fd_, sequence);  // a terminal gone has no title to set
 }
 
 void TerminalSession::Suspend() {
   if (restored_) return;
-  endwin();  // the terminal as the shell had it, while the game is stopped
+  endwin();    // the terminal as the shell had it, while the game is stopped
   PopTitle();  // and its title
   posix::StopHere();
   PushTitle();

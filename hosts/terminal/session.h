@@ -12,14 +12,14 @@
 //   ready, prepared when the session starts.
 #pragma once
 
-#include "hosts/terminal/ncurses_wide.h"
 #include <termios.h>
-
-#include "hosts/terminal/terminal_kind.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "hosts/terminal/ncurses_wide.h"
+#include "hosts/terminal/terminal_kind.h"
 
 namespace kvarbunya {
 

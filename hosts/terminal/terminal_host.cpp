@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/terminal/error_box.h"
 #include "hosts/terminal/input.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/painter.h"
-#include "console/cp1251.h"
 #include "hosts/terminal/picture.h"
 #include "hosts/terminal/reflow.h"
 #include "hosts/terminal/session.h"
@@ -43,10 +43,8 @@ bool ClosesFinished(const HostEvent& event) {
     case 'Q':
     case 0xE9:  // й
     case 0xC9:  // Й
-    case CtrlKey('D'):
-      return true;
-    default:
-      return false;
+    case CtrlKey('D'): return true;
+    default: return false;
   }
 }
 
@@ -106,15 +104,16 @@ class TerminalHost final : public ConsoleHost {
 TerminalHost::TerminalHost(std::unique_ptr<TerminalSession> session)
     : session_(std::move(session)),
       painter_(session_->Utf8(), session_->OutputFd()),
-      input_(session_->InputFd(), posix::WakeFd(), session_->SequenceGapMs(), TerminalKeyDecoder(KeySequence),
-             [keys = session_->Keys()]() -> std::optional<TerminalInput> {
-               wint_t c = 0;
-               const int result = wget_wch(keys, &c);
-               if (result == ERR) return std::nullopt;
-               const int value = static_cast<int>(c);
-               return result == KEY_CODE_YES ? TerminalInput::KeyCode(value) : TerminalInput::Character(value);
-             },
-             [this] { return ReadMouse(); }),
+      input_(
+          session_->InputFd(), posix::WakeFd(), session_->SequenceGapMs(), TerminalKeyDecoder(KeySequence),
+          [keys = session_->Keys()]() -> std::optional<TerminalInput> {
+            wint_t c = 0;
+            const int result = wget_wch(keys, &c);
+            if (result == ERR) return std::nullopt;
+            const int value = static_cast<int>(c);
+            return result == KEY_CODE_YES ? TerminalInput::KeyCode(value) : TerminalInput::Character(value);
+          },
+          [this] { return ReadMouse(); }),
       layout_(LayOutFrame(LINES, COLS)) {
   ready_.push_back(ResizeEvent());  // the window learns how much of it shows
 }
@@ -210,7 +209,8 @@ std::optional<MouseAction> TerminalHost::ReadMouse() const {
 void TerminalHost::Relayout() {
   struct winsize size = {};
   if (ioctl(session_->OutputFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(std::min<int>(size.ws_row, kMaxTerminalRows), std::min<int>(size.ws_col, kMaxTerminalColumns));
+    resize_term(std::min<int>(size.ws_row, kMaxTerminalRows),
+                std::min<int>(size.ws_col, kMaxTerminalColumns));
   }
   const bool was_narrow = layout_.narrow;
   layout_ = LayOutFrame(LINES, COLS);
@@ -223,9 +223,7 @@ void TerminalHost::Relayout() {
 
 void TerminalHost::Take(const TerminalRead& read) {
   switch (read.kind) {
-    case TerminalRead::Kind::kEvent:
-      Deliver(read.event);
-      break;
+    case TerminalRead::Kind::kEvent: Deliver(read.event); break;
     case TerminalRead::Kind::kResize:
       Relayout();
       ready_.push_back(ResizeEvent());
@@ -325,8 +323,9 @@ std::unique_ptr<ConsoleHost> OpenTerminalHost() {
   auto session = TerminalSession::Open(&unknown_terminal);
   if (!session) {
     if (unknown_terminal) {
-      const std::string line = std::string("Кварбуня: терминал «") + std::getenv("TERM") +
-                               "» здесь не описан (в terminfo его нет), поэтому игра идет в простой консоли.\n";
+      const std::string line =
+          std::string("Кварбуня: терминал «") + std::getenv("TERM") +
+          "» здесь не описан (в terminfo его нет), поэтому игра идет в простой консоли.\n";
       posix::WriteAll(STDERR_FILENO, line);
     }
     return nullptr;

@@ -35,8 +35,8 @@ TitleStyle TitleStyleFor(std::string_view term, bool in_tmux, bool in_screen) {
     // tmux's own TERM may be screen too; without STY nothing says GNU screen is there.
     return in_tmux && !in_screen ? TitleStyle::kXterm : TitleStyle::kScreen;
   }
-  if (OfFamily(term, {"xterm", "rxvt", "tmux", "alacritty", "foot", "kitty", "wezterm", "vte", "gnome", "konsole",
-                      "st", "contour", "mintty", "ghostty"})) {
+  if (OfFamily(term, {"xterm", "rxvt", "tmux", "alacritty", "foot", "kitty", "wezterm", "vte", "gnome",
+                      "konsole", "st", "contour", "mintty", "ghostty"})) {
     return TitleStyle::kXterm;
   }
   return TitleStyle::kNone;

@@ -1,7 +1,8 @@
 #include "hosts/terminal/terminfo.h"
 
-#include "hosts/terminal/ncurses_wide.h"
 #include <term.h>
+
+#include "hosts/terminal/ncurses_wide.h"
 
 namespace kvarbunya {
 

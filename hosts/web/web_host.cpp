@@ -17,9 +17,8 @@ EM_JS(void, kv_page_row, (int row, const char* text), { kvPage.setRow(row, UTF8T
 EM_JS(void, kv_page_lines, (const char* text), { kvPage.addLines(UTF8ToString(text)); });
 EM_JS(void, kv_page_title, (const char* text), { kvPage.setTitle(UTF8ToString(text)); });
 EM_JS(void, kv_page_state,
-      (int cursor_row, int cursor_column, int view_top, int view_left, int waiting, int finished), {
-        kvPage.setState(cursor_row, cursor_column, view_top, view_left, waiting != 0, finished != 0);
-      });
+      (int cursor_row, int cursor_column, int view_top, int view_left, int waiting, int finished),
+      { kvPage.setState(cursor_row, cursor_column, view_top, view_left, waiting != 0, finished != 0); });
 EM_JS(int, kv_page_poll, (), { return kvPage.poll(); });
 EM_ASYNC_JS(int, kv_page_wait, (), { return await kvPage.wait(); });
 EM_ASYNC_JS(void, kv_page_error, (const char* message), { await kvPage.showError(UTF8ToString(message)); });
@@ -53,15 +52,15 @@ std::optional<HostEvent> DecodePageEvent(int packed) {
       if (value > 0 && value < 32) return HostEvent::Key(static_cast<unsigned char>(value));
       return std::nullopt;
     case PageEvent::kScroll:
-      if (value >= 0 && value <= kLastScrollCommand) return HostEvent::Scroll(static_cast<ScrollCommand>(value));
+      if (value >= 0 && value <= kLastScrollCommand)
+        return HostEvent::Scroll(static_cast<ScrollCommand>(value));
       return std::nullopt;
     case PageEvent::kResize:
       if (value / kPageSizeBase > 0 && value % kPageSizeBase > 0) {
         return HostEvent::Resize(value / kPageSizeBase, value % kPageSizeBase);
       }
       return std::nullopt;
-    case PageEvent::kBreak:
-      return HostEvent::Break();
+    case PageEvent::kBreak: return HostEvent::Break();
   }
   return std::nullopt;
 }

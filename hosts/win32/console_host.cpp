@@ -98,7 +98,8 @@ Win32ConsoleHost::Win32ConsoleHost(HANDLE input, HANDLE output)
   // Keys one at a time, no echo; Ctrl+C to the control handler; size changes reported.
   // Quick edit and insert mode stay as the player has them.
   SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
-                             (saved_input_mode_ & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE)));
+                             (saved_input_mode_ &
+                              (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE)));
   // Alone in the console: Windows opened it for the game (a double click).
   DWORD processes[2];
   owns_console_ = GetConsoleProcessList(processes, 2) == 1;
@@ -182,8 +183,9 @@ void Win32ConsoleHost::FitScreenBuffer(bool terminal) {
   const COORD largest = GetLargestConsoleWindowSize(output_);
   const SHORT width = static_cast<SHORT>(std::clamp<int>(largest.X, 1, kColumns));
   const SHORT height = static_cast<SHORT>(std::clamp<int>(largest.Y, 1, kRows));
-  const SMALL_RECT small = {0, 0, static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, width - 1)),
-                            static_cast<SHORT>(std::min<int>(info.srWindow.Bottom - info.srWindow.Top, height - 1))};
+  const SMALL_RECT small = {
+      0, 0, static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, width - 1)),
+      static_cast<SHORT>(std::min<int>(info.srWindow.Bottom - info.srWindow.Top, height - 1))};
   SetConsoleWindowInfo(output_, TRUE, &small);
   if (!SetConsoleScreenBufferSize(output_, {static_cast<SHORT>(kColumns), static_cast<SHORT>(kRows)})) return;
   const SMALL_RECT fit = {0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
@@ -213,30 +215,34 @@ bool Win32ConsoleHost::Paint() {
 
   // The cells: the whole buffer, or the view at the console window's place.
   const int rows = placement_.whole_buffer ? kRows : std::min(placement_.view_rows, shown->ViewRows());
-  const int columns = placement_.whole_buffer ? kColumns : std::min(placement_.view_columns, shown->ViewColumns());
+  const int columns =
+      placement_.whole_buffer ? kColumns : std::min(placement_.view_columns, shown->ViewColumns());
   const int first_row = placement_.whole_buffer ? 0 : shown->ViewTop();
   const int first_column = placement_.whole_buffer ? 0 : shown->ViewLeft();
   cells_.resize(std::size_t(rows) * std::size_t(columns));
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       CHAR_INFO& cell = cells_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
-      cell.Char.UnicodeChar = static_cast<WCHAR>(win32::Cp1251ToUtf16(shown->Cell(first_row + row, first_column + column)));
+      cell.Char.UnicodeChar =
+          static_cast<WCHAR>(win32::Cp1251ToUtf16(shown->Cell(first_row + row, first_column + column)));
       cell.Attributes = kTextAttributes;
     }
   }
   SMALL_RECT region = {static_cast<SHORT>(placement_.left), static_cast<SHORT>(placement_.top),
-                       static_cast<SHORT>(placement_.left + columns - 1), static_cast<SHORT>(placement_.top + rows - 1)};
+                       static_cast<SHORT>(placement_.left + columns - 1),
+                       static_cast<SHORT>(placement_.top + rows - 1)};
   const bool same_region = region.Left == shown_region_.Left && region.Top == shown_region_.Top &&
                            region.Right == shown_region_.Right && region.Bottom == shown_region_.Bottom;
   const bool same_cells =
       same_region && shown_cells_.size() == cells_.size() &&
-      std::equal(cells_.begin(), cells_.end(), shown_cells_.begin(), [](const CHAR_INFO& a, const CHAR_INFO& b) {
-        return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
-      });
+      std::equal(cells_.begin(), cells_.end(), shown_cells_.begin(),
+                 [](const CHAR_INFO& a, const CHAR_INFO& b) {
+                   return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
+                 });
   if (!same_cells) {
     SMALL_RECT written = region;
-    if (!WriteConsoleOutputW(output_, cells_.data(), {static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, {0, 0},
-                             &written)) {
+    if (!WriteConsoleOutputW(output_, cells_.data(), {static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
+                             {0, 0}, &written)) {
       return false;
     }
     shown_cells_ = cells_;
@@ -245,7 +251,8 @@ bool Win32ConsoleHost::Paint() {
 
   if (placement_.whole_buffer) {
     // The console's window is the view.
-    const SHORT left = static_cast<SHORT>(std::clamp(shown->ViewLeft(), 0, kColumns - placement_.view_columns));
+    const SHORT left =
+        static_cast<SHORT>(std::clamp(shown->ViewLeft(), 0, kColumns - placement_.view_columns));
     const SHORT top = static_cast<SHORT>(std::clamp(shown->ViewTop(), 0, kRows - placement_.view_rows));
     if (info.srWindow.Left != left || info.srWindow.Top != top) {
       const SMALL_RECT view = {left, top, static_cast<SHORT>(left + placement_.view_columns - 1),
@@ -257,12 +264,13 @@ bool Win32ConsoleHost::Paint() {
   // The caret, at the cursor while a key is awaited and the cursor is in view.
   const int cursor_row = shown->CursorRow() - first_row;
   const int cursor_column = shown->CursorColumn() - first_column;
-  const bool in_view = placement_.whole_buffer
-                           ? (shown->CursorRow() >= shown->ViewTop() &&
-                              shown->CursorRow() < shown->ViewTop() + placement_.view_rows &&
-                              shown->CursorColumn() >= shown->ViewLeft() &&
-                              shown->CursorColumn() < shown->ViewLeft() + placement_.view_columns)
-                           : (cursor_row >= 0 && cursor_row < rows && cursor_column >= 0 && cursor_column < columns);
+  const bool in_view =
+      placement_.whole_buffer
+          ? (shown->CursorRow() >= shown->ViewTop() &&
+             shown->CursorRow() < shown->ViewTop() + placement_.view_rows &&
+             shown->CursorColumn() >= shown->ViewLeft() &&
+             shown->CursorColumn() < shown->ViewLeft() + placement_.view_columns)
+          : (cursor_row >= 0 && cursor_row < rows && cursor_column >= 0 && cursor_column < columns);
   CONSOLE_CURSOR_INFO cursor = {25, FALSE};
   GetConsoleCursorInfo(output_, &cursor);
   const BOOL visible = shown->Waiting() && !shown->Finished() && in_view ? TRUE : FALSE;
@@ -359,8 +367,8 @@ std::unique_ptr<ConsoleHost> OpenWin32ConsoleHost() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (input == nullptr || input == INVALID_HANDLE_VALUE || output == nullptr || output == INVALID_HANDLE_VALUE ||
-      !GetConsoleMode(input, &mode) || !GetConsoleMode(output, &mode)) {
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || output == nullptr ||
+      output == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode) || !GetConsoleMode(output, &mode)) {
     return nullptr;
   }
   return std::make_unique<Win32ConsoleHost>(input, output);

@@ -33,8 +33,7 @@ BOOL WINAPI OnControl(DWORD type) {
       Sleep(kCloseGraceMs);
       TerminateProcess(GetCurrentProcess(), kExitBreakOrClose);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -64,15 +64,11 @@ bool ClosesFinishedWindow(const KeyRecord& record) {
   if (!record.key_down) return false;
   switch (record.virtual_key) {
     case kVkEscape:
-    case kVkF10:
-      return true;
-    case 'Q':
-      return !CtrlHeld(record) && !AltHeld(record);
+    case kVkF10: return true;
+    case 'Q': return !CtrlHeld(record) && !AltHeld(record);
     case 'C':
-    case 'D':
-      return CtrlHeld(record) && !AltHeld(record);
-    default:
-      return record.character == CtrlKey('C') || record.character == CtrlKey('D');
+    case 'D': return CtrlHeld(record) && !AltHeld(record);
+    default: return record.character == CtrlKey('C') || record.character == CtrlKey('D');
   }
 }
 

@@ -21,7 +21,7 @@ namespace kvarbunya::win32 {
 inline constexpr std::uint16_t kVkBack = 0x08;
 inline constexpr std::uint16_t kVkTab = 0x09;
 inline constexpr std::uint16_t kVkReturn = 0x0D;
-inline constexpr std::uint16_t kVkMenu = 0x12;  // Alt
+inline constexpr std::uint16_t kVkMenu = 0x12;    // Alt
 inline constexpr std::uint16_t kVkCancel = 0x03;  // Ctrl+Break
 inline constexpr std::uint16_t kVkEscape = 0x1B;
 inline constexpr std::uint16_t kVkPrior = 0x21;  // Page Up

@@ -13,7 +13,8 @@ Placement PlaceText(const ConsoleGeometry& console, int rows, int columns) {
     // The view is drawn where the console shows its window, kept inside the buffer.
     placement.view_rows = std::min(placement.view_rows, std::max(console.buffer_rows, 1));
     placement.view_columns = std::min(placement.view_columns, std::max(console.buffer_columns, 1));
-    placement.left = std::clamp(console.window_left, 0, std::max(console.buffer_columns - placement.view_columns, 0));
+    placement.left =
+        std::clamp(console.window_left, 0, std::max(console.buffer_columns - placement.view_columns, 0));
     placement.top = std::clamp(console.window_top, 0, std::max(console.buffer_rows - placement.view_rows, 0));
   }
   return placement;

@@ -176,7 +176,8 @@ HostEvent Win32StreamHost::WaitEvent(WaitKind kind) {
   Flush();
   if (kind == WaitKind::kFinished && input_console_ && !told_how_to_close_) {
     told_how_to_close_ = true;
-    Write(error_, IsConsole(error_), std::string("(Игра окончена. Чтобы закрыть окно, нажмите Escape.)"_line) + "\n");
+    Write(error_, IsConsole(error_),
+          std::string("(Игра окончена. Чтобы закрыть окно, нажмите Escape.)"_line) + "\n");
   }
   for (;;) {
     if (const auto event = Signalled()) return *event;

@@ -58,7 +58,8 @@ std::uint32_t SampledPixel(int px, int py, double scale) {
   int in_mark = 0;
   for (int sy = 0; sy < kSamples; ++sy) {
     for (int sx = 0; sx < kSamples; ++sx) {
-      const Ink at = InkAt((px + (sx + 0.5) / kSamples) * scale - 1.0, (py + (sy + 0.5) / kSamples) * scale - 1.0);
+      const Ink at =
+          InkAt((px + (sx + 0.5) / kSamples) * scale - 1.0, (py + (sy + 0.5) / kSamples) * scale - 1.0);
       if (at == Ink::kNone) continue;
       ++in_disc;
       if (at == Ink::kWhite) ++in_mark;

@@ -8,7 +8,7 @@
 
 namespace kvarbunya {
 
-inline constexpr std::uint32_t kIconBlue = 0xFF1E64C8;   // ARGB
+inline constexpr std::uint32_t kIconBlue = 0xFF1E64C8;  // ARGB
 inline constexpr std::uint32_t kIconWhite = 0xFFFFFFFF;
 
 // `size` x `size` pixels, row by row from the top, each 0xAARRGGBB (not premultiplied);

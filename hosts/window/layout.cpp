@@ -23,7 +23,8 @@ PixelSize MarginOf(PixelSize cell) { return {std::max(cell.width, 1) / 2, std::m
 
 PixelSize WholeBufferSize(PixelSize cell, int bar) {
   const PixelSize margin = MarginOf(cell);
-  return {kBufferColumns * cell.width + 2 * margin.width + bar, kBufferRows * cell.height + 2 * margin.height + bar};
+  return {kBufferColumns * cell.width + 2 * margin.width + bar,
+          kBufferRows * cell.height + 2 * margin.height + bar};
 }
 
 WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar) {
@@ -74,7 +75,8 @@ std::vector<HostEvent> BarMouse::Press(const WindowLayout& layout, const ViewSta
     const int along = bar.Along(x, y);
     const BarPart part = PartOfBar(bar.Shape(), along, kBufferColumns, view.columns, view.left);
     if (part == BarPart::kThumb) {
-      drag_ = Drag{false, along - bar.TrackStart() - ThumbOf(bar, kBufferColumns, view.columns, view.left).start};
+      drag_ =
+          Drag{false, along - bar.TrackStart() - ThumbOf(bar, kBufferColumns, view.columns, view.left).start};
     }
     return BarPressEvents(BarAxis::kColumns, part, view.columns);
   }

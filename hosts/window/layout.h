@@ -67,9 +67,9 @@ struct BarLayout {
 
 struct WindowLayout {
   PixelSize cell;
-  PixelRect view;        // where text shows: everything left of and above the bars
-  PixelRect text;        // the view's whole cells, the first of them at its corner
-  int view_rows = 1;     // whole cells in the view, at most the buffer's
+  PixelRect view;     // where text shows: everything left of and above the bars
+  PixelRect text;     // the view's whole cells, the first of them at its corner
+  int view_rows = 1;  // whole cells in the view, at most the buffer's
   int view_columns = 1;
   BarLayout vertical;
   BarLayout horizontal;

@@ -23,7 +23,7 @@ constexpr Colour kThumbHeld{150, 150, 150};
 constexpr Colour kArrow{96, 96, 96};
 constexpr Colour kArrowIdle{190, 190, 190};  // nothing to scroll that way
 constexpr Colour kBoxEdge{96, 96, 96};
-constexpr Colour kCaption{30, 100, 200};      // the icon's blue
+constexpr Colour kCaption{30, 100, 200};  // the icon's blue
 constexpr Colour kButton{225, 225, 225};
 constexpr const char* kErrorCaption = "Ошибка";
 constexpr const char* kOk = "OK";
@@ -105,12 +105,13 @@ int WindowPainter::SlotY(const WindowLayout& layout, int band) const {
   return (first_slot_ + band) % bands * layout.cell.height;
 }
 
-std::string WindowPainter::BandCells(const ConsoleWindow& window, const WindowLayout& layout, int band) const {
+std::string WindowPainter::BandCells(const ConsoleWindow& window, const WindowLayout& layout,
+                                     int band) const {
   const int row = window.ViewTop() + band;
   if (row >= ConsoleWindow::kRows) return {};
   const int wide = layout.view.x + layout.view.width - layout.text.x;
-  const int columns =
-      std::min((wide + layout.cell.width - 1) / layout.cell.width, ConsoleWindow::kColumns - window.ViewLeft());
+  const int columns = std::min((wide + layout.cell.width - 1) / layout.cell.width,
+                               ConsoleWindow::kColumns - window.ViewLeft());
   std::string cells(std::size_t(std::max(columns, 0)), ' ');
   for (int c = 0; c < columns; ++c) cells[std::size_t(c)] = char(window.Cell(row, window.ViewLeft() + c));
   return cells;
@@ -223,7 +224,8 @@ SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
   return glyphs_[at];
 }
 
-void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& layout,
+                             const PaintState& state) {
   const PixelRect& view = layout.view;
   if (view.width <= 0 || view.height <= 0) return;
   const SDL_Rect clip{view.x, view.y, view.width, view.height};
@@ -233,7 +235,8 @@ void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& la
   const int high = view.y + view.height - layout.text.y;
   const int wide = view.x + view.width - layout.text.x;
   const int rows = std::min((high + cell.height - 1) / cell.height, ConsoleWindow::kRows - window.ViewTop());
-  const int columns = std::min((wide + cell.width - 1) / cell.width, ConsoleWindow::kColumns - window.ViewLeft());
+  const int columns =
+      std::min((wide + cell.width - 1) / cell.width, ConsoleWindow::kColumns - window.ViewLeft());
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) DrawCell(window, layout, r, c, state.selection);
   }
@@ -294,13 +297,15 @@ void WindowPainter::DrawErrorBox(const WindowLayout& layout, const std::string& 
 }
 
 // An underline of a quarter of the cell, as a console's caret is.
-void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout, const Selection* selection) {
+void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout,
+                              const Selection* selection) {
   const PixelSize cell = layout.cell;
   const int r = window.CursorRow() - window.ViewTop();
   const int c = window.CursorColumn() - window.ViewLeft();
   const int height = std::max(2, cell.height / 4);
   // In paper on a selected cell, which is ink.
-  const bool selected = selection != nullptr && selection->Contains(window.CursorRow(), window.CursorColumn());
+  const bool selected =
+      selection != nullptr && selection->Contains(window.CursorRow(), window.CursorColumn());
   const int x = layout.text.x + c * cell.width;
   const int y = layout.text.y + (r + 1) * cell.height - height;
   Fill(renderer_, selected ? kPaper : kInk, {x, y, cell.width, height});
@@ -322,12 +327,13 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
   if (r < 0 || c < 0 || rect.width <= 0 || rect.height <= 0) return {};
   const SDL_Rect clip{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderSetClipRect(renderer_, &clip);
-  const bool selected = state.selection != nullptr &&
-                        state.selection->Contains(window.CursorRow(), window.CursorColumn());
+  const bool selected =
+      state.selection != nullptr && state.selection->Contains(window.CursorRow(), window.CursorColumn());
   if (text_ != nullptr && !bands_.empty()) {
     // The cell as the last frame copied it, neighbours' overhang and all.
     const int band_top = layout.text.y + r * cell.height;
-    const SDL_Rect from{rect.x - layout.view.x, SlotY(layout, r) + rect.y - band_top, rect.width, rect.height};
+    const SDL_Rect from{rect.x - layout.view.x, SlotY(layout, r) + rect.y - band_top, rect.width,
+                        rect.height};
     SDL_RenderCopy(renderer_, text_, &from, &clip);
     if (selected) DrawCell(window, layout, r, c, state.selection);
   } else {
@@ -364,14 +370,17 @@ void WindowPainter::DrawBar(const BarLayout& bar, int total, int visible, int po
   const Colour forward = position < range ? kArrow : kArrowIdle;
   if (bar.vertical) {
     Arrow(renderer_, {bar.rect.x, bar.rect.y, bar.rect.width, bar.arrow}, 0, -1, back);
-    Arrow(renderer_, {bar.rect.x, bar.rect.y + bar.Length() - bar.arrow, bar.rect.width, bar.arrow}, 0, 1, forward);
+    Arrow(renderer_, {bar.rect.x, bar.rect.y + bar.Length() - bar.arrow, bar.rect.width, bar.arrow}, 0, 1,
+          forward);
   } else {
     Arrow(renderer_, {bar.rect.x, bar.rect.y, bar.arrow, bar.rect.height}, -1, 0, back);
-    Arrow(renderer_, {bar.rect.x + bar.Length() - bar.arrow, bar.rect.y, bar.arrow, bar.rect.height}, 1, 0, forward);
+    Arrow(renderer_, {bar.rect.x + bar.Length() - bar.arrow, bar.rect.y, bar.arrow, bar.rect.height}, 1, 0,
+          forward);
   }
 }
 
-void WindowPainter::DrawOverText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+void WindowPainter::DrawOverText(const ConsoleWindow& window, const WindowLayout& layout,
+                                 const PaintState& state) {
   const PixelRect& view = layout.view;
   const SDL_Rect clip{view.x, view.y, view.width, view.height};
   SDL_RenderSetClipRect(renderer_, &clip);
@@ -407,7 +416,8 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   int output_wide = 0;
   int output_high = 0;
   SDL_GetRendererOutputSize(renderer_, &output_wide, &output_high);
-  if (output_wide > layout.corner.x + layout.corner.width || output_high > layout.corner.y + layout.corner.height) {
+  if (output_wide > layout.corner.x + layout.corner.width ||
+      output_high > layout.corner.y + layout.corner.height) {
     SetColour(renderer_, kPaper);
     SDL_RenderClear(renderer_);
     whole_ = true;
@@ -445,7 +455,8 @@ PixelRect WindowPainter::BandRect(const WindowLayout& layout, int band) const {
   return {view.x, y, view.width, std::max(bottom - y, 0)};
 }
 
-void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
+void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& layout,
+                               const PaintState& state) {
   whole_ = true;  // what the window shows is not the kept text's
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);

@@ -17,15 +17,14 @@
 #include <vector>
 
 #include "console/console_window.h"
-
 #include "hosts/window/layout.h"
 #include "hosts/window/selection.h"
 
 namespace kvarbunya {
 
 struct PaintState {
-  bool caret = false;         // the caret shows at the cursor
-  bool vertical_drag = false; // a thumb is held
+  bool caret = false;          // the caret shows at the cursor
+  bool vertical_drag = false;  // a thumb is held
   bool horizontal_drag = false;
   const Selection* selection = nullptr;  // cells shown inverted
   const std::string* error = nullptr;    // the error box's message, UTF-8

@@ -1,15 +1,14 @@
 #include "hosts/window/session.h"
 
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-
-#include <SDL_syswm.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #ifdef KVARBUNYA_X11
 #include <X11/Xatom.h>
@@ -68,8 +67,8 @@ bool WindowManagerRuns(SDL_Window* window) {
   unsigned long items = 0;
   unsigned long left = 0;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &items, &left, &data) == Success &&
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &items, &left, &data) == Success &&
                      type == XA_WINDOW && items == 1;
   if (data != nullptr) XFree(data);
   return found;
@@ -154,7 +153,8 @@ bool WindowSession::StartSdl(std::string& why) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (driver == nullptr || ((asked == nullptr || *asked == '\0') && !IsDesktopDriver(driver))) {
-    why = std::string("SDL found no desktop, only its ") + (driver != nullptr ? driver : "no") + " video driver";
+    why = std::string("SDL found no desktop, only its ") + (driver != nullptr ? driver : "no") +
+          " video driver";
     return false;
   }
   WatchDisplay();
@@ -215,7 +215,8 @@ bool WindowSession::SizeWindow(std::string& why) {
   }
   // No size larger than the largest drawn (the window manager keeps to it); and a window
   // may grow past its first size: a larger font then shows the buffer.
-  SDL_SetWindowMaximumSize(window_, int(float(kLargestDrawable) / scale), int(float(kLargestDrawable) / scale));
+  SDL_SetWindowMaximumSize(window_, int(float(kLargestDrawable) / scale),
+                           int(float(kLargestDrawable) / scale));
   SDL_SetWindowMinimumSize(window_, kBarThicknessPoints * 6, kBarThicknessPoints * 4);
   SDL_SetWindowSize(window_, std::min(points.width, usable.w - kFrameWidth),
                     std::min(points.height, usable.h - kFrameHeight));

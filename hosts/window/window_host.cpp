@@ -80,16 +80,16 @@ class WindowHost final : public ConsoleHost {
   BarMouse mouse_;
   CaretBlink blink_;
   std::deque<HostEvent> ready_;
-  int zoom_ = 0;               // steps from the font that fits
-  bool oversized_ = false;     // the window is being made smaller: nothing is drawn
-  bool text_is_typing_ = true; // the last key press was no Ctrl, Alt or Super chord
-  bool selecting_ = false;     // the button is down on the text
-  CellPosition pressed_;       // where
+  int zoom_ = 0;                // steps from the font that fits
+  bool oversized_ = false;      // the window is being made smaller: nothing is drawn
+  bool text_is_typing_ = true;  // the last key press was no Ctrl, Alt or Super chord
+  bool selecting_ = false;      // the button is down on the text
+  CellPosition pressed_;        // where
   std::optional<Selection> selection_;
   std::uint64_t selection_scrolled_ = 0;  // the buffer's ScrolledRows() it was made at
-  std::optional<std::string> error_;  // the error box's message, while it shows
-  bool broke_ = false;         // a break was delivered during play
-  bool opened_ = false;  // the console has shown something: the window opens
+  std::optional<std::string> error_;      // the error box's message, while it shows
+  bool broke_ = false;                    // a break was delivered during play
+  bool opened_ = false;                   // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
   bool shown_ = false;
@@ -99,8 +99,8 @@ class WindowHost final : public ConsoleHost {
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
     : session_(std::move(session)),
-      painter_(
-          std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame())),
+      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(),
+                                               session_->KeepsFrame())),
       blink_(SDL_GetTicks()) {
   SetExitCodeIfDisplayLost(kExitDisplayLost);
   Relayout();
@@ -114,7 +114,8 @@ void WindowHost::Relayout() {
   const PixelSize drawable = session_->Drawable();
   const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
-    painter_ = std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
+    painter_ =
+        std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
   }
   layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar());
   ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
@@ -175,12 +176,8 @@ void WindowHost::Push(const std::vector<HostEvent>& events) {
 void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != SDL_GetWindowID(Window())) return;
   switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      ready_.push_back(HostEvent::Close());
-      break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      Relayout();
-      break;
+    case SDL_WINDOWEVENT_CLOSE: ready_.push_back(HostEvent::Close()); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: Relayout(); break;
     case SDL_WINDOWEVENT_EXPOSED:
       painter_->FrameLost();
       dirty_ = true;
@@ -196,8 +193,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
       selecting_ = false;  // the button's release may go to another window
       dirty_ = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -208,38 +204,26 @@ void WindowHost::Take(const SDL_Event& event) {
     return;
   }
   switch (event.type) {
-    case SDL_QUIT:
-      ready_.push_back(HostEvent::Close());
-      break;
-    case SDL_WINDOWEVENT:
-      TakeWindowEvent(event.window);
-      break;
-    case SDL_KEYDOWN:
-      TakeKey(event.key.keysym);
-      break;
+    case SDL_QUIT: ready_.push_back(HostEvent::Close()); break;
+    case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
+    case SDL_KEYDOWN: TakeKey(event.key.keysym); break;
     case SDL_TEXTINPUT:
       // Text that a chord brought (Alt+5, Ctrl+0) is not the player's typing.
       if (!text_is_typing_) break;
-      for (const char key : TextInputKeys(event.text.text)) ready_.push_back(HostEvent::Key(static_cast<unsigned char>(key)));
+      for (const char key : TextInputKeys(event.text.text))
+        ready_.push_back(HostEvent::Key(static_cast<unsigned char>(key)));
       blink_.Restart(SDL_GetTicks());
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      TakeButton(event.button);
-      break;
-    case SDL_MOUSEMOTION:
-      TakeMotion(event.motion);
-      break;
-    case SDL_MOUSEWHEEL:
-      TakeWheel(event.wheel);
-      break;
+    case SDL_MOUSEBUTTONUP: TakeButton(event.button); break;
+    case SDL_MOUSEMOTION: TakeMotion(event.motion); break;
+    case SDL_MOUSEWHEEL: TakeWheel(event.wheel); break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       painter_->Forget();
       dirty_ = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -419,8 +403,7 @@ bool WindowHost::DismissesBox(const SDL_Event& event) {
     return signalled;
   }
   switch (event.type) {
-    case SDL_QUIT:
-      return true;
+    case SDL_QUIT: return true;
     case SDL_WINDOWEVENT:
       if (event.window.windowID == SDL_GetWindowID(Window()) && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         return true;
@@ -441,11 +424,8 @@ bool WindowHost::DismissesBox(const SDL_Event& event) {
       return LayOutErrorBox(layout_, int(error_->size()))
           .button.Contains(PixelX(event.button.x), PixelY(event.button.y));
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      Take(event);
-      return false;
-    default:
-      return false;
+    case SDL_RENDER_DEVICE_RESET: Take(event); return false;
+    default: return false;
   }
 }
 
@@ -456,7 +436,8 @@ std::unique_ptr<ConsoleHost> OpenWindowHost() {
   std::string why;
   auto session = WindowSession::Open(why);
   if (!session) {
-    posix::WriteAll(STDERR_FILENO, "No window for the game (" + why + "); it starts in a text console instead.\n");
+    posix::WriteAll(STDERR_FILENO,
+                    "No window for the game (" + why + "); it starts in a text console instead.\n");
     return nullptr;
   }
   return std::make_unique<WindowHost>(std::move(session));

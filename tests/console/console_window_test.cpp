@@ -96,7 +96,8 @@ TEST(ScreenBuffer, ManyTimesRoundTheBufferEveryRowHoldsWhatAPlainRowByRowCopyHol
       std::string expected = rows[std::size_t(r)];
       expected.erase(expected.find_last_not_of(' ') + 1);
       ASSERT_EQ(window.RowText(r), expected) << "line " << n << ", row " << r;
-      ASSERT_EQ(window.Cell(r, ConsoleWindow::kColumns - 1), static_cast<unsigned char>(rows[std::size_t(r)].back()));
+      ASSERT_EQ(window.Cell(r, ConsoleWindow::kColumns - 1),
+                static_cast<unsigned char>(rows[std::size_t(r)].back()));
     }
     ASSERT_EQ(window.CursorRow(), row);
     ASSERT_EQ(window.CursorColumn(), column);
@@ -171,14 +172,16 @@ TEST_F(ViewTest, ScrollingIsClampedToTheBuffer) {
   EXPECT_EQ(window_.ViewLeft(), 0);
   host_.TypeAhead({HostEvent::Scroll(ScrollCommand::kPageDown), HostEvent::Scroll(ScrollCommand::kPageDown),
                    HostEvent::Scroll(ScrollCommand::kPageDown), HostEvent::Scroll(ScrollCommand::kPageDown),
-                   HostEvent::Scroll(ScrollCommand::kPageDown), HostEvent::Scroll(ScrollCommand::kColumnRight)});
+                   HostEvent::Scroll(ScrollCommand::kPageDown),
+                   HostEvent::Scroll(ScrollCommand::kColumnRight)});
   window_.WriteLine("y");
   EXPECT_EQ(window_.ViewTop(), 30);
   EXPECT_EQ(window_.ViewLeft(), 1);
 }
 
 TEST(View, WaitingScrollsTheCursorIntoViewAndScrollingDoesNotEndTheWait) {
-  ScriptedHost host({HostEvent::Resize(5, 117), HostEvent::Scroll(ScrollCommand::kLineUp), HostEvent::Key('7')});
+  ScriptedHost host(
+      {HostEvent::Resize(5, 117), HostEvent::Scroll(ScrollCommand::kLineUp), HostEvent::Key('7')});
   ConsoleWindow window(host);
   WriteNumbered(window, 1, 12);
   EXPECT_EQ(window.WaitForKey(), '7');
@@ -211,7 +214,8 @@ TEST(TypeAhead, HoldsSixtyFourKeysAndDropsTheRest) {
 }
 
 TEST(TypeAhead, BreakAndCloseWhileTextPrintsActAtOnce) {
-  for (const auto& [event, name] : {std::pair{HostEvent::Break(), "break"}, std::pair{HostEvent::Close(), "close"}}) {
+  for (const auto& [event, name] :
+       {std::pair{HostEvent::Break(), "break"}, std::pair{HostEvent::Close(), "close"}}) {
     ScriptedHost host;
     ConsoleWindow window(host);
     host.TypeAhead({HostEvent::Key('1'), event});
@@ -224,9 +228,9 @@ TEST(TypeAhead, BreakAndCloseWhileTextPrintsActAtOnce) {
 }
 
 TEST(TypedLine, EchoesBackspacesAndIgnoresControlCharacters) {
-  ScriptedHost host({HostEvent::Key('1'), HostEvent::Key(kKeyTab), HostEvent::Key('2'), HostEvent::Key(kKeyEscape),
-                     HostEvent::Key(kKeyBackspace), HostEvent::Key(CtrlKey('Z')), HostEvent::Key('7'),
-                     HostEvent::Key(0xFF) /* я */, HostEvent::Key(kKeyEnter)});
+  ScriptedHost host({HostEvent::Key('1'), HostEvent::Key(kKeyTab), HostEvent::Key('2'),
+                     HostEvent::Key(kKeyEscape), HostEvent::Key(kKeyBackspace), HostEvent::Key(CtrlKey('Z')),
+                     HostEvent::Key('7'), HostEvent::Key(0xFF) /* я */, HostEvent::Key(kKeyEnter)});
   ConsoleWindow window(host);
   window.WriteLine("prompt");
   EXPECT_EQ(window.ReadTypedLine(), "17\xFF");
@@ -243,7 +247,8 @@ TEST(TypedLine, HoldsAtMost126Characters) {
 }
 
 TEST(TypedLine, BackspaceOnAnEmptyLineDoesNothing) {
-  ScriptedHost host({HostEvent::Key(kKeyBackspace), HostEvent::Key(kKeyBackspace), HostEvent::Key('3'), HostEvent::Key(kKeyEnter)});
+  ScriptedHost host({HostEvent::Key(kKeyBackspace), HostEvent::Key(kKeyBackspace), HostEvent::Key('3'),
+                     HostEvent::Key(kKeyEnter)});
   ConsoleWindow window(host);
   window.WriteLine("prompt text");
   EXPECT_EQ(window.ReadTypedLine(), "3");
@@ -279,7 +284,8 @@ TEST(EndStates, BreakAndCloseEndAWaitDuringPlay) {
 
 TEST(EndStates, TheFinishedStateKeepsTheTextTakesKeysAndIgnoresBreakUntilClosed) {
   ScriptedHost host(Keys("12") + std::vector{HostEvent::Break(), HostEvent::Scroll(ScrollCommand::kTop),
-                                             HostEvent::Key(kKeyEscape), HostEvent::Close(), HostEvent::Key('9')});
+                                             HostEvent::Key(kKeyEscape), HostEvent::Close(),
+                                             HostEvent::Key('9')});
   ConsoleWindow window(host);
   window.WriteLine("the last line");
   host.TypeAhead(Keys("q"));  // nothing will read this one
@@ -289,7 +295,7 @@ TEST(EndStates, TheFinishedStateKeepsTheTextTakesKeysAndIgnoresBreakUntilClosed)
   EXPECT_EQ(Cp1251ToUtf8(window.Title()), "Игра окончена");
   EXPECT_EQ(host.LastTitle(), "Игра окончена");
   EXPECT_EQ(window.RowText(0), "the last line");
-  EXPECT_EQ(host.EventsLeft(), 1u);  // everything up to the close was taken; '9' never was
+  EXPECT_EQ(host.EventsLeft(), 1u);    // everything up to the close was taken; '9' never was
   EXPECT_EQ(host.Lines().size(), 2u);  // nothing more was printed
 }
 

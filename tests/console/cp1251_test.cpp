@@ -85,10 +85,14 @@ TEST(Utf8Decoder, DecodesAndRejectsByteByByte) {
       {"я", {U'я'}},
       {"€ё", {U'€', U'ё'}},
       {"😀", {U'😀'}},
-      {"\xC0\xAF", {}},          // an overlong form
-      {"\xED\xA0\x80", {}},      // a surrogate
-      {"\xFF" "b", {U'b'}},      // a byte that never starts a character
-      {"\xD0" "b", {U'b'}},      // the byte that breaks a sequence starts afresh
+      {"\xC0\xAF", {}},      // an overlong form
+      {"\xED\xA0\x80", {}},  // a surrogate
+      {"\xFF"
+       "b",
+       {U'b'}},  // a byte that never starts a character
+      {"\xD0"
+       "b",
+       {U'b'}},                  // the byte that breaks a sequence starts afresh
       {"\xF4\x90\x80\x80", {}},  // beyond U+10FFFF
   };
   for (const Case& c : cases) {

@@ -42,7 +42,8 @@ void FuzzHost::CheckWindow() const {
   KV_FUZZ_CHECK(w->ViewRows() >= 1 && w->ViewRows() <= ConsoleWindow::kRows, "view rows");
   KV_FUZZ_CHECK(w->ViewColumns() >= 1 && w->ViewColumns() <= ConsoleWindow::kColumns, "view columns");
   KV_FUZZ_CHECK(w->ViewTop() >= 0 && w->ViewTop() + w->ViewRows() <= ConsoleWindow::kRows, "view top");
-  KV_FUZZ_CHECK(w->ViewLeft() >= 0 && w->ViewLeft() + w->ViewColumns() <= ConsoleWindow::kColumns, "view left");
+  KV_FUZZ_CHECK(w->ViewLeft() >= 0 && w->ViewLeft() + w->ViewColumns() <= ConsoleWindow::kColumns,
+                "view left");
   KV_FUZZ_CHECK(w->QueuedKeys() <= ConsoleWindow::kTypeAheadLimit, "type-ahead");
 }
 
@@ -96,9 +97,7 @@ std::optional<HostEvent> FuzzHost::NextEvent() {
     }
     case 9: return HostEvent::Break();
     case 10: return HostEvent::Close();
-    case 11:
-      fail_next_output_ = true;
-      return NextEvent();
+    case 11: fail_next_output_ = true; return NextEvent();
     default:
       if (!Cp1251ToUnicode(command)) return NextEvent();
       return HostEvent::Key(command);

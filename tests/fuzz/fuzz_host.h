@@ -28,8 +28,8 @@ namespace kvarbunya::fuzz {
   std::fprintf(stderr, "broken: %s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
   std::abort();
 }
-#define KV_FUZZ_CHECK(condition, detail) \
-  do {                                   \
+#define KV_FUZZ_CHECK(condition, detail)                             \
+  do {                                                               \
     if (!(condition)) ::kvarbunya::fuzz::Broken(#condition, detail); \
   } while (false)
 

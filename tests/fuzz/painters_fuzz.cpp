@@ -37,8 +37,9 @@ class Bytes {
   std::size_t next_ = 0;
 };
 
-std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int rows, int columns, bool with_box,
-                                             bool utf8, const std::optional<TerminalPicture>& before);
+std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int rows, int columns,
+                                             bool with_box, bool utf8,
+                                             const std::optional<TerminalPicture>& before);
 
 // Events from the same bytes: scrolls, resizes to any size (nonsense ones too), keys;
 // and, while the window waits with its caret, a look at the terminal's picture of it.
@@ -57,7 +58,8 @@ class BytesHost : public ConsoleHost {
         const int rows = bytes_.Between(1, 120);
         const int columns = bytes_.Between(1, 250);
         KV_FUZZ_CHECK(window() != nullptr && window()->Waiting(), "a wait without the caret");
-        static_cast<void>(CheckTerminal(*window(), rows, columns, false, (bytes_.Next() & 1) != 0, std::nullopt));
+        static_cast<void>(
+            CheckTerminal(*window(), rows, columns, false, (bytes_.Next() & 1) != 0, std::nullopt));
         return HostEvent::Scroll(ScrollCommand::kTop);
       }
       default: return HostEvent::Key('x');
@@ -76,11 +78,13 @@ void CheckReading(const ConsoleWindow& window) {
     KV_FUZZ_CHECK(text.empty() || text.back() != ' ', text);  // trailing blanks removed
     for (int column = 0; column < ConsoleWindow::kColumns; ++column) {
       const unsigned char cell = window.Cell(row, column);
-      const unsigned char in_text = std::size_t(column) < text.size() ? static_cast<unsigned char>(text[column]) : ' ';
+      const unsigned char in_text =
+          std::size_t(column) < text.size() ? static_cast<unsigned char>(text[column]) : ' ';
       KV_FUZZ_CHECK(cell == in_text, text);
     }
   }
-  KV_FUZZ_CHECK(window.ViewTop() >= 0 && window.ViewTop() + window.ViewRows() <= ConsoleWindow::kRows, "view top");
+  KV_FUZZ_CHECK(window.ViewTop() >= 0 && window.ViewTop() + window.ViewRows() <= ConsoleWindow::kRows,
+                "view top");
   KV_FUZZ_CHECK(window.ViewLeft() >= 0 && window.ViewLeft() + window.ViewColumns() <= ConsoleWindow::kColumns,
                 "view left");
 }
@@ -98,14 +102,16 @@ void CheckBar(const ScrollBar& bar, bool vertical, int rows, int columns) {
   KV_FUZZ_CHECK(Inside(last_row, last_column, 0, 0, rows, columns), "a bar's end");
 }
 
-std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int rows, int columns, bool with_box,
-                                             bool utf8, const std::optional<TerminalPicture>& before) {
+std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int rows, int columns,
+                                             bool with_box, bool utf8,
+                                             const std::optional<TerminalPicture>& before) {
   const FrameLayout layout = LayOutFrame(rows, columns);
   const std::string size = std::to_string(rows) + " x " + std::to_string(columns);
   if (layout.view_rows > 0 && layout.view_columns > 0) {
     KV_FUZZ_CHECK(layout.view_row >= 0 && layout.view_row + layout.view_rows <= rows, size);
     KV_FUZZ_CHECK(layout.view_column >= 0 && layout.view_column + layout.view_columns <= columns, size);
-    KV_FUZZ_CHECK(layout.view_rows <= ConsoleWindow::kRows && layout.view_columns <= ConsoleWindow::kColumns, size);
+    KV_FUZZ_CHECK(layout.view_rows <= ConsoleWindow::kRows && layout.view_columns <= ConsoleWindow::kColumns,
+                  size);
   }
   CheckBar(layout.vertical, true, rows, columns);
   const FrameLabels labels = LabelFrame(layout, L"Кварбуня. Версия 1.5");
@@ -160,13 +166,14 @@ std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int ro
 
 #ifdef KV_FUZZ_WINDOW_LAYOUT
 bool InsideRect(const PixelRect& inner, PixelSize outer) {
-  return inner.width >= 0 && inner.height >= 0 && inner.x >= 0 && inner.y >= 0 && inner.x + inner.width <= outer.width &&
-         inner.y + inner.height <= outer.height;
+  return inner.width >= 0 && inner.height >= 0 && inner.x >= 0 && inner.y >= 0 &&
+         inner.x + inner.width <= outer.width && inner.y + inner.height <= outer.height;
 }
 
 void CheckWindowLayout(const ConsoleWindow& window, Bytes& bytes) {
   // A drawable is at least a pixel each way; its bars may be thicker than it is.
-  const PixelSize size{1 + bytes.Between(0, 255) * 8 + bytes.Between(0, 7), 1 + bytes.Between(0, 255) * 4 + bytes.Between(0, 3)};
+  const PixelSize size{1 + bytes.Between(0, 255) * 8 + bytes.Between(0, 7),
+                       1 + bytes.Between(0, 255) * 4 + bytes.Between(0, 3)};
   const PixelSize cell{bytes.Between(1, 40), bytes.Between(1, 80)};
   const int bar = bytes.Between(0, 64);
   const WindowLayout layout = LayOutWindow(size, cell, bar);
@@ -183,7 +190,8 @@ void CheckWindowLayout(const ConsoleWindow& window, Bytes& bytes) {
     const int position = b->vertical ? view.top : view.left;
     const Thumb thumb = ThumbOf(*b, total, visible, position);
     if (b->TrackLength() > 0) {
-      KV_FUZZ_CHECK(thumb.start >= 0 && thumb.length >= 0 && thumb.start + thumb.length <= b->TrackLength(), detail);
+      KV_FUZZ_CHECK(thumb.start >= 0 && thumb.length >= 0 && thumb.start + thumb.length <= b->TrackLength(),
+                    detail);
     }
   }
   // The mouse anywhere on the drawable: only scroll commands come of it.
@@ -193,7 +201,8 @@ void CheckWindowLayout(const ConsoleWindow& window, Bytes& bytes) {
   for (const HostEvent& event : mouse.Press(layout, view, x, y)) {
     KV_FUZZ_CHECK(event.type == HostEvent::Type::kScroll, detail);
   }
-  for (const HostEvent& event : mouse.Motion(layout, view, bytes.Between(-50, 300), bytes.Between(-50, 300))) {
+  for (const HostEvent& event :
+       mouse.Motion(layout, view, bytes.Between(-50, 300), bytes.Between(-50, 300))) {
     KV_FUZZ_CHECK(event.type == HostEvent::Type::kScroll, detail);
   }
 }

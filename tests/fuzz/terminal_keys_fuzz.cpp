@@ -53,10 +53,10 @@ const Known kKnown[] = {
     {"\x1b[5~", HostEvent::Scroll(ScrollCommand::kPageUp)},
     {"\x1b[6~", HostEvent::Scroll(ScrollCommand::kPageDown)},
     {"\x1b[5;5~", HostEvent::Scroll(ScrollCommand::kPageUp)},
-    {"\x1b[1~", HostEvent::Scroll(ScrollCommand::kTop)},     // vt220 Home
-    {"\x1b[4~", HostEvent::Scroll(ScrollCommand::kBottom)},  // vt220 End
-    {"\x1b[7~", HostEvent::Scroll(ScrollCommand::kTop)},     // rxvt Home
-    {"\x1b[8~", HostEvent::Scroll(ScrollCommand::kBottom)},  // rxvt End
+    {"\x1b[1~", HostEvent::Scroll(ScrollCommand::kTop)},       // vt220 Home
+    {"\x1b[4~", HostEvent::Scroll(ScrollCommand::kBottom)},    // vt220 End
+    {"\x1b[7~", HostEvent::Scroll(ScrollCommand::kTop)},       // rxvt Home
+    {"\x1b[8~", HostEvent::Scroll(ScrollCommand::kBottom)},    // rxvt End
     {"\x1b[5^", HostEvent::Scroll(ScrollCommand::kPageUp)},    // rxvt Ctrl+Page Up
     {"\x1b[6$", HostEvent::Scroll(ScrollCommand::kPageDown)},  // rxvt Shift+Page Down
     {"\x1bOa", HostEvent::Scroll(ScrollCommand::kLineUp)},     // rxvt Ctrl+Up
@@ -68,25 +68,25 @@ const Known kKnown[] = {
     {"\x1bOq", HostEvent::Key('1')},                           // the keypad's 1
     {"\x1bOy", HostEvent::Key('9')},
     {"\x1bOM", HostEvent::Key(kvarbunya::kKeyEnter)},
-    {"\x1bOS", std::nullopt},           // F4
-    {"\x1b[1;5S", std::nullopt},        // Ctrl+F4
-    {"\x1b[14~", std::nullopt},         // F4, vt220 keys
-    {"\x1b[21;2~", std::nullopt},       // Shift+F10
-    {"\x1b[21^", std::nullopt},         // rxvt Ctrl+F10
-    {"\x1b[15;3~", std::nullopt},       // Alt+F5
-    {"\x1b[1;3A", std::nullopt},        // Alt+Up
-    {"\x1b[1;9H", std::nullopt},        // Meta+Home
-    {"\x1b[2~", std::nullopt},          // Insert
-    {"\x1b[3~", std::nullopt},          // Delete
-    {"\x1b[<0;10;5M", std::nullopt},    // an SGR mouse report
+    {"\x1bOS", std::nullopt},         // F4
+    {"\x1b[1;5S", std::nullopt},      // Ctrl+F4
+    {"\x1b[14~", std::nullopt},       // F4, vt220 keys
+    {"\x1b[21;2~", std::nullopt},     // Shift+F10
+    {"\x1b[21^", std::nullopt},       // rxvt Ctrl+F10
+    {"\x1b[15;3~", std::nullopt},     // Alt+F5
+    {"\x1b[1;3A", std::nullopt},      // Alt+Up
+    {"\x1b[1;9H", std::nullopt},      // Meta+Home
+    {"\x1b[2~", std::nullopt},        // Insert
+    {"\x1b[3~", std::nullopt},        // Delete
+    {"\x1b[<0;10;5M", std::nullopt},  // an SGR mouse report
     {"\x1b[<64;1;1m", std::nullopt},
-    {"\x1b[Ma41", std::nullopt},        // an X10 mouse report
-    {"\x1b[M\x1b[A", std::nullopt},     // one whose bytes look like a key
-    {"\x1b[I", std::nullopt},           // focus in
-    {"\x1b[O", std::nullopt},           // focus out
-    {"\x1b[[A", std::nullopt},          // the Linux console's F1
-    {"\x1b[200~", std::nullopt},        // the start of a bracketed paste
-    {"\x1bx", std::nullopt},            // Alt+x
+    {"\x1b[Ma41", std::nullopt},     // an X10 mouse report
+    {"\x1b[M\x1b[A", std::nullopt},  // one whose bytes look like a key
+    {"\x1b[I", std::nullopt},        // focus in
+    {"\x1b[O", std::nullopt},        // focus out
+    {"\x1b[[A", std::nullopt},       // the Linux console's F1
+    {"\x1b[200~", std::nullopt},     // the start of a bracketed paste
+    {"\x1bx", std::nullopt},         // Alt+x
 };
 constexpr std::size_t kKnownCount = sizeof kKnown / sizeof kKnown[0];
 

@@ -38,7 +38,10 @@ TEST(DarknessSceneTest, EveryRoad) { test_support::EveryRoad(DarknessScene, kRoa
 
 TEST(DarknessSceneTest, UnlistedKeysAreAnsweredAtTheirMenu) {
   const UnlistedKeys cases[] = {
-      {"at the main menu", Bread::kEither, " ", "\x1b" "069a.", "2"},
+      {"at the main menu", Bread::kEither, " ",
+       "\x1b"
+       "069a.",
+       "2"},
       {"the hidden option 5 without the bread", Bread::kWithout, " ", "5", "2"},
       {"at the day in one place", Bread::kWith, " 1", "3\x1b", "2 "},
       {"at the wandering, then its own option 2", Bread::kEither, " 3", "4\x1b", "2 "},

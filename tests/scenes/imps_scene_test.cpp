@@ -30,7 +30,8 @@ const SceneOutcome kToRiddle = SceneOutcome::HandOver(SceneId::SonsRiddle);
 const Road kRoads[] = {
     {"turning home, then Escape", Bread::kEither, kPastOpening + "2\x1b", SceneOutcome::EndProgram()},
     {"turning home, then a restart", Bread::kEither, kPastOpening + "2 ", SceneOutcome::Restart()},
-    {"refusing the wager", Bread::kEither, kPastOpening + "1" + kPastChase + "2" + "r", SceneOutcome::Restart()},
+    {"refusing the wager", Bread::kEither, kPastOpening + "1" + kPastChase + "2" + "r",
+     SceneOutcome::Restart()},
     {"refusing the wager, then Escape", Bread::kEither, kPastOpening + "1" + kPastChase + "2\x1b",
      SceneOutcome::EndProgram()},
     {"the right thimble", Bread::kEither, kToThimbles + "1" + "xy", kToKulichki},
@@ -39,20 +40,51 @@ const Road kRoads[] = {
     // Every key but 1 and 0 answers the question, and loses.
     {"thimble 2", Bread::kEither, kToThimbles + "2" + " " + "\x1b", SceneOutcome::EndProgram()},
     {"thimble 9", Bread::kEither, kToThimbles + "9" + " " + "r", SceneOutcome::Restart(), {}, "thimble 2"},
-    {"Escape at the thimbles", Bread::kEither, kToThimbles + "\x1b" + " " + " ", SceneOutcome::Restart(), {},
+    {"Escape at the thimbles",
+     Bread::kEither,
+     kToThimbles + "\x1b" + " " + " ",
+     SceneOutcome::Restart(),
+     {},
      "thimble 2"},
-    {"Enter at the thimbles", Bread::kEither, kToThimbles + "\r" + " " + " ", SceneOutcome::Restart(), {},
+    {"Enter at the thimbles",
+     Bread::kEither,
+     kToThimbles + "\r" + " " + " ",
+     SceneOutcome::Restart(),
+     {},
      "thimble 2"},
-    {"a letter at the thimbles", Bread::kEither, kToThimbles + "a" + " " + " ", SceneOutcome::Restart(), {},
+    {"a letter at the thimbles",
+     Bread::kEither,
+     kToThimbles + "a" + " " + " ",
+     SceneOutcome::Restart(),
+     {},
      "thimble 2"},
 
     // "1" then "0": the "0" only passes the pause after the win. Enter after the "1" likewise.
-    {"1 then 0 at the thimbles", Bread::kEither, kToThimbles + "10" + " ", kToKulichki, {}, "the right thimble"},
-    {"1 then Enter at the thimbles", Bread::kEither, kToThimbles + "1\r" + " ", kToKulichki, {},
+    {"1 then 0 at the thimbles",
+     Bread::kEither,
+     kToThimbles + "10" + " ",
+     kToKulichki,
+     {},
+     "the right thimble"},
+    {"1 then Enter at the thimbles",
+     Bread::kEither,
+     kToThimbles + "1\r" + " ",
+     kToKulichki,
+     {},
      "the right thimble"},
 
     // "2" at every pause would be the turn home, or the refused wager, if a pause passed its key on.
-    {"2 at every pause", Bread::kWithout, "22222222" "1" "222222222222" "1" "2" "0", kToRiddle, {}, "giving up"},
+    {"2 at every pause",
+     Bread::kWithout,
+     "22222222"
+     "1"
+     "222222222222"
+     "1"
+     "2"
+     "0",
+     kToRiddle,
+     {},
+     "giving up"},
 };
 
 TEST(ImpsSceneTest, EveryRoad) { test_support::EveryRoad(ImpsScene, kRoads); }
@@ -67,8 +99,13 @@ TEST(ImpsSceneTest, TheBreadChangesNoLine) {
 
 TEST(ImpsSceneTest, UnlistedKeysAreAnsweredAtTheirMenu) {
   const UnlistedKeys cases[] = {
-      {"at the chase menu", Bread::kWithout, kPastOpening, "\x1b" "03a", "2\x1b"},
-      {"at the wager menu, then its own option 2", Bread::kWithout, kPastOpening + "1" + kPastChase, "\x1b" "0\r9",
+      {"at the chase menu", Bread::kWithout, kPastOpening,
+       "\x1b"
+       "03a",
+       "2\x1b"},
+      {"at the wager menu, then its own option 2", Bread::kWithout, kPastOpening + "1" + kPastChase,
+       "\x1b"
+       "0\r9",
        "2 "},
       {"at the chase menu, then giving up", Bread::kWithout, kPastOpening, "5", "1" + kPastChase + "1 0"},
       {"at the wager menu, then giving up", Bread::kWithout, kPastOpening + "1" + kPastChase, "3", "1 0"},

@@ -29,15 +29,40 @@ const SceneOutcome kToWishList = SceneOutcome::HandOver(SceneId::WishList);
 // The scene is entered without bread and neither reads nor changes it, so even bread it is
 // never meant to see comes out untouched (kEither).
 const Road kRoads[] = {
-    {"Sanya and Artyom", Bread::kEither, kPastOpening + "1" "   " "\x1b", SceneOutcome::EndProgram()},
-    {"Sanya and Artyom, then a restart", Bread::kEither, kPastOpening + "1" "555" "5", SceneOutcome::Restart(),
-     {}, "Sanya and Artyom"},
-    {"Dima and Olya", Bread::kEither, kPastOpening + "2" "  " "r", SceneOutcome::Restart()},
-    {"Tolya and Chert", Bread::kEither, kPastOpening + "3" " " "\x1b", SceneOutcome::EndProgram()},
+    {"Sanya and Artyom", Bread::kEither,
+     kPastOpening + "1"
+                    "   "
+                    "\x1b",
+     SceneOutcome::EndProgram()},
+    {"Sanya and Artyom, then a restart",
+     Bread::kEither,
+     kPastOpening + "1"
+                    "555"
+                    "5",
+     SceneOutcome::Restart(),
+     {},
+     "Sanya and Artyom"},
+    {"Dima and Olya", Bread::kEither,
+     kPastOpening + "2"
+                    "  "
+                    "r",
+     SceneOutcome::Restart()},
+    {"Tolya and Chert", Bread::kEither,
+     kPastOpening + "3"
+                    " "
+                    "\x1b",
+     SceneOutcome::EndProgram()},
     {"Kolya and Evlampiy", Bread::kEither, kPastOpening + "5" + kPastWayOn, kToWishList},
     // "3" at the opening's pauses, or at the pauses of the way on, would be the namesake's
     // death if a pause passed its key on to the menu.
-    {"3 at every pause", Bread::kWithout, "33" "5" "33333333", kToWishList, {}, "Kolya and Evlampiy"},
+    {"3 at every pause",
+     Bread::kWithout,
+     "33"
+     "5"
+     "33333333",
+     kToWishList,
+     {},
+     "Kolya and Evlampiy"},
 };
 
 TEST(SonsRiddleTest, EveryRoad) { test_support::EveryRoad(SonsRiddle, kRoads); }
@@ -52,7 +77,11 @@ TEST(SonsRiddleTest, TheBreadChangesNoLine) {
 
 TEST(SonsRiddleTest, UnlistedKeysAreAnsweredAtTheMenu) {
   const UnlistedKeys cases[] = {
-      {"then the way on", Bread::kWithout, kPastOpening, "\x1b" "\r" "06789a", "5" + kPastWayOn},
+      {"then the way on", Bread::kWithout, kPastOpening,
+       "\x1b"
+       "\r"
+       "06789a",
+       "5" + kPastWayOn},
   };
   test_support::UnlistedKeysAreAnsweredInPlace(SonsRiddle, cases);
 }
@@ -75,8 +104,16 @@ TEST(SonsRiddleTest, TheHurryUpIsAnsweredAtTheMenu) {
   const Case cases[] = {
       {"hurried once, then the way on", "4", "5" + kPastWayOn},
       {"hurried three times, then the way on", "444", "5" + kPastWayOn},
-      {"hurried, then Dima and Olya", "4", "2" "  " " "},
-      {"unlisted keys and hurry-ups mixed, then Tolya and Chert", "04\x1b" "4", "3" " " " "},
+      {"hurried, then Dima and Olya", "4",
+       "2"
+       "  "
+       " "},
+      {"unlisted keys and hurry-ups mixed, then Tolya and Chert",
+       "04\x1b"
+       "4",
+       "3"
+       " "
+       " "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,15 +34,26 @@ const Road kRoads[] = {
     {"deal refused", Bread::kWith, kPastOpening + "4 3   2\x1b", SceneOutcome::EndProgram(), kGiven},
     {"contest from the main menu", Bread::kWith, kPastOpening + "5" + kPastContest, kToDarkness},
     // "2" at the pauses would be the prison if a pause passed its key on to the menu.
-    {"2 at every pause", Bread::kWith, "2\x1b" "5" "22222", kToDarkness, {}, "contest from the main menu"},
+    {"2 at every pause",
+     Bread::kWith,
+     "2\x1b"
+     "5"
+     "22222",
+     kToDarkness,
+     {},
+     "contest from the main menu"},
 };
 
 TEST(StrangerSceneTest, EveryRoad) { test_support::EveryRoad(StrangerScene, kRoads); }
 
 TEST(StrangerSceneTest, UnlistedKeysAreAnsweredAtTheirMenu) {
   const UnlistedKeys cases[] = {
-      {"at the main menu", Bread::kWith, kPastOpening, "\x1b" "06a.", "5" + kPastContest},
-      {"at the way menu, then its own option 2", Bread::kWith, kPastOpening + "4 ", "45\x1b", "2" + kPastContest},
+      {"at the main menu", Bread::kWith, kPastOpening,
+       "\x1b"
+       "06a.",
+       "5" + kPastContest},
+      {"at the way menu, then its own option 2", Bread::kWith, kPastOpening + "4 ", "45\x1b",
+       "2" + kPastContest},
       {"at the deal", Bread::kWith, kPastOpening + "4 3   ", "3459\x1b", "1"},
   };
   test_support::UnlistedKeysAreAnsweredInPlace(StrangerScene, cases);

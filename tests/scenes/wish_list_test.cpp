@@ -36,7 +36,8 @@ std::vector<HostEvent> TypeThenPlay(const Lines& typed) {
 const SceneRun& Reference(int wish) {
   static const std::vector<SceneRun> runs = [] {
     std::vector<SceneRun> all(14);
-    for (int w = 1; w <= 13; ++w) all[std::size_t(w)] = RunScene(WishList, false, TypeThenPlay({std::to_string(w)}));
+    for (int w = 1; w <= 13; ++w)
+      all[std::size_t(w)] = RunScene(WishList, false, TypeThenPlay({std::to_string(w)}));
     return all;
   }();
   return runs[std::size_t(wish)];
@@ -93,26 +94,11 @@ TEST(WishList, EveryWishHasItsOwnEnding) {
 
 TEST(WishList, OnlyTheLowEightBitsOfTheNumberCount) {
   const std::vector<Road> roads = {
-      {{"257"}, 1},
-      {{"268"}, 12},
-      {{"269"}, 13},
-      {{"-255"}, 1},
-      {{"-243"}, 13},
-      {{"2147483394"}, 2},
-      {{"$10D"}, 13},
-      {{"$FFFFFF02"}, 2},
-      {{"+2"}, 2},
-      {{"002"}, 2},
-      {{"2 7"}, 2},
-      {{"   13"}, 13},
-      {{"0", "2"}, 2},
-      {{"14", "2"}, 2},
-      {{"255", "2"}, 2},
-      {{"256", "2"}, 2},
-      {{"512", "2"}, 2},
-      {{"-1", "2"}, 2},
-      {{"-256", "13"}, 13},
-      {{"$FFFFFFFF", "13"}, 13},
+      {{"257"}, 1},      {{"268"}, 12},       {{"269"}, 13},        {{"-255"}, 1},
+      {{"-243"}, 13},    {{"2147483394"}, 2}, {{"$10D"}, 13},       {{"$FFFFFF02"}, 2},
+      {{"+2"}, 2},       {{"002"}, 2},        {{"2 7"}, 2},         {{"   13"}, 13},
+      {{"0", "2"}, 2},   {{"14", "2"}, 2},    {{"255", "2"}, 2},    {{"256", "2"}, 2},
+      {{"512", "2"}, 2}, {{"-1", "2"}, 2},    {{"-256", "13"}, 13}, {{"$FFFFFFFF", "13"}, 13},
   };
   for (const Road& road : roads) CheckRoad(road);
 }
@@ -120,14 +106,9 @@ TEST(WishList, OnlyTheLowEightBitsOfTheNumberCount) {
 // A word that is no number names no wish: the scene asks again instead of ending the game.
 TEST(WishList, AWordThatIsNoNumberIsAskedAgain) {
   const std::vector<Road> roads = {
-      {{"abc", "2"}, 2},
-      {{"2a", "2"}, 2},
-      {{"2.5", "13"}, 13},
-      {{"abc 5", "13"}, 13},
-      {{"99999999999", "1"}, 1},
-      {{"2147483648", "1"}, 1},
-      {{"-", "$", "+", "2"}, 2},
-      {{"два", "$1G", "7"}, 7},
+      {{"abc", "2"}, 2},         {{"2a", "2"}, 2},          {{"2.5", "13"}, 13},
+      {{"abc 5", "13"}, 13},     {{"99999999999", "1"}, 1}, {{"2147483648", "1"}, 1},
+      {{"-", "$", "+", "2"}, 2}, {{"два", "$1G", "7"}, 7},
   };
   for (const Road& road : roads) CheckRoad(road);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "scenes/scenes.h"
 #include "console/runtime_error.h"
+#include "scenes/scenes.h"
 #include "tests/support/scene_test.h"
 
 namespace kvarbunya {
@@ -63,7 +63,8 @@ struct Ran {
   bool finished;
 };
 
-Ran RunGame(const SceneTable& scenes, std::vector<HostEvent> script, BufferAllocator allocate = AllocateBuffer) {
+Ran RunGame(const SceneTable& scenes, std::vector<HostEvent> script,
+            BufferAllocator allocate = AllocateBuffer) {
   ScriptedHost host(std::move(script));
   const int code = RunProgram(host, scenes, allocate);
   return {code, host.Transcript(), host.Lines(), host.Reports(), host.LastTitle(), host.SawFinished()};
@@ -94,24 +95,36 @@ TEST(TitleScreen, AKeyTypedAheadIsThrownAwayToo) {
   host.TypeAhead(Keys("4"));  // typed while the title prints
   const int code = RunProgram(host, StoryWith(SceneId::StrangerScene, DeathAfterQuiz));
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(host.Lines(), Join({{host.Lines()[0], host.Lines()[1]}, Quiz(), {"Вася проснулся.", kRestartPrompt}}));
+  EXPECT_EQ(host.Lines(),
+            Join({{host.Lines()[0], host.Lines()[1]}, Quiz(), {"Вася проснулся.", kRestartPrompt}}));
 }
 
 TEST(SpaceQuiz, AWrongAnswerConsolesAndAsksTheWholeQuestionAgain) {
   const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
   // Title key, then wrong answers: Escape, "1", Enter; each consolation's pause taken by "4".
   const auto ran = RunGame(scenes, Keys(" ") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("414") +
-                                   std::vector{HostEvent::Key(kKeyEnter)} + Keys("44") + std::vector{HostEvent::Key(kKeyEscape)});
+                                       std::vector{HostEvent::Key(kKeyEnter)} + Keys("44") +
+                                       std::vector{HostEvent::Key(kKeyEscape)});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, Quiz(), Consolation(), Quiz(), Consolation(), Quiz(),
-                             Consolation(), Quiz(), {"Вася проснулся.", kRestartPrompt}}));
+  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]},
+                             Quiz(),
+                             Consolation(),
+                             Quiz(),
+                             Consolation(),
+                             Quiz(),
+                             Consolation(),
+                             Quiz(),
+                             {"Вася проснулся.", kRestartPrompt}}));
 }
 
 TEST(SpaceQuiz, AfterARestartItRunsAgainRightBelowThePrompt) {
   const auto scenes = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
   const auto ran = RunGame(scenes, Keys(" 4r4") + std::vector{HostEvent::Key(kKeyEscape)});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]}, Quiz(), {"Вася проснулся.", kRestartPrompt}, Quiz(),
+  EXPECT_EQ(ran.lines, Join({{ran.lines[0], ran.lines[1]},
+                             Quiz(),
+                             {"Вася проснулся.", kRestartPrompt},
+                             Quiz(),
                              {"Вася проснулся.", kRestartPrompt}}));
 }
 
@@ -127,17 +140,18 @@ TEST(ProgramEnd, EveryEndHasItsExitCodeAndItsState) {
   };
   const auto death = StoryWith(SceneId::StrangerScene, DeathAfterQuiz);
   const std::vector<Case> cases = {
-      {"Escape at the restart prompt", death, Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("12") +
-                                                  std::vector{HostEvent::Close()},
-       0, true, "", 0},
+      {"Escape at the restart prompt", death,
+       Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("12") + std::vector{HostEvent::Close()}, 0,
+       true, "", 0},
       {"the key after an ending", StoryWith(SceneId::StrangerScene, EndingAfterQuiz),
        Keys(" 4x") + std::vector{HostEvent::Close()}, 0, true, "", 0},
-      {"the break key at a menu", death, Keys(" ") + std::vector{HostEvent::Break(), HostEvent::Key('4'),
-                                                                 HostEvent::Break(), HostEvent::Close()},
+      {"the break key at a menu", death,
+       Keys(" ") +
+           std::vector{HostEvent::Break(), HostEvent::Key('4'), HostEvent::Break(), HostEvent::Close()},
        255, true, "", 0},
       {"the break key at the title", death, {HostEvent::Break(), HostEvent::Close()}, 255, true, "", 0},
-      {"closing the window at a menu", death, Keys(" ") + std::vector{HostEvent::Close(), HostEvent::Key('4')}, 255,
-       false, "", 1},
+      {"closing the window at a menu", death,
+       Keys(" ") + std::vector{HostEvent::Close(), HostEvent::Key('4')}, 255, false, "", 1},
       {"a typed line that is not a number", StoryWith(SceneId::StrangerScene, NotANumber),
        Keys(" 4") + Typed("abc") + Keys("5"), 106, false, "Runtime error 106 at 0002:0001.", 1},
   };
@@ -147,7 +161,8 @@ TEST(ProgramEnd, EveryEndHasItsExitCodeAndItsState) {
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(host.SawFinished(), c.finished) << c.name;
     EXPECT_EQ(host.LastTitle(), c.finished ? "Игра окончена" : "Кварбуня. Версия 1.5") << c.name;
-    EXPECT_EQ(host.Reports(), c.report.empty() ? std::vector<std::string>{} : std::vector{c.report}) << c.name;
+    EXPECT_EQ(host.Reports(), c.report.empty() ? std::vector<std::string>{} : std::vector{c.report})
+        << c.name;
     EXPECT_EQ(host.EventsLeft(), c.events_left) << c.name;
     EXPECT_FALSE(host.RanOut()) << c.name;
   }
@@ -234,7 +249,8 @@ TEST(ProgramEnd, NoMemoryOnceTheGameRunsIsRunTimeError203) {
 std::unique_ptr<ConsoleHost> NoConsoleHere() { return nullptr; }
 std::unique_ptr<ConsoleHost> NoMemoryToStart() { throw std::bad_alloc(); }
 std::unique_ptr<ConsoleHost> ConsoleThatEndsAtEscape() {
-  return std::make_unique<ScriptedHost>(Keys(" 4") + std::vector{HostEvent::Key(kKeyEscape), HostEvent::Close()});
+  return std::make_unique<ScriptedHost>(Keys(" 4") +
+                                        std::vector{HostEvent::Key(kKeyEscape), HostEvent::Close()});
 }
 
 TEST(ProgramStart, TheFirstConsoleThatStartsShowsTheGameAndNoMemoryToStartIs203) {
@@ -246,14 +262,25 @@ TEST(ProgramStart, TheFirstConsoleThatStartsShowsTheGameAndNoMemoryToStartIs203)
     std::string error_output;
   };
   const std::vector<Case> cases = {
-      {"the first starts", [&] { return RunOnFirstConsole({ConsoleThatEndsAtEscape, NoMemoryToStart}, scenes); },
+      {"the first starts",
+       [&] {
+         return RunOnFirstConsole({ConsoleThatEndsAtEscape, NoMemoryToStart}, scenes);
+       },
        0, ""},
-      {"the second starts", [&] { return RunOnFirstConsole({NoConsoleHere, ConsoleThatEndsAtEscape}, scenes); },
+      {"the second starts",
+       [&] {
+         return RunOnFirstConsole({NoConsoleHere, ConsoleThatEndsAtEscape}, scenes);
+       },
        0, ""},
       {"no memory to start the first",
-       [&] { return RunOnFirstConsole({NoMemoryToStart, ConsoleThatEndsAtEscape}, scenes); }, 203,
-       "Runtime error 203 at 0001:0001.\n"},
-      {"no memory to start the second", [&] { return RunOnFirstConsole({NoConsoleHere, NoMemoryToStart}, scenes); },
+       [&] {
+         return RunOnFirstConsole({NoMemoryToStart, ConsoleThatEndsAtEscape}, scenes);
+       },
+       203, "Runtime error 203 at 0001:0001.\n"},
+      {"no memory to start the second",
+       [&] {
+         return RunOnFirstConsole({NoConsoleHere, NoMemoryToStart}, scenes);
+       },
        203, "Runtime error 203 at 0001:0001.\n"},
       {"none starts", [&] { return RunOnFirstConsole({NoConsoleHere}, scenes); }, 255, ""},
   };

@@ -178,9 +178,13 @@ TEST(ReadNumberLine, TakesTheLineAsTheConsoleTypedIt) {
       {"Backspace joins two words", Keys("1 ") + kBackspace + Keys("2") + kEnter, 12, {"12"}},
       {"the 127th character is dropped", Keys(blanks125 + "78") + kEnter, 7, {blanks125 + "7"}},
       {"a line full of blanks drops the number after it",
-       Keys(blanks126 + "5") + kEnter + Typed("4"), 4, {blanks126, "4"}},
+       Keys(blanks126 + "5") + kEnter + Typed("4"),
+       4,
+       {blanks126, "4"}},
       {"a full line takes a character again after Backspace",
-       Keys(blanks125 + "78") + kBackspace + Keys("9") + kEnter, 9, {blanks125 + "9"}},
+       Keys(blanks125 + "78") + kBackspace + Keys("9") + kEnter,
+       9,
+       {blanks125 + "9"}},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scenes/scenes.h"
 #include "console/console_window.h"
+#include "scenes/scenes.h"
 #include "tests/support/scene_test.h"
 
 // Every allocation of this test program is counted, with its size, so that a test can
@@ -59,7 +59,6 @@ using test_support::kRestartPrompt;
 using test_support::RunScene;
 using test_support::ScriptedHost;
 
-
 SceneOutcome DeathScene(Toolkit& t) {
   t.ShowLines({"Вася упал."_line});
   return t.OfferRestart();
@@ -71,8 +70,8 @@ TEST(OfferRestart, EscapeEndsTheProgramAndEveryOtherKeyRestarts) {
     SceneOutcome expected;
   };
   const Case cases[] = {
-      {27, SceneOutcome::EndProgram()}, {13, SceneOutcome::Restart()},  {' ', SceneOutcome::Restart()},
-      {'0', SceneOutcome::Restart()},   {'4', SceneOutcome::Restart()}, {'q', SceneOutcome::Restart()},
+      {27, SceneOutcome::EndProgram()}, {13, SceneOutcome::Restart()},   {' ', SceneOutcome::Restart()},
+      {'0', SceneOutcome::Restart()},   {'4', SceneOutcome::Restart()},  {'q', SceneOutcome::Restart()},
       {8, SceneOutcome::Restart()},     {0xFF, SceneOutcome::Restart()},
   };
   for (const Case& c : cases) {
@@ -80,7 +79,8 @@ TEST(OfferRestart, EscapeEndsTheProgramAndEveryOtherKeyRestarts) {
     ASSERT_TRUE(run.outcome) << int{c.key};
     EXPECT_EQ(*run.outcome, c.expected) << int{c.key};
     // The prompt follows the death's last line at once, and nothing follows the key.
-    EXPECT_EQ(run.transcript, (std::vector<std::string>{"Вася упал.", kRestartPrompt, "<key>"})) << int{c.key};
+    EXPECT_EQ(run.transcript, (std::vector<std::string>{"Вася упал.", kRestartPrompt, "<key>"}))
+        << int{c.key};
   }
 }
 
@@ -96,16 +96,15 @@ SceneOutcome MenuScene(Toolkit& t) {
 }
 
 TEST(NoSuchOption, AnswersEachUnlistedKeyOnceAndTheMenuIsNotPrintedAgain) {
-  const auto run = RunScene(MenuScene, true, Keys("9") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("x1"));
+  const auto run =
+      RunScene(MenuScene, true, Keys("9") + std::vector{HostEvent::Key(kKeyEscape)} + Keys("x1"));
   ASSERT_TRUE(run.outcome);
   EXPECT_EQ(*run.outcome, SceneOutcome::HandOver(SceneId::WishList));
   EXPECT_EQ(run.transcript, (std::vector<std::string>{"1. Да", "2. Нет", "<key>", kNoSuchOption, "<key>",
                                                       kNoSuchOption, "<key>", kNoSuchOption, "<key>"}));
 }
 
-SceneOutcome EndingScene(Toolkit& t) {
-  return t.TheEnd({"Конец."_line, "THE END"_line});
-}
+SceneOutcome EndingScene(Toolkit& t) { return t.TheEnd({"Конец."_line, "THE END"_line}); }
 
 TEST(TheEnd, PrintsTheClosingLinesWaitsForAnyKeyAndEndsTheProgram) {
   for (const unsigned char key : {kKeyEscape, kKeyEnter, static_cast<unsigned char>('1')}) {
@@ -128,7 +127,8 @@ Tally tally;
 SceneOutcome FirstScene(Toolkit& t) {
   ++tally.first_runs;
   tally.bread_at_first = tally.bread_at_first && t.HasBread;
-  if (tally.live_at_first.size() < tally.live_at_first.capacity()) tally.live_at_first.emplace_back(live_allocations, live_bytes);
+  if (tally.live_at_first.size() < tally.live_at_first.capacity())
+    tally.live_at_first.emplace_back(live_allocations, live_bytes);
   t.ShowLines({"Первая сцена."_line});
   return SceneOutcome::HandOver(SceneId::StrangerScene);
 }
@@ -141,7 +141,10 @@ SceneOutcome TinyDeathScene(Toolkit& t) { return t.OfferRestart(); }
 
 SceneTable TinyStory() {
   SceneTable table{};
-  table.fill(+[](Toolkit&) -> SceneOutcome { ADD_FAILURE() << "an unexpected scene ran"; return SceneOutcome::EndProgram(); });
+  table.fill(+[](Toolkit&) -> SceneOutcome {
+    ADD_FAILURE() << "an unexpected scene ran";
+    return SceneOutcome::EndProgram();
+  });
   table[size_t(SceneId::SpaceQuiz)] = FirstScene;
   table[size_t(SceneId::StrangerScene)] = BreadEatenScene;
   table[size_t(SceneId::DarknessScene)] = TinyDeathScene;
@@ -169,9 +172,7 @@ class RestartingHost : public ConsoleHost {
   void LineWritten(std::string_view) override {}
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
-  HostEvent WaitEvent(WaitKind) override {
-    return HostEvent::Key(restarts_left_-- > 0 ? 'r' : kKeyEscape);
-  }
+  HostEvent WaitEvent(WaitKind) override { return HostEvent::Key(restarts_left_-- > 0 ? 'r' : kKeyEscape); }
   void ReportError(std::string_view) override {}
 
  private:
@@ -213,7 +214,8 @@ class RoadHost : public RestartingHost {
 };
 
 SceneOutcome CountedSpaceQuiz(Toolkit& t) {
-  if (tally.live_at_first.size() < tally.live_at_first.capacity()) tally.live_at_first.emplace_back(live_allocations, live_bytes);
+  if (tally.live_at_first.size() < tally.live_at_first.capacity())
+    tally.live_at_first.emplace_back(live_allocations, live_bytes);
   return SpaceQuiz(t);
 }
 

@@ -23,7 +23,8 @@ void PrintTo(const SceneOutcome& outcome, std::ostream* os) {
 namespace kvarbunya::test_support {
 
 const std::vector<story::GoldenRoad>& GoldenRoads() {
-  static const auto roads = story::ReadGoldenFile(std::filesystem::path(KVARBUNYA_SOURCE_DIR) / story::kRoadsPath);
+  static const auto roads =
+      story::ReadGoldenFile(std::filesystem::path(KVARBUNYA_SOURCE_DIR) / story::kRoadsPath);
   return roads;
 }
 
@@ -82,8 +83,9 @@ void EveryRoad(Scene scene, std::span<const Road> roads) {
       EXPECT_EQ(run.events_left, 0u) << "the scene finished before its last key";
       EXPECT_EQ(run.has_bread, road.bread_after == BreadAfter::kAsOnEntry && bread);
       if (road.reads_as == nullptr) continue;
-      const auto same = std::find_if(roads.begin(), roads.end(),
-                                     [&](const Road& other) { return std::string_view(other.name) == road.reads_as; });
+      const auto same = std::find_if(roads.begin(), roads.end(), [&](const Road& other) {
+        return std::string_view(other.name) == road.reads_as;
+      });
       ASSERT_NE(same, roads.end()) << "no road named " << road.reads_as;
       EXPECT_EQ(run.transcript, RunScene(scene, bread, Keys(same->keys)).transcript)
           << "does not read as " << road.reads_as;

@@ -1,10 +1,10 @@
 // The Win32 console's keys, as ReadConsoleInputW reports them: what each press means
 // during play, and which keys close a finished game in a shell's console.
-#include "hosts/win32/keys.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "hosts/win32/keys.h"
 
 namespace kvarbunya::win32 {
 namespace {
@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Backspace without a character", Down(kVkBack, 0), HostEvent::Key(kKeyBackspace)},
         KeyCase{"Tab", Down(kVkTab, u'\t'), HostEvent::Key(kKeyTab)},
         KeyCase{"Escape", Down(kVkEscape, 27), HostEvent::Key(kKeyEscape)},
-        KeyCase{"Escape without a character, as Wine sends it", Down(kVkEscape, 0), HostEvent::Key(kKeyEscape)},
+        KeyCase{"Escape without a character, as Wine sends it", Down(kVkEscape, 0),
+                HostEvent::Key(kKeyEscape)},
         KeyCase{"Escape with Alt, Wine's second of two quick ones", Down(kVkEscape, 0, kAlt),
                 HostEvent::Key(kKeyEscape)},
         KeyCase{"Ctrl+A", Down('A', 1, kCtrl), HostEvent::Key(1)},
@@ -62,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Right", Down(kVkRight, 0), HostEvent::Scroll(ScrollCommand::kColumnRight)},
         KeyCase{"Home", Down(kVkHome, 0), HostEvent::Scroll(ScrollCommand::kTop)},
         KeyCase{"Ctrl+End", Down(kVkEnd, 0, kCtrl), HostEvent::Scroll(ScrollCommand::kBottom)},
-        KeyCase{"F10", Down(kVkF10, 0), std::nullopt},
-        KeyCase{"Shift alone", Down(0x10, 0), std::nullopt},
+        KeyCase{"F10", Down(kVkF10, 0), std::nullopt}, KeyCase{"Shift alone", Down(0x10, 0), std::nullopt},
         KeyCase{"a key released", KeyRecord{false, 'X', u'x', 0}, std::nullopt},
         KeyCase{"Alt released after Alt+0255 on the keypad", KeyRecord{false, kVkMenu, u'\u044F', 0},
                 HostEvent::Key(0xFF)}));
@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"q", Down('Q', u'q'), true},
                       CloseCase{"the Q key in the Russian layout (й)", Down('Q', u'\u0439'), true},
                       CloseCase{"Ctrl+C", Down('C', 3, kCtrl), true},
-                      CloseCase{"Ctrl+D", Down('D', 4, kCtrl), true},
-                      CloseCase{"F10", Down(kVkF10, 0), true},
+                      CloseCase{"Ctrl+D", Down('D', 4, kCtrl), true}, CloseCase{"F10", Down(kVkF10, 0), true},
                       CloseCase{"Ctrl+Q", Down('Q', 17, kCtrl), false},
                       CloseCase{"d", Down('D', u'd'), false},
                       CloseCase{"Enter", Down(kVkReturn, u'\r'), false},

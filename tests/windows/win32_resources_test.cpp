@@ -1,8 +1,7 @@
 // kvarbunya.exe's resources, read back as Windows reads them: the icon, the version
 // from the build, and the manifest with per-monitor DPI awareness.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -20,7 +19,8 @@ std::wstring GamePath() {
 class Resources : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryExW(GamePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    module_ = LoadLibraryExW(GamePath().c_str(), nullptr,
+                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module_, nullptr) << "cannot open " << KV_GAME_PATH;
   }
   void TearDown() override {

@@ -52,11 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
     Consoles, PlaceTextTest,
     ::testing::Values(
         PlaceCase{"the buffer taken, the window as large", {117, 40, 0, 0, 117, 40}, {true, 0, 0, 40, 117}},
-        PlaceCase{"the buffer taken, a small screen's window", {117, 40, 0, 10, 80, 25}, {true, 0, 0, 25, 80}},
-        PlaceCase{"a larger buffer kept (a shell's history)", {120, 9001, 0, 8000, 120, 30}, {true, 0, 0, 30, 117}},
+        PlaceCase{
+            "the buffer taken, a small screen's window", {117, 40, 0, 10, 80, 25}, {true, 0, 0, 25, 80}},
+        PlaceCase{
+            "a larger buffer kept (a shell's history)", {120, 9001, 0, 8000, 120, 30}, {true, 0, 0, 30, 117}},
         PlaceCase{"a terminal's size kept, 80 x 24", {80, 24, 0, 0, 80, 24}, {false, 0, 0, 24, 80}},
         PlaceCase{"wide enough, not tall enough", {120, 30, 0, 0, 120, 30}, {false, 0, 0, 30, 117}},
-        PlaceCase{"the window scrolled down a taller buffer", {100, 300, 0, 250, 100, 30}, {false, 0, 250, 30, 100}},
+        PlaceCase{"the window scrolled down a taller buffer",
+                  {100, 300, 0, 250, 100, 30},
+                  {false, 0, 250, 30, 100}},
         PlaceCase{"a window reported past the buffer's end", {80, 24, 5, 10, 80, 24}, {false, 0, 0, 24, 80}},
         PlaceCase{"a window larger than its buffer", {60, 20, 0, 0, 90, 30}, {false, 0, 0, 20, 60}},
         PlaceCase{"an empty console", {0, 0, 0, 0, 0, 0}, {false, 0, 0, 1, 1}}));

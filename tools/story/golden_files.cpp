@@ -74,8 +74,10 @@ std::string Bread(bool has_bread) { return has_bread ? "with the bread" : "witho
 
 std::string FinishOf(const SceneRoad& road) {
   switch (road.finish) {
-    case Finish::kHandOver: return "to " + std::string(SceneName(road.next)) + ", " + Bread(road.bread_at_exit);
-    case Finish::kDeath: return road.keys.back() == kEscapeLabel ? "a death, then the end" : "a death, then again";
+    case Finish::kHandOver:
+      return "to " + std::string(SceneName(road.next)) + ", " + Bread(road.bread_at_exit);
+    case Finish::kDeath:
+      return road.keys.back() == kEscapeLabel ? "a death, then the end" : "a death, then again";
     case Finish::kEnding: return "an ending";
     case Finish::kLoop: return "back where it was";
   }
@@ -99,19 +101,19 @@ const std::vector<std::string>& HappyEndingKeys() {
     const auto add = [&k](std::initializer_list<const char*> some, int times = 1) {
       for (int i = 0; i < times; ++i) k.insert(k.end(), some.begin(), some.end());
     };
-    add({" ", "4"});            // the title; the right year
-    add({"x", "x", "5"});       // the dream, the walk home; the staring contest
-    add({"x"}, 5);              //   and its five pauses
-    add({"x", "5", "x"});       // the darkness; the beast lured with the bread
-    add({"x"}, 8);              // the hall, the begging imps
-    add({"1"});                 //   after the imp
-    add({"x"}, 12);             // the chase and the devil
-    add({"1"});                 //   the wager accepted
-    add({"x", "0"});            // the hero agrees; gives up at the thimbles
-    add({"x", "x", "5"});       // the riddle: Kolya and Evlampiy
+    add({" ", "4"});       // the title; the right year
+    add({"x", "x", "5"});  // the dream, the walk home; the staring contest
+    add({"x"}, 5);         //   and its five pauses
+    add({"x", "5", "x"});  // the darkness; the beast lured with the bread
+    add({"x"}, 8);         // the hall, the begging imps
+    add({"1"});            //   after the imp
+    add({"x"}, 12);        // the chase and the devil
+    add({"1"});            //   the wager accepted
+    add({"x", "0"});       // the hero agrees; gives up at the thimbles
+    add({"x", "x", "5"});  // the riddle: Kolya and Evlampiy
     add({"x"}, 8);
-    add({"2\n"});               // the right Кварбуня
-    add({"x"}, 4);              // the stranger thanks Vasya; THE END
+    add({"2\n"});   // the right Кварбуня
+    add({"x"}, 4);  // the stranger thanks Vasya; THE END
     return k;
   }();
   return keys;

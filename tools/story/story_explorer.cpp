@@ -5,8 +5,8 @@
 #include <tuple>
 #include <utility>
 
-#include "shell/program.h"
 #include "console/cp1251.h"
+#include "shell/program.h"
 #include "tools/story/scripted_host.h"
 
 namespace kvarbunya::story {
@@ -55,7 +55,8 @@ Recorder recorder;
 
 template <std::size_t I>
 SceneOutcome Recorded(Toolkit& t) {
-  recorder.visits->push_back({SceneId(I), t.HasBread, false, recorder.host->Transcript().size(), 0, std::nullopt});
+  recorder.visits->push_back(
+      {SceneId(I), t.HasBread, false, recorder.host->Transcript().size(), 0, std::nullopt});
   const std::size_t index = recorder.visits->size() - 1;
   const SceneOutcome outcome = (*recorder.scenes)[I](t);
   Visit& visit = (*recorder.visits)[index];
@@ -72,7 +73,8 @@ SceneTable RecordedTable(std::index_sequence<I...>) {
 
 class Walk {
  public:
-  explicit Walk(const SceneTable& scenes) : scenes_(scenes), table_(RecordedTable(std::make_index_sequence<kSceneCount>())) {}
+  explicit Walk(const SceneTable& scenes)
+      : scenes_(scenes), table_(RecordedTable(std::make_index_sequence<kSceneCount>())) {}
 
   Exploration Run() {
     Explore({}, {});
@@ -137,7 +139,8 @@ class Walk {
   }
 
   void Record(const Play& play, const Visit& visit, const std::vector<Input>& inputs) {
-    SceneRoad road{visit.scene, visit.bread_in, visit.bread_out, {}, Finish::kHandOver, SceneId::SpaceQuiz, {}, {}};
+    SceneRoad road{
+        visit.scene, visit.bread_in, visit.bread_out, {}, Finish::kHandOver, SceneId::SpaceQuiz, {}, {}};
     std::size_t wait_index = 0;
     std::vector<std::size_t> waits;  // transcript positions of the scene's waits
     for (std::size_t i = 0; i < visit.end; ++i) {
@@ -186,8 +189,7 @@ class Walk {
       road.finish = Finish::kEnding;
       const std::size_t from = waits.size() >= 2 ? waits[waits.size() - 2] + 1 : visit.begin;
       road.passage = lines_between(from, visit.end - 1);
-      const bool has_header = std::any_of(road.passage.begin(), road.passage.end(),
-                                          IsEndingHeader);
+      const bool has_header = std::any_of(road.passage.begin(), road.passage.end(), IsEndingHeader);
       if (!has_header) Fault(name + " ended the program without an ending's header", inputs);
     } else {
       Fault(name + " finished without a hand-over, a death or an ending", inputs);
@@ -199,13 +201,15 @@ class Walk {
   static std::vector<Input> Candidates(const std::string& wait) {
     std::vector<Input> inputs;
     if (wait == kLineWait) {
-      for (const char* typed : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "0", "14",
-                                "255", "257", "268", "-243", "abc", "2.5", "2 7", "  13", ""}) {
+      for (const char* typed :
+           {"1",  "2", "3",  "4",   "5",   "6",   "7",    "8",   "9",   "10",  "11",   "12",
+            "13", "0", "14", "255", "257", "268", "-243", "abc", "2.5", "2 7", "  13", ""}) {
         inputs.push_back({Typed(typed), std::string("\"") + typed + "\""});
       }
       return inputs;
     }
-    for (char digit = '0'; digit <= '9'; ++digit) inputs.push_back({Keys(std::string(1, digit)), std::string(1, digit)});
+    for (char digit = '0'; digit <= '9'; ++digit)
+      inputs.push_back({Keys(std::string(1, digit)), std::string(1, digit)});
     inputs.push_back({{HostEvent::Key(kKeyEscape)}, kEscapeLabel});
     inputs.push_back({Keys("ы"), "ы"});
     return inputs;
@@ -383,7 +387,8 @@ std::string StoryMapDot(const Exploration& exploration) {
          "  start [label=\"КВАРБУНЯ\", shape=doublecircle];\n"
          "  start -> SpaceQuiz [label=\"любая клавиша\"];\n";
   for (std::size_t i = 0; i < kSceneCount; ++i) {
-    dot << "  " << SceneName(SceneId(i)) << " [shape=box, style=\"rounded,filled\", fillcolor=\"#dde8f8\"];\n";
+    dot << "  " << SceneName(SceneId(i))
+        << " [shape=box, style=\"rounded,filled\", fillcolor=\"#dde8f8\"];\n";
   }
   // One edge for each distinct way out of a scene; the shortest keys label it.
   struct Exit {
@@ -414,7 +419,8 @@ std::string StoryMapDot(const Exploration& exploration) {
       node->second = std::string(road->finish == Finish::kDeath ? "death" : "ending") +
                      std::to_string(passage_nodes.size());
       const bool death = road->finish == Finish::kDeath;
-      dot << "  " << node->second << " [label=\"" << Quote(Gist(road->passage)) << "\", shape=note, style=filled, "
+      dot << "  " << node->second << " [label=\"" << Quote(Gist(road->passage))
+          << "\", shape=note, style=filled, "
           << "fillcolor=\"" << (death ? "#f6d5d5" : "#d8f0d0") << "\"];\n";
     }
     dot << "  " << from << " -> " << node->second << " [label=\"" << Quote(label) << "\""

@@ -49,9 +49,9 @@ struct Exploration {
   std::set<SceneRoad> roads;
   // Faults seen while walking; empty when every road keeps the rules.
   std::vector<std::string> faults;
-  std::size_t plays = 0;       // whole games run
-  std::size_t states = 0;      // distinct waits explored
-  std::size_t story_lines = 0; // distinct story lines seen
+  std::size_t plays = 0;        // whole games run
+  std::size_t states = 0;       // distinct waits explored
+  std::size_t story_lines = 0;  // distinct story lines seen
 };
 
 Exploration ExploreStory(const SceneTable& scenes);

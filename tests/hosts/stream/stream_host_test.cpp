@@ -1,7 +1,5 @@
 // The stream console: its input decoding, and the host itself on real pipes.
 #include "hosts/stream/stream_host.h"
-#include "hosts/stream/stream_input.h"
-#include "hosts/stream/utf8_lines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +10,10 @@
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
-#include "hosts/posix/signals.h"
 #include "console/runtime_error.h"
+#include "hosts/posix/signals.h"
+#include "hosts/stream/stream_input.h"
+#include "hosts/stream/utf8_lines.h"
 
 namespace kvarbunya {
 namespace {
@@ -32,7 +32,8 @@ std::vector<std::string> Decode(const std::string& bytes, InputSource source) {
   StreamInputDecoder decoder(source);
   std::vector<std::string> events;
   for (const char byte : bytes) {
-    const auto event = byte == '|' ? decoder.SequenceTimedOut() : decoder.Feed(static_cast<unsigned char>(byte));
+    const auto event =
+        byte == '|' ? decoder.SequenceTimedOut() : decoder.Feed(static_cast<unsigned char>(byte));
     if (event) events.push_back(Describe(*event));
   }
   if (decoder.InSequence()) events.push_back("(in a sequence)");
@@ -50,20 +51,31 @@ TEST(StreamInput, BytesBecomeKeys) {
   };
   const std::vector<Case> cases = {
       {"4", kPipe, {"key 52"}},
-      {"\r\n", kPipe, {"key 13"}},             // one Enter
+      {"\r\n", kPipe, {"key 13"}},  // one Enter
       {"\r\r\n\n", kPipe, {"key 13", "key 13", "key 13"}},
       {"\n\r", kPipe, {"key 13", "key 13"}},
       {"\r5\n", kPipe, {"key 13", "key 53", "key 13"}},
-      {"\x7f", kPipe, {"key 8"}},              // Delete is Backspace
+      {"\x7f", kPipe, {"key 8"}},  // Delete is Backspace
       {"\x1b\t", kPipe, {"key 27", "key 9"}},
       {"\x03", kPipe, {"break"}},
-      {"\x04", kPipe, {"key 4"}},              // from a pipe, Ctrl+D is just a byte
-      {"\x04", kTerminal, {"close"}},               // from a terminal, it is end of input
+      {"\x04", kPipe, {"key 4"}},      // from a pipe, Ctrl+D is just a byte
+      {"\x04", kTerminal, {"close"}},  // from a terminal, it is end of input
       {"яЁ€", kPipe, {"key 255", "key 168", "key 136"}},
-      {"☃x", kPipe, {"key 120"}},             // a character CP1251 lacks is ignored
-      {"\xff" "1", kPipe, {"key 49"}},          // so is a byte that is not UTF-8
-      {std::string("\0" "4", 2), kPipe, {"key 52"}},  // NUL is no key, from a pipe
-      {std::string("\0" "4", 2), kTerminal, {"key 52"}},   // or from a terminal
+      {"☃x", kPipe, {"key 120"}},  // a character CP1251 lacks is ignored
+      {"\xff"
+       "1",
+       kPipe,
+       {"key 49"}},  // so is a byte that is not UTF-8
+      {std::string("\0"
+                   "4",
+                   2),
+       kPipe,
+       {"key 52"}},  // NUL is no key, from a pipe
+      {std::string("\0"
+                   "4",
+                   2),
+       kTerminal,
+       {"key 52"}},  // or from a terminal
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.source), c.events) << c.bytes;
 }
@@ -76,23 +88,28 @@ TEST(StreamInput, TerminalSequencesAreNoKeys) {
     std::vector<std::string> events;
   };
   const std::vector<Case> cases = {
-      {"\x1b[A\x1b[B\x1b[C\x1b[D4", {"key 52"}},                // arrows, normal mode
-      {"\x1bOA\x1bOB4", {"key 52"}},                            // arrows, application mode
+      {"\x1b[A\x1b[B\x1b[C\x1b[D4", {"key 52"}},                  // arrows, normal mode
+      {"\x1bOA\x1bOB4", {"key 52"}},                              // arrows, application mode
       {"\x1b[5~\x1b[6~\x1b[H\x1b[F\x1b[1~\x1b[4~4", {"key 52"}},  // Page Up/Down, Home/End
       {"\x1bOP\x1b[15~\x1b[21~\x1b[24~4", {"key 52"}},            // F1, F5, F10, F12
-      {"\x1b[1;5A\x1b[5;3~\x1bO2P4", {"key 52"}},                // with modifiers
-      {"\x1b[[A\x1b[[E4", {"key 52"}},                          // the Linux console's F1, F5
-      {"\x1bx\x1b" "1\x1b\x7f" "4", {"key 52"}},                      // Alt+x, Alt+1, Alt+Backspace
-      {"\x1b\xd1\x8f" "4", {"key 52"}},                             // Alt+я: the whole letter
-      {"\x1b|", {"key 27"}},                                    // a lone Escape, after the delay
-      {"\x1b", {"(in a sequence)"}},                            // and not before
-      {"\x1b\x1b|", {"key 27", "key 27"}},                       // two Escapes
-      {"\x1b\x1b[A", {"key 27"}},                                // Escape, then Up
-      {"\x1b[|4", {"key 52"}},                                  // a sequence cut short is nothing
-      {"\x1b[2\r", {"key 13"}},                                 // a byte no sequence has is itself
-      {"\x1b\x03", {"break"}},                                  // the break key wins
-      {"\x1b[\x04", {"close"}},                                 // so does the end of input
-      {"\x1b[A\r\n", {"key 13"}},                                // line ends as ever
+      {"\x1b[1;5A\x1b[5;3~\x1bO2P4", {"key 52"}},                 // with modifiers
+      {"\x1b[[A\x1b[[E4", {"key 52"}},                            // the Linux console's F1, F5
+      {"\x1bx\x1b"
+       "1\x1b\x7f"
+       "4",
+       {"key 52"}},  // Alt+x, Alt+1, Alt+Backspace
+      {"\x1b\xd1\x8f"
+       "4",
+       {"key 52"}},                         // Alt+я: the whole letter
+      {"\x1b|", {"key 27"}},                // a lone Escape, after the delay
+      {"\x1b", {"(in a sequence)"}},        // and not before
+      {"\x1b\x1b|", {"key 27", "key 27"}},  // two Escapes
+      {"\x1b\x1b[A", {"key 27"}},           // Escape, then Up
+      {"\x1b[|4", {"key 52"}},              // a sequence cut short is nothing
+      {"\x1b[2\r", {"key 13"}},             // a byte no sequence has is itself
+      {"\x1b\x03", {"break"}},              // the break key wins
+      {"\x1b[\x04", {"close"}},             // so does the end of input
+      {"\x1b[A\r\n", {"key 13"}},           // line ends as ever
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, kTerminal), c.events) << c.bytes;
   // Every byte from a pipe is a key, Escape at once.
@@ -141,7 +158,9 @@ class StreamHostTest : public ::testing::Test {
       }
     }
   }
-  void Type(const std::string& bytes) { ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
   void EndInput() {
     close(input_[1]);
     input_[1] = -1;
@@ -162,7 +181,7 @@ class StreamHostTest : public ::testing::Test {
 TEST_F(StreamHostTest, LinesAreWrittenInUtf8AndFlushedBeforeAnyInputIsRead) {
   StreamHost host(input_[0], output_[1], errors_[1]);
   ConsoleWindow window(host);
-  window.WriteLine("\xC2\xE0\xF1\xFF");  // Вася in CP1251
+  window.WriteLine("\xC2\xE0\xF1\xFF");      // Вася in CP1251
   EXPECT_EQ(ReadAvailable(output_[0]), "");  // not yet: nothing is awaited
   Type("4");
   EXPECT_EQ(window.WaitForKey(), '4');
@@ -185,7 +204,9 @@ TEST_F(StreamHostTest, OnlyWhatIsAwaitedIsReadFromTheInput) {
 TEST_F(StreamHostTest, ATypedLineIsWrittenOnceWhenEnterEndsIt) {
   StreamHost host(input_[0], output_[1], errors_[1]);
   ConsoleWindow window(host);
-  Type("1\x7f" "27\r\n5");
+  Type(
+      "1\x7f"
+      "27\r\n5");
   EXPECT_EQ(window.ReadTypedLine(), "27");
   EXPECT_EQ(window.WaitForKey(), '5');  // the "\n" after "\r" was skipped
   EXPECT_EQ(ReadAvailable(output_[0]), "27\n");

@@ -1,20 +1,17 @@
 // The terminal console's input wait, driven through pipes in place of the terminal and
 // the signals' wake-up: keys, the end of input, a wake-up that brings nothing, escape
 // sequences cut short, and the moment it brings the terminal up to date.
-#include "hosts/terminal/input.h"
-
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string_view>
 
 #include "console/host.h"
+#include "hosts/terminal/input.h"
 #include "hosts/terminal/keys.h"
 
 namespace kvarbunya {
@@ -67,7 +64,10 @@ class TerminalInputWaitTest : public ::testing::Test {
   Pipe wake_;
   int idles_ = 0;
   int reads_ = 0;
-  TerminalInputWait input_wait_{input_.ReadEnd(), wake_.ReadEnd(), kSequenceGapMs, TerminalKeyDecoder(),
+  TerminalInputWait input_wait_{input_.ReadEnd(),
+                                wake_.ReadEnd(),
+                                kSequenceGapMs,
+                                TerminalKeyDecoder(),
                                 [this]() -> std::optional<TerminalInput> {
                                   ++reads_;
                                   unsigned char c = 0;
@@ -132,7 +132,8 @@ TEST_F(TerminalInputWaitTest, EscapeSequences) {
 
   // A sequence whose rest comes while the wait sleeps: Ctrl+Home.
   Type("\x1b[1;");
-  EXPECT_THAT(Wait([&](int) { Type("5H"); }), Is(TerminalRead::Event(HostEvent::Scroll(ScrollCommand::kTop))));
+  EXPECT_THAT(Wait([&](int) { Type("5H"); }),
+              Is(TerminalRead::Event(HostEvent::Scroll(ScrollCommand::kTop))));
 
   // One whose rest never comes is dropped after the gap; the next key is the next event.
   idles_ = 0;

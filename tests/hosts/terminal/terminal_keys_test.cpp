@@ -114,10 +114,14 @@ TEST(TerminalKeys, CharactersBecomeCp1251Keys) {
       {"Enter, under nonl", Inputs({{U"\r"}}), false, {"key 13"}},
       {"Ctrl+J is its own key", Inputs({{U"\n"}}), false, {"key 10"}},
       {"Tab", Inputs({{U"\t"}}), false, {"key 9"}},
-      {"Ctrl+Q, Ctrl+S, Ctrl+Z arrive in raw mode", Inputs({{U"\x11\x13\x1a"}}), false,
+      {"Ctrl+Q, Ctrl+S, Ctrl+Z arrive in raw mode",
+       Inputs({{U"\x11\x13\x1a"}}),
+       false,
        {"key 17", "key 19", "key 26"}},
       {"Ctrl+C is the break key", Inputs({{U"\x03"}}), false, {"break"}},
-      {"Backspace as 127, as 8 and as ncurses' key", Inputs({{U"\x7f\b"}, Code(KEY_BACKSPACE)}), false,
+      {"Backspace as 127, as 8 and as ncurses' key",
+       Inputs({{U"\x7f\b"}, Code(KEY_BACKSPACE)}),
+       false,
        {"key 8", "key 8", "key 8"}},
       {"0 and 28 to 31 are ignored", Inputs({{std::u32string(1, U'\0') + U"\x1c\x1d\x1e\x1f"}}), false, {}},
       {"Cyrillic", Inputs({{U"ЖжЁё"}}), false, {"key 198", "key 230", "key 168", "key 184"}},
@@ -128,23 +132,39 @@ TEST(TerminalKeys, CharactersBecomeCp1251Keys) {
 
 TEST(TerminalKeys, KeyCodesScrollCloseOrAreIgnored) {
   Check({
-      {"arrows", Inputs({Code(KEY_UP), Code(KEY_DOWN), Code(KEY_LEFT), Code(KEY_RIGHT)}), false,
+      {"arrows",
+       Inputs({Code(KEY_UP), Code(KEY_DOWN), Code(KEY_LEFT), Code(KEY_RIGHT)}),
+       false,
        {"scroll up", "scroll down", "scroll left", "scroll right"}},
-      {"pages, Home, End", Inputs({Code(KEY_PPAGE), Code(KEY_NPAGE), Code(KEY_HOME), Code(KEY_END)}), false,
+      {"pages, Home, End",
+       Inputs({Code(KEY_PPAGE), Code(KEY_NPAGE), Code(KEY_HOME), Code(KEY_END)}),
+       false,
        {"scroll page up", "scroll page down", "scroll top", "scroll bottom"}},
-      {"with Shift", Inputs({Code(KEY_SR), Code(KEY_SF), Code(KEY_SHOME), Code(KEY_SEND)}), false,
+      {"with Shift",
+       Inputs({Code(KEY_SR), Code(KEY_SF), Code(KEY_SHOME), Code(KEY_SEND)}),
+       false,
        {"scroll up", "scroll down", "scroll top", "scroll bottom"}},
       {"F10 closes", Inputs({Code(KEY_F(10))}), false, {"close"}},
       {"F12 closes: the close key no terminal takes", Inputs({Code(KEY_F(12))}), false, {"close"}},
       {"F11 does not", Inputs({Code(KEY_F(11))}), false, {}},
       {"keypad Enter", Inputs({Code(KEY_ENTER)}), false, {"key 13"}},
-      {"other keys are nothing", Inputs({Code(KEY_F(1)), Code(KEY_F(5)), Code(KEY_DC), Code(KEY_IC)}), false, {}},
-      {"mouse and resize go to the host", Inputs({Code(KEY_MOUSE), Code(KEY_RESIZE)}), false,
+      {"other keys are nothing",
+       Inputs({Code(KEY_F(1)), Code(KEY_F(5)), Code(KEY_DC), Code(KEY_IC)}),
+       false,
+       {}},
+      {"mouse and resize go to the host",
+       Inputs({Code(KEY_MOUSE), Code(KEY_RESIZE)}),
+       false,
        {"mouse", "terminal resized"}},
-      {"run-time codes mean what their sequence means", Inputs({Code(KEY_MAX + 1), Code(KEY_MAX + 2)}), false,
+      {"run-time codes mean what their sequence means",
+       Inputs({Code(KEY_MAX + 1), Code(KEY_MAX + 2)}),
+       false,
        {"scroll top", "scroll bottom"}},
       {"Alt+F4 where the description names it", Inputs({Code(KEY_F(52))}), false, {"close"}},
-      {"modified keys we do not use", Inputs({Code(KEY_MAX + 3), Code(KEY_F(22)), Code(KEY_F(4))}), false, {}},
+      {"modified keys we do not use",
+       Inputs({Code(KEY_MAX + 3), Code(KEY_F(22)), Code(KEY_F(4))}),
+       false,
+       {}},
       {"a code bound to nothing", Inputs({Code(KEY_MAX + 9)}), false, {}},
   });
 }
@@ -153,13 +173,21 @@ TEST(TerminalKeys, EscapeAloneActsAndSequencesAreSwallowedWhole) {
   Check({
       {"a lone Escape", Inputs({{U"\x1b"}}), true, {"key 27"}},
       {"Escape waits for what is already there", Inputs({{U"\x1b"}}), false, {"(waits for more)"}},
-      {"Alt+letter", Inputs({{U"\x1b" U"x"}}), true, {}},
+      {"Alt+letter",
+       Inputs({{U"\x1b"
+                U"x"}}),
+       true,
+       {}},
       {"Alt+Cyrillic letter", Inputs({{U"\x1bя"}}), true, {}},
       {"Alt+Escape", Inputs({{U"\x1b\x1b"}}), true, {}},
       {"Alt with a key ncurses knows", Inputs({{U"\x1b"}, Code(KEY_UP)}), false, {}},
       {"a function key with modifiers", Inputs({{U"\x1b[15;3~"}}), false, {}},
       {"Alt+Up", Inputs({{U"\x1b[1;3A"}}), false, {}},
-      {"an X10 mouse report, bytes that look like keys", Inputs({{U"\x1b[M" U"a41x"}}), false, {"key 120"}},
+      {"an X10 mouse report, bytes that look like keys",
+       Inputs({{U"\x1b[M"
+                U"a41x"}}),
+       false,
+       {"key 120"}},
       {"an SGR mouse report", Inputs({{U"\x1b[<0;10;5M"}}), false, {}},
       {"a focus report", Inputs({{U"\x1b[I"}}), false, {}},
       {"the Linux console's F1", Inputs({{U"\x1b[[A"}}), false, {}},
@@ -177,10 +205,17 @@ TEST(TerminalKeys, SequencesNcursesLeftKeepTheirMeaning) {
   Check({
       {"Ctrl+Home, Ctrl+End", Inputs({{U"\x1b[1;5H\x1b[1;5F"}}), false, {"scroll top", "scroll bottom"}},
       {"Ctrl+arrows", Inputs({{U"\x1b[1;5A\x1b[1;5D"}}), false, {"scroll up", "scroll left"}},
-      {"Ctrl+Page Up, Page Down", Inputs({{U"\x1b[5;5~\x1b[6;5~"}}), false, {"scroll page up", "scroll page down"}},
-      {"vt220 Home and End", Inputs({{U"\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}}), false,
+      {"Ctrl+Page Up, Page Down",
+       Inputs({{U"\x1b[5;5~\x1b[6;5~"}}),
+       false,
+       {"scroll page up", "scroll page down"}},
+      {"vt220 Home and End",
+       Inputs({{U"\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}}),
+       false,
        {"scroll top", "scroll bottom", "scroll top", "scroll bottom"}},
-      {"rxvt's Ctrl and Shift", Inputs({{U"\x1b[5^\x1b[6$\x1bOa\x1b[b"}}), false,
+      {"rxvt's Ctrl and Shift",
+       Inputs({{U"\x1b[5^\x1b[6$\x1bOa\x1b[b"}}),
+       false,
        {"scroll page up", "scroll page down", "scroll up", "scroll down"}},
       {"F10", Inputs({{U"\x1b[21~"}}), false, {"close"}},
       {"F12", Inputs({{U"\x1b[24~"}}), false, {"close"}},
@@ -191,16 +226,19 @@ TEST(TerminalKeys, SequencesNcursesLeftKeepTheirMeaning) {
       {"Alt+F4, rxvt", Inputs({{U"\x1b\x1b[14~"}}), false, {"close"}},
       {"Alt+F4, Meta sending Escape", Inputs({{U"\x1b"}, Code(KEY_F(4))}), false, {"close"}},
       {"F4 and Ctrl+F4 are not", Inputs({{U"\x1bOS\x1b[1;5S\x1b[14~"}}), false, {}},
-      {"the keypad in application mode", Inputs({{U"\x1bOq\x1bOy\x1bOM"}}), false, {"key 49", "key 57", "key 13"}},
+      {"the keypad in application mode",
+       Inputs({{U"\x1bOq\x1bOy\x1bOM"}}),
+       false,
+       {"key 49", "key 57", "key 13"}},
   });
 }
 
 TEST(TerminalKeys, MeaningOfAWholeSequence) {
   EXPECT_EQ(Name(*MeaningOfSequence("\x1b[1;5H")), "scroll top");
   EXPECT_EQ(Name(*MeaningOfSequence("\x1b[1;3S")), "close");
-  EXPECT_FALSE(MeaningOfSequence("\x1bOS"));     // F4: no key of ours
-  EXPECT_FALSE(MeaningOfSequence("\x1b[1;5"));   // not whole
-  EXPECT_FALSE(MeaningOfSequence("\x1b[Ax"));    // a key, and then more
+  EXPECT_FALSE(MeaningOfSequence("\x1bOS"));    // F4: no key of ours
+  EXPECT_FALSE(MeaningOfSequence("\x1b[1;5"));  // not whole
+  EXPECT_FALSE(MeaningOfSequence("\x1b[Ax"));   // a key, and then more
   EXPECT_FALSE(MeaningOfSequence(""));
 }
 

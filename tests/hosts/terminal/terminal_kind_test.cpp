@@ -23,7 +23,7 @@ TEST(TerminalKind, TheDescriptionForATerm) {
   const Case cases[] = {
       {"xterm-256color", "xterm-256color"},  // its own
       {"linux", "linux"},
-      {"xterm-kitty", "xterm-256color"},     // unknown, but follows xterm
+      {"xterm-kitty", "xterm-256color"},  // unknown, but follows xterm
       {"xterm-ghostty", "xterm-256color"},
       {"alacritty", "xterm-256color"},
       {"alacritty-direct", "xterm-256color"},
@@ -50,13 +50,13 @@ TEST(TerminalKind, TheTitleSequenceForATerminal) {
   const Case cases[] = {
       {"xterm-256color", false, false, TitleStyle::kXterm},
       {"tmux-256color", true, false, TitleStyle::kXterm},
-      {"screen", true, false, TitleStyle::kXterm},           // tmux's own TERM
-      {"screen-256color", false, true, TitleStyle::kScreen},  // GNU screen
-      {"screen", true, true, TitleStyle::kScreen},            // screen inside tmux
+      {"screen", true, false, TitleStyle::kXterm},                   // tmux's own TERM
+      {"screen-256color", false, true, TitleStyle::kScreen},         // GNU screen
+      {"screen", true, true, TitleStyle::kScreen},                   // screen inside tmux
       {"screen.xterm-256color", false, false, TitleStyle::kScreen},  // screen, seen over ssh
       {"linux", false, false, TitleStyle::kNone},
       {"vt100", false, false, TitleStyle::kNone},
-      {"stterm", false, false, TitleStyle::kNone},            // not st's family, as named
+      {"stterm", false, false, TitleStyle::kNone},  // not st's family, as named
       {"st-256color", false, false, TitleStyle::kXterm},
   };
   for (const Case& c : cases) {

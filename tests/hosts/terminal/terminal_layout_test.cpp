@@ -1,13 +1,12 @@
 // Where the terminal console puts the frame, the view, the scroll bars, the labels and
 // the error box, and what the mouse does on them.
-#include "hosts/terminal/layout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/console_window.h"
+#include "hosts/terminal/layout.h"
 
 namespace kvarbunya {
 namespace {
@@ -26,14 +25,14 @@ TEST(TerminalLayout, FrameViewAndBarsForATerminalSize) {
   const Case cases[] = {
       // rows cols framed top left  h    w   view      bar  narrow
       {24, 80, true, 0, 0, 24, 80, 22, 77, true, true},
-      {42, 119, true, 0, 0, 42, 119, 40, 117, false, false},      // just fits
-      {50, 200, true, 4, 40, 42, 119, 40, 117, false, false},     // stands in the middle
-      {42, 118, true, 0, 0, 42, 118, 40, 115, true, true},        // one column short: wrapped, with a bar
-      {30, 120, true, 0, 0, 30, 120, 28, 117, true, false},       // the bar still fits beside the buffer
-      {30, 119, true, 0, 0, 30, 119, 28, 116, true, true},        // it does not
-      {4, 12, true, 0, 0, 4, 12, 2, 9, true, true},               // the smallest frame
-      {3, 80, false, 0, 0, 3, 80, 3, 80, false, true},            // too low for a frame
-      {24, 11, false, 0, 0, 24, 11, 24, 11, false, true},         // too narrow for one
+      {42, 119, true, 0, 0, 42, 119, 40, 117, false, false},   // just fits
+      {50, 200, true, 4, 40, 42, 119, 40, 117, false, false},  // stands in the middle
+      {42, 118, true, 0, 0, 42, 118, 40, 115, true, true},     // one column short: wrapped, with a bar
+      {30, 120, true, 0, 0, 30, 120, 28, 117, true, false},    // the bar still fits beside the buffer
+      {30, 119, true, 0, 0, 30, 119, 28, 116, true, true},     // it does not
+      {4, 12, true, 0, 0, 4, 12, 2, 9, true, true},            // the smallest frame
+      {3, 80, false, 0, 0, 3, 80, 3, 80, false, true},         // too low for a frame
+      {24, 11, false, 0, 0, 24, 11, 24, 11, false, true},      // too narrow for one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
@@ -57,7 +56,8 @@ TEST(TerminalLayout, EverySizeFitsWithoutOverlap) {
       const FrameLayout l = LayOutFrame(rows, columns);
       const int terminal_rows = std::max(rows, 1);
       const int terminal_columns = std::max(columns, 1);
-      std::vector<std::string> owner(std::size_t(terminal_rows), std::string(std::size_t(terminal_columns), '.'));
+      std::vector<std::string> owner(std::size_t(terminal_rows),
+                                     std::string(std::size_t(terminal_columns), '.'));
       bool clash = false;
       auto claim = [&](int row, int column, char who) {
         ASSERT_GE(row, 0);
@@ -110,14 +110,13 @@ TEST(TerminalLayout, TheThumbShowsWhereTheViewIs) {
     int start, length;
   };
   const Case cases[] = {
-      {19, 40, 21, 0, 0, 10},   // at the top
-      {19, 40, 21, 19, 9, 10},  // at the bottom: the end of the track exactly
-      {19, 40, 21, 1, 1, 10},   // one line down is off the top
-      {19, 40, 21, 18, 8, 10},  // one line up is off the bottom
-      {19, 40, 21, 10, 5, 10},
-      {5, 40, 40, 0, 0, 5},     // everything shows
-      {3, 117, 1, 116, 2, 1},   // a thumb is at least a cell
-      {0, 40, 21, 3, 0, 0},     // no track
+      {19, 40, 21, 0, 0, 10},                         // at the top
+      {19, 40, 21, 19, 9, 10},                        // at the bottom: the end of the track exactly
+      {19, 40, 21, 1, 1, 10},                         // one line down is off the top
+      {19, 40, 21, 18, 8, 10},                        // one line up is off the bottom
+      {19, 40, 21, 10, 5, 10}, {5, 40, 40, 0, 0, 5},  // everything shows
+      {3, 117, 1, 116, 2, 1},                         // a thumb is at least a cell
+      {0, 40, 21, 3, 0, 0},                           // no track
   };
   for (const Case& c : cases) {
     const Thumb thumb = ThumbOf(c.track, c.total, c.visible, c.position);
@@ -151,32 +150,32 @@ TEST(TerminalLayout, LabelsOnTheFrame) {
     EXPECT_EQ(LabelFrame(l, title, CloseKeys::kFinished).hint->text, L" Esc, q, F10 — закрыть ");
   }
   EXPECT_FALSE(LabelFrame(LayOutFrame(42, 119), title).notice);  // the text fits
-  EXPECT_FALSE(LabelFrame(LayOutFrame(3, 80), title).hint);       // no frame to put it on
+  EXPECT_FALSE(LabelFrame(LayOutFrame(3, 80), title).hint);      // no frame to put it on
   // On every width a frame has, the labels keep to their rows, off the corners, the close
   // box and each other; how to close the window is always there.
   for (int columns = 12; columns <= 130; ++columns) {
-   for (const CloseKeys keys : {CloseKeys::kPlaying, CloseKeys::kFinished}) {
-    SCOPED_TRACE(columns);
-    const FrameLayout l = LayOutFrame(24, columns);
-    const FrameLabels labels = LabelFrame(l, title, keys);
-    ASSERT_TRUE(labels.hint);
-    if (labels.title) {
-      EXPECT_GT(labels.title->column, l.left + 1);
-      EXPECT_LT(labels.title->column + int(labels.title->text.size()), l.close_column);
+    for (const CloseKeys keys : {CloseKeys::kPlaying, CloseKeys::kFinished}) {
+      SCOPED_TRACE(columns);
+      const FrameLayout l = LayOutFrame(24, columns);
+      const FrameLabels labels = LabelFrame(l, title, keys);
+      ASSERT_TRUE(labels.hint);
+      if (labels.title) {
+        EXPECT_GT(labels.title->column, l.left + 1);
+        EXPECT_LT(labels.title->column + int(labels.title->text.size()), l.close_column);
+      }
+      EXPECT_GT(labels.hint->column, l.left);
+      int end = labels.hint->column + int(labels.hint->text.size());
+      EXPECT_LT(end, l.Right());
+      if (labels.notice) {
+        EXPECT_GT(labels.notice->column, end);
+        EXPECT_LT(labels.notice->column + int(labels.notice->text.size()), l.Right());
+      }
+      if (!l.narrow) {
+        EXPECT_FALSE(labels.notice);
+      } else if (columns >= 60) {
+        EXPECT_TRUE(labels.notice);  // room for it at every common width
+      }
     }
-    EXPECT_GT(labels.hint->column, l.left);
-    int end = labels.hint->column + int(labels.hint->text.size());
-    EXPECT_LT(end, l.Right());
-    if (labels.notice) {
-      EXPECT_GT(labels.notice->column, end);
-      EXPECT_LT(labels.notice->column + int(labels.notice->text.size()), l.Right());
-    }
-    if (!l.narrow) {
-      EXPECT_FALSE(labels.notice);
-    } else if (columns >= 60) {
-      EXPECT_TRUE(labels.notice);  // room for it at every common width
-    }
-   }
   }
   const FrameLabels narrow = LabelFrame(LayOutFrame(24, 16), title);
   EXPECT_EQ(narrow.hint->text, L" F10, F12 ");

@@ -1,7 +1,5 @@
 // Lines wrapped to a terminal narrower than the buffer: where each row breaks, where
 // the cursor shows, and the view rule in wrapped rows.
-#include "hosts/terminal/reflow.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "console/console_window.h"
 #include "console/host.h"
+#include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
 namespace {

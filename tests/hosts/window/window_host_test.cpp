@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,7 +183,8 @@ TEST_F(WindowHostTest, ShowsTheTextTheTitleAndTheGameOverTitle) {
   EXPECT_GE(text.y, cell.height / 2);
   EXPECT_FALSE(Inked(surface, {0, 0, text.x, surface->h - kBarThicknessPoints}));
   const auto band = [&](int row, int from, int to) {
-    return PixelRect{text.x + from * cell.width, text.y + row * cell.height, (to - from) * cell.width, cell.height};
+    return PixelRect{text.x + from * cell.width, text.y + row * cell.height, (to - from) * cell.width,
+                     cell.height};
   };
   EXPECT_FALSE(Inked(surface, band(0, 0, 8)));  // the eight blanks
   EXPECT_TRUE(Inked(surface, band(0, 8, 16)));

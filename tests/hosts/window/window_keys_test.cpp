@@ -1,11 +1,10 @@
 // SDL's key presses and text input, as the window console turns them into events.
-#include "hosts/window/keys.h"
-
-#include "hosts/window/error_box.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "hosts/window/error_box.h"
+#include "hosts/window/keys.h"
 
 namespace kvarbunya {
 namespace {
@@ -43,7 +42,8 @@ TEST(WindowKeys, KeyPresses) {
       {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kColumnLeft)},
       {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kColumnRight)},
       {"Page Up", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kPageUp)},
-      {"Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kPageDown)},
+      {"Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE,
+       HostEvent::Scroll(ScrollCommand::kPageDown)},
       {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kTop)},
       {"Ctrl+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LCTRL, HostEvent::Scroll(ScrollCommand::kTop)},
       {"End", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, HostEvent::Scroll(ScrollCommand::kBottom)},
@@ -84,7 +84,8 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
   };
   const Case cases[] = {
       {"Ctrl+=", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, WindowCommand::kZoomIn},
-      {"Ctrl+Shift+= (plus)", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL | KMOD_LSHIFT, WindowCommand::kZoomIn},
+      {"Ctrl+Shift+= (plus)", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL | KMOD_LSHIFT,
+       WindowCommand::kZoomIn},
       {"Ctrl+plus", SDLK_PLUS, SDL_SCANCODE_EQUALS, KMOD_RCTRL, WindowCommand::kZoomIn},
       {"Ctrl+keypad plus", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL, WindowCommand::kZoomIn},
       {"Ctrl+minus", SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, WindowCommand::kZoomOut},
@@ -102,7 +103,8 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
       {"Alt+keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, WindowCommand::kFullScreen},
       {"Enter alone", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, std::nullopt},
       {"Ctrl+Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT, WindowCommand::kCopy},
-      {"Ctrl+Shift+С in a Russian layout", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_RSHIFT, WindowCommand::kCopy},
+      {"Ctrl+Shift+С in a Russian layout", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_RSHIFT,
+       WindowCommand::kCopy},
       {"Ctrl+Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_RCTRL, WindowCommand::kCopy},
       {"Ctrl+C is not a copy", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, std::nullopt},
       {"Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LSHIFT, std::nullopt},
@@ -143,16 +145,10 @@ TEST(WindowKeys, TextInputBecomesCp1251) {
     std::string keys;
   };
   const Case cases[] = {
-      {"4", "4"},
-      {" ", " "},
-      {"Жук", "\xC6\xF3\xEA"},
-      {"ёЁ", "\xB8\xA8"},
-      {"€№", "\x88\xB9"},
-      {"日本", ""},            // CP1251 has no such characters
-      {"a😀b", "ab"},
-      {"\x1b\r\t", ""},        // control characters are never text
-      {"\x7f", ""},
-      {"x\xFFy\xD0", "xy"},    // broken UTF-8 is left out
+      {"4", "4"},         {" ", " "},           {"Жук", "\xC6\xF3\xEA"},
+      {"ёЁ", "\xB8\xA8"}, {"€№", "\x88\xB9"},   {"日本", ""},  // CP1251 has no such characters
+      {"a😀b", "ab"},      {"\x1b\r\t", ""},                    // control characters are never text
+      {"\x7f", ""},       {"x\xFFy\xD0", "xy"},                // broken UTF-8 is left out
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -164,7 +160,8 @@ TEST(WindowErrorBox, KeysThatDismissIt) {
   for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
     EXPECT_TRUE(DismissesErrorBox(key));
   }
-  for (const SDL_Keycode key : {SDLK_a, SDLK_1, SDLK_TAB, SDLK_F1, SDLK_LCTRL}) EXPECT_FALSE(DismissesErrorBox(key));
+  for (const SDL_Keycode key : {SDLK_a, SDLK_1, SDLK_TAB, SDLK_F1, SDLK_LCTRL})
+    EXPECT_FALSE(DismissesErrorBox(key));
 }
 
 TEST(WindowErrorBox, TheCodeItsReportNames) {

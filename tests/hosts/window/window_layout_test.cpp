@@ -1,12 +1,11 @@
 // Where the window puts the text and the scroll bars, and what the mouse does on them.
-#include "hosts/window/layout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/console_window.h"
+#include "hosts/window/layout.h"
 
 namespace kvarbunya {
 namespace {
@@ -47,7 +46,8 @@ TEST(WindowLayout, TheViewHoldsTheWholeCellsThatFit) {
   };
   const Case cases[] = {
       {800, 600, (600 - kBar - 18) / 19, (800 - kBar - 10) / 10},
-      {kColumns * 10 + 10 + kBar - 1, kRows * 19 + 18 + kBar - 1, kRows - 1, kColumns - 1},  // a pixel short of each
+      {kColumns * 10 + 10 + kBar - 1, kRows * 19 + 18 + kBar - 1, kRows - 1,
+       kColumns - 1},                 // a pixel short of each
       {3000, 2000, kRows, kColumns},  // larger than the buffer: the rest is paper
       {kBar + 5, kBar + 5, 1, 1},     // less than a cell: still one
   };
@@ -107,7 +107,8 @@ TEST(WindowLayout, TheTextHasAMarginAndStandsInTheMiddle) {
 // The error box stands in the middle of the view, its button inside it, whatever the
 // window's size.
 TEST(WindowLayout, TheErrorBoxIsInsideTheView) {
-  for (const PixelSize size : {kSmall, WholeBufferSize(kCell, kBar), PixelSize{1920, 1080}, PixelSize{200, 150}}) {
+  for (const PixelSize size :
+       {kSmall, WholeBufferSize(kCell, kBar), PixelSize{1920, 1080}, PixelSize{200, 150}}) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     const WindowLayout l = LayOutWindow(size, kCell, kBar);
     const ErrorBoxRects box = LayOutErrorBox(l, 31);
@@ -136,12 +137,12 @@ TEST(WindowLayout, TheThumbShowsTheView) {
       {100, 8, 40, 20, 19, {48, 50}},  // ... stays off both ends
       {100, 30, 40, 2, 0, {0, 30}},    // a few lines of many: never shorter than the least
       {100, 30, 40, 2, 38, {70, 30}},
-      {10, 30, 40, 2, 38, {0, 10}},    // the least is more than the track: the track
-      {0, 8, 40, 20, 5, {0, 0}},       // no track at all
+      {10, 30, 40, 2, 38, {0, 10}},  // the least is more than the track: the track
+      {0, 8, 40, 20, 5, {0, 0}},     // no track at all
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.track) + " " + std::to_string(c.visible) + "/" + std::to_string(c.total) + " at " +
-                 std::to_string(c.position));
+    SCOPED_TRACE(std::to_string(c.track) + " " + std::to_string(c.visible) + "/" + std::to_string(c.total) +
+                 " at " + std::to_string(c.position));
     EXPECT_EQ(ThumbOf(c.track, c.total, c.visible, c.position, c.min_length), c.thumb);
   }
 }
@@ -165,7 +166,8 @@ TEST(WindowLayout, DraggingTheThumbToAPositionsPlaceGivesThatPosition) {
 }
 
 TEST(WindowLayout, PartsOfABar) {
-  const WindowLayout l = LayOutWindow({600, 16 + 19 * 20}, kCell, kBar);  // a bar of 380 pixels, 20 rows shown
+  const WindowLayout l =
+      LayOutWindow({600, 16 + 19 * 20}, kCell, kBar);  // a bar of 380 pixels, 20 rows shown
   const BarLayout& bar = l.vertical;
   ASSERT_EQ(bar.Length(), 380);
   // The view at row 10 of 0..20: the thumb is half the track (348), from 174 on.
@@ -176,9 +178,15 @@ TEST(WindowLayout, PartsOfABar) {
     BarPart part;
   };
   const Case cases[] = {
-      {0, BarPart::kBackArrow},      {15, BarPart::kBackArrow},     {16, BarPart::kBackTrack},
-      {16 + 86, BarPart::kBackTrack}, {16 + 87, BarPart::kThumb},   {16 + 87 + 173, BarPart::kThumb},
-      {16 + 87 + 174, BarPart::kForwardTrack}, {363, BarPart::kForwardTrack}, {364, BarPart::kForwardArrow},
+      {0, BarPart::kBackArrow},
+      {15, BarPart::kBackArrow},
+      {16, BarPart::kBackTrack},
+      {16 + 86, BarPart::kBackTrack},
+      {16 + 87, BarPart::kThumb},
+      {16 + 87 + 173, BarPart::kThumb},
+      {16 + 87 + 174, BarPart::kForwardTrack},
+      {363, BarPart::kForwardTrack},
+      {364, BarPart::kForwardArrow},
       {379, BarPart::kForwardArrow},
   };
   for (const Case& c : cases) {
@@ -205,7 +213,8 @@ TEST(WindowLayout, PressingOnTheBars) {
       {"the left arrow", 3, hy, Times(1, ScrollCommand::kColumnLeft)},
       {"the right arrow", l.horizontal.rect.width - 3, hy, Times(1, ScrollCommand::kColumnRight)},
       {"the track left of the thumb", 20, hy, Times(58, ScrollCommand::kColumnLeft)},
-      {"the track right of the thumb", l.horizontal.rect.width - 20, hy, Times(58, ScrollCommand::kColumnRight)},
+      {"the track right of the thumb", l.horizontal.rect.width - 20, hy,
+       Times(58, ScrollCommand::kColumnRight)},
       {"the text", 100, 100, {}},
       {"the corner", l.corner.x + 2, l.corner.y + 2, {}},
   };

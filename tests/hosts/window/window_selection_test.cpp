@@ -1,6 +1,4 @@
 // The mouse's selection: the cells under a drag, and the text they hold.
-#include "hosts/window/selection.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "console/console_window.h"
+#include "hosts/window/selection.h"
 
 namespace kvarbunya {
 namespace {
@@ -89,7 +88,9 @@ TEST(WindowSelection, TheSelectedText) {
       "",
       "1. Yes   2. No",
   };
-  const auto row_text = [&](int row) { return row < int(rows.size()) ? rows[std::size_t(row)] : std::string(); };
+  const auto row_text = [&](int row) {
+    return row < int(rows.size()) ? rows[std::size_t(row)] : std::string();
+  };
   struct Case {
     const char* what;
     Selection selection;

@@ -1,10 +1,10 @@
 // The font's size: the one that fits the window (also full screen), and the zoom's steps.
-#include "hosts/window/zoom.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "hosts/window/zoom.h"
 
 namespace kvarbunya {
 namespace {
@@ -12,9 +12,7 @@ namespace {
 constexpr int kBar = 16;
 
 // A font whose cell is 0.6 by 1.2 of its em, as DejaVu Sans Mono's nearly is.
-PixelSize CellAt(int pixels) {
-  return {int(std::lround(0.6 * pixels)), int(std::lround(1.2 * pixels))};
-}
+PixelSize CellAt(int pixels) { return {int(std::lround(0.6 * pixels)), int(std::lround(1.2 * pixels))}; }
 
 bool Fits(PixelSize drawable, int pixels) {
   const PixelSize whole = WholeBufferSize(CellAt(pixels), kBar);
@@ -45,7 +43,8 @@ TEST(WindowZoom, TheFontThatFitsAWindowOrAScreen) {
     EXPECT_NEAR(guess, best, 2);
   }
   // Full HD: the whole buffer at 12 px or so; a 4K screen more than twice that.
-  EXPECT_GT(FittingPixels({3840, 2160}, kBar, 16, CellAt(16)), 2 * FittingPixels({1920, 1080}, kBar, 16, CellAt(16)));
+  EXPECT_GT(FittingPixels({3840, 2160}, kBar, 16, CellAt(16)),
+            2 * FittingPixels({1920, 1080}, kBar, 16, CellAt(16)));
   // Nothing to fit into: the smallest.
   EXPECT_EQ(FittingPixels({10, 10}, kBar, 16, CellAt(16)), kSmallestFontPixels);
 }

@@ -35,9 +35,9 @@ TEST(StoryExplorer, DeathsAndEndingsAreAllThereAndNoMore) {
     if (road.finish == Finish::kEnding) endings[road.scene].insert(road.passage);
   }
   const std::map<SceneId, std::pair<std::size_t, std::size_t>> expected = {
-      {SceneId::SpaceQuiz, {0, 0}},     {SceneId::StrangerScene, {4, 0}}, {SceneId::DarknessScene, {7, 0}},
-      {SceneId::MonsterScene, {5, 0}},  {SceneId::DevilHallScene, {2, 0}}, {SceneId::KulichkiScene, {0, 5}},
-      {SceneId::ImpsScene, {3, 0}},     {SceneId::SonsRiddle, {3, 0}},     {SceneId::WishList, {0, 13}},
+      {SceneId::SpaceQuiz, {0, 0}},    {SceneId::StrangerScene, {4, 0}},  {SceneId::DarknessScene, {7, 0}},
+      {SceneId::MonsterScene, {5, 0}}, {SceneId::DevilHallScene, {2, 0}}, {SceneId::KulichkiScene, {0, 5}},
+      {SceneId::ImpsScene, {3, 0}},    {SceneId::SonsRiddle, {3, 0}},     {SceneId::WishList, {0, 13}},
   };
   for (const auto& [scene, counts] : expected) {
     EXPECT_EQ(deaths[scene].size(), counts.first) << SceneName(scene) << " deaths";
@@ -52,10 +52,12 @@ TEST(StoryExplorer, HandOversAreExactlyTheStorysGraph) {
   }
   using S = SceneId;
   const std::set<std::pair<SceneId, SceneId>> expected = {
-      {S::SpaceQuiz, S::StrangerScene},     {S::StrangerScene, S::DarknessScene},  {S::DarknessScene, S::MonsterScene},
-      {S::DarknessScene, S::DevilHallScene}, {S::DarknessScene, S::ImpsScene},      {S::MonsterScene, S::DevilHallScene},
-      {S::MonsterScene, S::KulichkiScene},  {S::DevilHallScene, S::KulichkiScene}, {S::ImpsScene, S::KulichkiScene},
-      {S::ImpsScene, S::SonsRiddle},        {S::SonsRiddle, S::WishList},
+      {S::SpaceQuiz, S::StrangerScene},    {S::StrangerScene, S::DarknessScene},
+      {S::DarknessScene, S::MonsterScene}, {S::DarknessScene, S::DevilHallScene},
+      {S::DarknessScene, S::ImpsScene},    {S::MonsterScene, S::DevilHallScene},
+      {S::MonsterScene, S::KulichkiScene}, {S::DevilHallScene, S::KulichkiScene},
+      {S::ImpsScene, S::KulichkiScene},    {S::ImpsScene, S::SonsRiddle},
+      {S::SonsRiddle, S::WishList},
   };
   EXPECT_EQ(found, expected);
 }
