@@ -63,17 +63,17 @@ void TerminalPainter::CopyOut(const TerminalGrid& grid, WINDOW* window, int firs
   }
 }
 
-bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
-  const int bottom = top + rows - 1;
-  const char* region = TerminfoString("csr");
-  const char* address = TerminfoString("cup");
-  if (region == nullptr || address == nullptr || HasFlag("ndscr")) return false;
+bool TerminalPainter::CanScroll(int top, int bottom, int shift) {
+  if (TerminfoString("csr") == nullptr || TerminfoString("cup") == nullptr || HasFlag("ndscr")) return false;
   // Text scrolled off the region could come back from the terminal's memory.
   if (shift > 0 && bottom == LINES - 1 && HasFlag("db")) return false;
   if (shift < 0 && top == 0 && HasFlag("da")) return false;
-  const char* single = TerminfoString(shift > 0 ? "ind" : "ri");
-  if (single == nullptr) return false;
+  return TerminfoString(shift > 0 ? "ind" : "ri") != nullptr;
+}
 
+std::string TerminalPainter::ScrollSequence(int top, int bottom, int shift) {
+  const char* region = TerminfoString("csr");
+  const char* address = TerminfoString("cup");
   // Where the cursor is: the last update left it where curses' screen says.
   const int cursor_row = getcury(curscr);
   const int cursor_column = getcurx(curscr);
@@ -95,18 +95,20 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   } else {
     Append(sequence, tiparm(address, from_row, 0));
   }
-  AppendRepeated(sequence, shift > 0 ? "indn" : "rin", single, shift > 0 ? shift : -shift);
+  AppendRepeated(sequence, shift > 0 ? "indn" : "rin", TerminfoString(shift > 0 ? "ind" : "ri"),
+                 shift > 0 ? shift : -shift);
   Append(sequence, tiparm(region, 0, LINES - 1));
   Append(sequence, saved ? restore : tiparm(address, cursor_row, cursor_column));
-  // curses' own output is all sent by now: this reaches the terminal before the update.
-  if (posix::WriteAll(output_fd_, sequence) != posix::WriteResult::kWritten) {
-    StartAfresh();  // what the terminal shows now is anyone's guess
-    return false;
-  }
+  return sequence;
+}
 
-  // Tell curses what the rows show now. wredrawln makes it forget them, and with them
-  // what its line matcher knew of them, which would otherwise scroll them again.
+void TerminalPainter::TellCursesScrolled(int top, int rows, int shift) {
+  const int cursor_row = getcury(curscr);
+  const int cursor_column = getcurx(curscr);
+  // wredrawln makes curses forget the rows, and with them what its line matcher knew
+  // of them, which would otherwise scroll them again.
   TerminalGrid scrolled = shown_->grid;
+  const int bottom = top + rows - 1;
   for (int row = top; row <= bottom; ++row) {
     const int from = row + shift;
     for (int column = 0; column < scrolled.Columns(); ++column) {
@@ -117,16 +119,34 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   wredrawln(stdscr, top, rows);
   CopyOut(scrolled, curscr, top, rows);
   wmove(curscr, cursor_row, cursor_column);
+}
+
+bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
+  if (!CanScroll(top, top + rows - 1, shift)) return false;
+  // curses' own output is all sent by now: this reaches the terminal before the update.
+  if (posix::WriteAll(output_fd_, ScrollSequence(top, top + rows - 1, shift)) != posix::WriteResult::kWritten) {
+    StartAfresh();  // what the terminal shows now is anyone's guess
+    return false;
+  }
+  TellCursesScrolled(top, rows, shift);
   return true;
 }
 
 void TerminalPainter::Show(TerminalPicture picture) {
-  if (shown_) {
-    if (const TerminalScroll scroll = CheapestScroll(*shown_, picture); scroll.shift != 0) {
+  std::vector<std::uint64_t> rows = RowHashes(picture.grid);
+  const bool in_place = shown_ && shown_->grid.Rows() == picture.grid.Rows() &&
+                        shown_->grid.Columns() == picture.grid.Columns();
+  if (in_place) {
+    if (const TerminalScroll scroll = CheapestScroll(*shown_, shown_rows_, picture, rows); scroll.shift != 0) {
       ScrollTerminal(scroll.first_row, scroll.rows, scroll.shift);
     }
   }
-  CopyOut(picture.grid, stdscr, 0, picture.grid.Rows());
+  // curses' screen holds the last picture: only the rows that differ from it are copied,
+  // unless a scroll that failed left everything to be drawn afresh.
+  const bool changes_only = in_place && shown_.has_value();
+  for (int row = 0; row < picture.grid.Rows(); ++row) {
+    if (!changes_only || rows[std::size_t(row)] != shown_rows_[std::size_t(row)]) CopyOut(picture.grid, stdscr, row, 1);
+  }
   const std::optional<GridPosition>& caret = picture.grid.Caret();
   if (caret) wmove(stdscr, caret->row, caret->column);
   if (!caret && caret_shown_) {
@@ -140,6 +160,7 @@ void TerminalPainter::Show(TerminalPicture picture) {
     caret_shown_ = true;
   }
   shown_ = std::move(picture);
+  shown_rows_ = std::move(rows);
 }
 
 }  // namespace kvarbunya

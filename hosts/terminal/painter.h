@@ -9,7 +9,10 @@
 // the k new rows and the cells of the frame that changed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "hosts/terminal/ncurses_wide.h"
 #include "hosts/terminal/picture.h"
@@ -33,6 +36,14 @@ class TerminalPainter {
   // Scrolls rows [top, top + rows) of the terminal by `shift` (up when positive) and
   // tells curses; false when the terminal cannot, and nothing was done.
   bool ScrollTerminal(int top, int rows, int shift);
+  // Whether the terminal can scroll rows [top, bottom] by `shift` without text coming
+  // back from its memory.
+  static bool CanScroll(int top, int bottom, int shift);
+  // The sequences that scroll rows [top, bottom] by `shift`, the cursor left where it was.
+  static std::string ScrollSequence(int top, int bottom, int shift);
+  // Makes curses' idea of the terminal show rows [top, top + rows) of the last picture
+  // scrolled by `shift`, blank where nothing scrolled in.
+  void TellCursesScrolled(int top, int rows, int shift);
   void CopyOut(const TerminalGrid& grid, WINDOW* window, int first_row, int rows) const;
 
   bool utf8_;
@@ -40,6 +51,7 @@ class TerminalPainter {
   bool caret_shown_ = true;
   // What the terminal shows since the last Show, unless it has to be redrawn whole.
   std::optional<TerminalPicture> shown_;
+  std::vector<std::uint64_t> shown_rows_;  // RowHashes of shown_
 };
 
 }  // namespace kvarbunya

@@ -1,7 +1,8 @@
 #include "hosts/terminal/picture.h"
 
 #include <algorithm>
-#include <limits>
+#include <span>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,82 +168,175 @@ namespace {
 // What drawing costs, roughly in bytes: a cell each, and a cursor move to each run of
 // changed cells that is further than this from the last.
 constexpr int kMoveCost = 6;
+// The least a row that changed costs: its first changed cell and the move to it.
+constexpr int kChangedRowCost = 1 + kMoveCost;
 // What a scroll costs: the sequences that set the region, move the cursor and scroll.
 constexpr int kScrollCost = 20;
 
-// What it costs to draw rows [top, top + rows) of `now` over `before` scrolled up by
-// `shift` within those rows (blank where nothing scrolled in); stops counting past
-// `limit`.
-int CostToDraw(const TerminalGrid& before, const TerminalGrid& now, int top, int rows, int shift, int limit) {
+std::uint64_t HashCells(const GridCell* cells, int count) {
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, a cell at a time
+  for (int i = 0; i < count; ++i) {
+    hash ^= (std::uint64_t(std::uint32_t(cells[i].character)) << 8) | cells[i].attributes;
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
+// What it costs to draw `new_row` over `old_row` (blank where null).
+int RowCost(const GridCell* old_row, const GridCell* new_row, int columns) {
   const GridCell blank;
   int cost = 0;
-  for (int row = top; row < top + rows && cost <= limit; ++row) {
-    const int from = row + shift;
-    const bool scrolled_in = from < top || from >= top + rows;
-    const GridCell* old_row = scrolled_in ? nullptr : before.Row(from);
-    const GridCell* new_row = now.Row(row);
-    int same = kMoveCost;  // cells since the last change; a new row starts with a move
-    for (int column = 0; column < now.Columns(); ++column) {
-      if (new_row[column] == (old_row != nullptr ? old_row[column] : blank)) {
-        ++same;
-        continue;
-      }
-      cost += 1 + std::min(same, kMoveCost);  // a short gap is cheaper drawn over than moved across
-      same = 0;
+  int same = kMoveCost;  // cells since the last change; a new row starts with a move
+  for (int column = 0; column < columns; ++column) {
+    if (new_row[column] == (old_row != nullptr ? old_row[column] : blank)) {
+      ++same;
+      continue;
     }
+    cost += 1 + std::min(same, kMoveCost);  // a short gap is cheaper drawn over than moved across
+    same = 0;
   }
   return cost;
 }
 
-}  // namespace
+// What drawing the view's rows of `now` over rows of `before` costs, each pair counted
+// once however many scrolls put them together: rows alike by their hashes cost nothing,
+// and the cells of the others are compared only when a scroll needs them.
+class DrawCosts {
+ public:
+  DrawCosts(const TerminalPicture& before, std::span<const std::uint64_t> before_rows, const TerminalPicture& now,
+            std::span<const std::uint64_t> now_rows, int first_row, int rows)
+      : before_(before.grid),
+        now_(now.grid),
+        before_rows_(before_rows),
+        now_rows_(now_rows),
+        first_row_(first_row),
+        rows_(rows),
+        blank_(BlankHash(now.grid.Columns())),
+        known_(std::size_t(rows) * std::size_t(rows + 1), -1) {}
 
-TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now) {
-  if (!before.view || !now.view) return {};
-  const ShownView& view = *now.view;
-  const ShownView& old_view = *before.view;
-  if (old_view.terminal_rows != view.terminal_rows || old_view.terminal_columns != view.terminal_columns ||
-      old_view.first_row != view.first_row || old_view.rows != view.rows ||
-      before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
-      view.first_row < 0 || view.rows < 2 || view.first_row + view.rows > now.grid.Rows()) {
-    return {};
+  // Row `row` of `now` over row `from` of `before`, or over a blank row where `from`
+  // is outside [top, top + rows).
+  bool Same(int row, int from, int top, int rows) const {
+    return now_rows_[std::size_t(row)] == (Inside(from, top, rows) ? before_rows_[std::size_t(from)] : blank_);
   }
-  const auto same_row = [&](int row) { return CostToDraw(before.grid, now.grid, row, 1, 0, 0) == 0; };
-  // Rows at the ends of the view that stay as they are: such as the blank row with the
-  // caret below the text.
+  int Cost(int row, int from, int top, int rows) {
+    if (Same(row, from, top, rows)) return 0;
+    const bool blank = !Inside(from, top, rows);
+    int& known = known_[std::size_t(row - first_row_) * std::size_t(rows_ + 1) +
+                        std::size_t(blank ? rows_ : from - first_row_)];
+    if (known < 0) known = RowCost(blank ? nullptr : before_.Row(from), now_.Row(row), now_.Columns());
+    return known;
+  }
+
+ private:
+  static bool Inside(int from, int top, int rows) { return from >= top && from < top + rows; }
+  static std::uint64_t BlankHash(int columns) {
+    const std::vector<GridCell> blank(static_cast<std::size_t>(columns));
+    return HashCells(blank.data(), columns);
+  }
+
+  const TerminalGrid& before_;
+  const TerminalGrid& now_;
+  std::span<const std::uint64_t> before_rows_;
+  std::span<const std::uint64_t> now_rows_;
+  int first_row_;
+  int rows_;
+  std::uint64_t blank_;
+  std::vector<int> known_;  // by (row, from), from's last column for a blank row; -1 not yet counted
+};
+
+struct Region {
+  int first_row = 0;
+  int rows = 0;
+};
+
+// The rows a scroll may take: the whole view, and the view without the rows at either
+// end that stay as they are (such as the blank row with the caret below the text).
+// None when nothing in the view changed.
+std::vector<Region> RegionsToScroll(const ShownView& view, const DrawCosts& costs) {
+  const auto same_row = [&](int row) { return costs.Same(row, row, view.first_row, view.rows); };
   int top_same = 0;
   while (top_same < view.rows && same_row(view.first_row + top_same)) ++top_same;
-  if (top_same == view.rows) return {};  // nothing changed
+  if (top_same == view.rows) return {};
   int bottom_same = 0;
   while (same_row(view.first_row + view.rows - 1 - bottom_same)) ++bottom_same;
-  struct Region {
-    int first_row, rows;
-  };
   std::vector<Region> regions = {{view.first_row, view.rows}};
   if (bottom_same > 0) regions.push_back({view.first_row, view.rows - bottom_same});
   if (top_same > 0) regions.push_back({view.first_row + top_same, view.rows - top_same});
   if (top_same > 0 && bottom_same > 0) {
     regions.push_back({view.first_row + top_same, view.rows - top_same - bottom_same});
   }
+  return regions;
+}
 
-  const int moved = ScrollBetween(old_view, view);
-  TerminalScroll best;
-  int best_cost = CostToDraw(before.grid, now.grid, view.first_row, view.rows, 0, std::numeric_limits<int>::max());
-  // The candidates in the order that wins a tie: the view's move, then the nearest.
+// The shifts to try, in the order that wins a tie: the view's move, then the nearest.
+std::vector<int> ShiftsToTry(int moved, int rows) {
   std::vector<int> shifts;
   if (moved != 0) shifts.push_back(moved);
-  for (int distance = 1; distance < view.rows; ++distance) {
+  for (int distance = 1; distance < rows; ++distance) {
     for (const int shift : {distance, -distance}) {
       if (shift != moved) shifts.push_back(shift);
     }
   }
+  return shifts;
+}
+
+// What scrolling `region` by `shift` and drawing the rest costs, when that is less
+// than `limit`; `limit` or more otherwise. The rows that differ by their hashes bound
+// the cost from below before any cell is compared.
+int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
+  int bound = kScrollCost;
+  for (int row = region.first_row; row < region.first_row + region.rows && bound < limit; ++row) {
+    if (!costs.Same(row, row + shift, region.first_row, region.rows)) bound += kChangedRowCost;
+  }
+  if (bound >= limit) return bound;
+  int cost = kScrollCost;
+  for (int row = region.first_row; row < region.first_row + region.rows && cost < limit; ++row) {
+    cost += costs.Cost(row, row + shift, region.first_row, region.rows);
+  }
+  return cost;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid) {
+  std::vector<std::uint64_t> hashes(std::size_t(grid.Rows()));
+  for (int row = 0; row < grid.Rows(); ++row) hashes[std::size_t(row)] = HashCells(grid.Row(row), grid.Columns());
+  return hashes;
+}
+
+TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now) {
+  return CheapestScroll(before, RowHashes(before.grid), now, RowHashes(now.grid));
+}
+
+TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
+                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows) {
+  if (!before.view || !now.view) return {};
+  const ShownView& view = *now.view;
+  const ShownView& old_view = *before.view;
+  if (old_view.terminal_rows != view.terminal_rows || old_view.terminal_columns != view.terminal_columns ||
+      old_view.first_row != view.first_row || old_view.rows != view.rows ||
+      before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
+      before_rows.size() != std::size_t(before.grid.Rows()) || now_rows.size() != std::size_t(now.grid.Rows()) ||
+      view.first_row < 0 || view.rows < 2 || view.first_row + view.rows > now.grid.Rows()) {
+    return {};
+  }
+  DrawCosts costs(before, before_rows, now, now_rows, view.first_row, view.rows);
+  const std::vector<Region> regions = RegionsToScroll(view, costs);
+  if (regions.empty()) return {};  // nothing changed
+
+  TerminalScroll best;
+  int best_cost = 0;
+  for (int row = view.first_row; row < view.first_row + view.rows; ++row) {
+    best_cost += costs.Cost(row, row, view.first_row, view.rows);
+  }
+  const std::vector<int> shifts = ShiftsToTry(ScrollBetween(old_view, view), view.rows);
   for (const Region& region : regions) {
     // The rows left out stay as they are: they cost nothing.
     for (const int shift : shifts) {
       if (shift >= region.rows || -shift >= region.rows) continue;
-      const int limit = best_cost - kScrollCost;
-      if (limit < 0) return best;  // no scroll can be cheaper now
-      const int cost = CostToDraw(before.grid, now.grid, region.first_row, region.rows, shift, limit) + kScrollCost;
-      if (cost < best_cost) {
+      if (best_cost < kScrollCost) return best;  // no scroll can be cheaper now
+      if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
         best = {region.first_row, region.rows, shift};
         best_cost = cost;
       }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "console/console_window.h"
 #include "hosts/terminal/grid.h"
@@ -69,5 +71,12 @@ struct TerminalScroll {
 // left out of the scroll, so that they stay too. None unless both pictures have their
 // views on the same rows of the same terminal.
 TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now);
+// The same with each picture's RowHashes, made once a picture by whoever keeps it.
+TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
+                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows);
+
+// A hash of each row of `grid`: rows with the same hash are taken to be the same, so
+// that rows are compared cell by cell only where they differ.
+std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid);
 
 }  // namespace kvarbunya

@@ -194,6 +194,31 @@ class TerminalTest(unittest.TestCase):
         self.ends(game, 0)
         self.story_stays(game, last)
 
+    def test_updates_end_where_a_fresh_drawing_does(self):
+        # Each update sends only what changed since the last: after the whole happy
+        # ending, a resize there and back, which draws everything afresh, changes nothing.
+        for width, height in [(80, 24), (120, 44)]:
+            with self.subTest(size="%d x %d" % (width, height)):
+                game = self.start(width, height)
+                self.title_screen(game)
+                self.play(game, range(len(STEPS) - 1))
+                last = chunk(len(STEPS) - 1)
+                self.check(game, lambda: shown_whole(rows_above_cursor(game), last), "the ending, every line whole")
+
+                def shown():  # the cells with their attributes, and the cursor
+                    return game.server.tmux("capture-pane", "-p", "-e", "-t", "t"), game.cursor()
+
+                def settled():
+                    first = shown()
+                    time.sleep(0.2)
+                    return shown() == first
+                self.check(game, settled, "the update finished")
+                bit_by_bit = shown()
+                game.resize(width, height + 3)
+                self.check(game, lambda: shown() != bit_by_bit, "drawn again for the taller terminal")
+                game.resize(width, height)
+                self.check(game, lambda: shown() == bit_by_bit, "drawn afresh: the same screen and cursor")
+
     def test_the_finished_state_closes_with_its_keys(self):
         for key in ["Escape", "q", "й", "C-c", "C-d", "F10", "F12"]:
             with self.subTest(key=key):

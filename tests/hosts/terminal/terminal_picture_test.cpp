@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_window.h"
@@ -520,6 +523,92 @@ TEST(TerminalScroll, NoScrollWhereTheTerminalCannotGetThereByOne) {
   for (const std::string& line : LongLines(31)) other.WriteLine(line);
   other.WaitForKey();
   EXPECT_EQ(CheapestScroll(before, larger.LastWait()), TerminalScroll{}) << "another size";
+}
+
+// What drawing the view of `now` over `shown` costs, cell by cell: a cell each, and a
+// move of 6 to each run of changed cells further than 6 from the last.
+int CellByCellCost(const TerminalGrid& shown, const TerminalGrid& now, const ShownView& view) {
+  int cost = 0;
+  for (int row = view.first_row; row < view.first_row + view.rows; ++row) {
+    int same = 6;
+    for (int column = 0; column < now.Columns(); ++column) {
+      if (shown.At(row, column) == now.At(row, column)) {
+        ++same;
+      } else {
+        cost += 1 + std::min(same, 6);
+        same = 0;
+      }
+    }
+  }
+  return cost;
+}
+
+// The cheapest scroll the slow way: every region the search may take, every shift,
+// every cell of the scrolled picture compared; a scroll costs 20 more. The same order
+// of candidates wins a tie.
+TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, const TerminalPicture& now) {
+  const ShownView& view = *now.view;
+  const std::vector<int> differ = RowsThatDiffer(before.grid, now.grid);
+  const auto same = [&](int row) { return std::ranges::find(differ, row) == differ.end(); };
+  int top = 0, bottom = 0;
+  while (top < view.rows && same(view.first_row + top)) ++top;
+  if (top == view.rows) return {};
+  while (same(view.first_row + view.rows - 1 - bottom)) ++bottom;
+  std::vector<std::pair<int, int>> regions = {{view.first_row, view.rows}};
+  if (bottom > 0) regions.emplace_back(view.first_row, view.rows - bottom);
+  if (top > 0) regions.emplace_back(view.first_row + top, view.rows - top);
+  if (top > 0 && bottom > 0) regions.emplace_back(view.first_row + top, view.rows - top - bottom);
+  const int moved = ScrollBetween(*before.view, view);
+  std::vector<int> shifts;
+  if (moved != 0) shifts.push_back(moved);
+  for (int distance = 1; distance < view.rows; ++distance) {
+    for (const int shift : {distance, -distance}) {
+      if (shift != moved) shifts.push_back(shift);
+    }
+  }
+  TerminalScroll best;
+  int best_cost = CellByCellCost(before.grid, now.grid, view);
+  for (const auto& [first_row, rows] : regions) {
+    for (const int shift : shifts) {
+      if (shift >= rows || -shift >= rows) continue;
+      const TerminalScroll scroll{first_row, rows, shift};
+      const int cost = 20 + CellByCellCost(Scrolled(before.grid, scroll), now.grid, view);
+      if (cost < best_cost) {
+        best = scroll;
+        best_cost = cost;
+      }
+    }
+  }
+  return best;
+}
+
+TEST(TerminalScroll, TheSearchFindsWhatCountingEveryCellFinds) {
+  // Lines from a few, so that text repeats at every distance, printed a few at a time
+  // with the view scrolled now and then, wide and wrapped.
+  const std::vector<std::string> lines = {"1. Убежать", std::string(70, 'a'), "", std::string(115, 'b'),
+                                          "Что же делать Васе?", std::string(30, 'c') + " " + std::string(60, 'd')};
+  const ScrollCommand commands[] = {ScrollCommand::kLineUp, ScrollCommand::kPageUp, ScrollCommand::kLineDown};
+  for (const auto& [rows, columns] : {std::pair{44, 120}, {24, 80}, {24, 120}, {12, 50}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    std::mt19937 random(7);
+    PaintingHost host(rows, columns);
+    ConsoleWindow window(host);
+    for (int wait = 0; wait < 60; ++wait) {
+      for (int i = int(random() % 7); i > 0; --i) window.WriteLine(lines[random() % lines.size()]);
+      if (random() % 4 == 0) host.Scroll(commands[random() % 3]);
+      window.WaitForKey();
+    }
+    std::size_t scrolled = 0;
+    for (std::size_t back = 0; back + 1 < 60; ++back) {
+      const TerminalPicture& before = host.LastWait(back + 1);
+      const TerminalPicture& now = host.LastWait(back);
+      if (!before.view || !now.view) continue;
+      const TerminalScroll expected = CheapestScrollCountingEveryCell(before, now);
+      EXPECT_EQ(CheapestScroll(before, now), expected) << "picture " << back << " from the end";
+      if (expected.shift != 0) ++scrolled;
+    }
+    EXPECT_GT(scrolled, 0u) << "the road never scrolls: it tries nothing";
+  }
 }
 
 TEST(TerminalScroll, TheViewsMoveBetweenTwoPictures) {
