@@ -36,7 +36,7 @@ WINDOW_PACKAGES=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11
 # Everything the normal build makes.
 BUILD_PACKAGES=("${GAME_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 # What the tests need besides.
-TEST_PACKAGES=(libgtest-dev python3 tmux screen clang-tidy cppcheck clang libclang-rt-14-dev)
+TEST_PACKAGES=(libgtest-dev python3 tmux screen clang-format clang-tidy cppcheck clang libclang-rt-14-dev)
 # The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
 TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick xclip)
 # Google Benchmark: the benchmarks in bench/ are built with the tests.

@@ -58,7 +58,8 @@ void TerminalPainter::CopyOut(const TerminalGrid& grid, WINDOW* window, int firs
   std::vector<cchar_t> cells(std::size_t(std::max(columns, 0)));
   for (int row = std::max(first_row, 0); row < end; ++row) {
     const GridCell* source = grid.Row(row);
-    for (int column = 0; column < columns; ++column) cells[std::size_t(column)] = CursesCell(source[column], utf8_);
+    for (int column = 0; column < columns; ++column)
+      cells[std::size_t(column)] = CursesCell(source[column], utf8_);
     mvwadd_wchnstr(window, row, 0, cells.data(), columns);
   }
 }
@@ -124,7 +125,8 @@ void TerminalPainter::TellCursesScrolled(int top, int rows, int shift) {
 bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   if (!CanScroll(top, top + rows - 1, shift)) return false;
   // curses' own output is all sent by now: this reaches the terminal before the update.
-  if (posix::WriteAll(output_fd_, ScrollSequence(top, top + rows - 1, shift)) != posix::WriteResult::kWritten) {
+  if (posix::WriteAll(output_fd_, ScrollSequence(top, top + rows - 1, shift)) !=
+      posix::WriteResult::kWritten) {
     StartAfresh();  // what the terminal shows now is anyone's guess
     return false;
   }
@@ -137,7 +139,8 @@ void TerminalPainter::Show(TerminalPicture picture) {
   const bool in_place = shown_ && shown_->grid.Rows() == picture.grid.Rows() &&
                         shown_->grid.Columns() == picture.grid.Columns();
   if (in_place) {
-    if (const TerminalScroll scroll = CheapestScroll(*shown_, shown_rows_, picture, rows); scroll.shift != 0) {
+    if (const TerminalScroll scroll = CheapestScroll(*shown_, shown_rows_, picture, rows);
+        scroll.shift != 0) {
       ScrollTerminal(scroll.first_row, scroll.rows, scroll.shift);
     }
   }
@@ -145,7 +148,8 @@ void TerminalPainter::Show(TerminalPicture picture) {
   // unless a scroll that failed left everything to be drawn afresh.
   const bool changes_only = in_place && shown_.has_value();
   for (int row = 0; row < picture.grid.Rows(); ++row) {
-    if (!changes_only || rows[std::size_t(row)] != shown_rows_[std::size_t(row)]) CopyOut(picture.grid, stdscr, row, 1);
+    if (!changes_only || rows[std::size_t(row)] != shown_rows_[std::size_t(row)])
+      CopyOut(picture.grid, stdscr, row, 1);
   }
   const std::optional<GridPosition>& caret = picture.grid.Caret();
   if (caret) wmove(stdscr, caret->row, caret->column);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <span>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,8 @@ void PaintLabel(TerminalGrid& grid, int row, const FrameLabel& label, std::uint8
   grid.PutText(row, label.column, label.text, attributes);
 }
 
-void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view title, CloseKeys keys, bool utf8) {
+void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view title, CloseKeys keys,
+                bool utf8) {
   if (!layout.framed) return;
   grid.DrawBorder(layout.top, layout.left, layout.height, layout.width);
   const FrameLabels labels = LabelFrame(layout, WideOf(title), keys);
@@ -73,7 +73,8 @@ std::optional<GridPosition> PaintWrappedView(TerminalGrid& grid, const ConsoleWi
   for (int r = 0; r < layout.view_rows && top + r < text.Rows(); ++r) {
     const WrappedText::Row& row = text.At(top + r);
     for (int c = 0; c < row.piece.length; ++c) {
-      grid.Put(layout.view_row + r, layout.view_column + c, WideOf(window.Cell(row.buffer_row, row.piece.start + c)));
+      grid.Put(layout.view_row + r, layout.view_column + c,
+               WideOf(window.Cell(row.buffer_row, row.piece.start + c)));
     }
   }
   const int row = text.CursorRow() - top;
@@ -90,9 +91,10 @@ std::optional<GridPosition> CaretInView(const ConsoleWindow& window, const Frame
 }
 
 // Paints the window; returns the view's top row and column, in what the view shows.
-GridPosition PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout, bool utf8,
-                         std::optional<int> wrapped_top) {
-  PaintFrame(grid, layout, window.Title(), window.Finished() ? CloseKeys::kFinished : CloseKeys::kPlaying, utf8);
+GridPosition PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout,
+                         bool utf8, std::optional<int> wrapped_top) {
+  PaintFrame(grid, layout, window.Title(), window.Finished() ? CloseKeys::kFinished : CloseKeys::kPlaying,
+             utf8);
   GridPosition top{window.ViewTop(), window.ViewLeft()};
   std::optional<GridPosition> caret;
   if (layout.narrow) {
@@ -120,12 +122,14 @@ void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
   grid.DrawBorder(box.top, box.left, box.height, box.width);
   const std::wstring caption = L" Ошибка ";
   if (int(caption.size()) + 2 <= box.width) {
-    PaintLabel(grid, box.top, FrameLabel{box.left + (box.width - int(caption.size())) / 2, caption}, kCellBold);
+    PaintLabel(grid, box.top, FrameLabel{box.left + (box.width - int(caption.size())) / 2, caption},
+               kCellBold);
   }
   for (std::size_t i = 0; i < box.lines.size(); ++i) {
     const std::wstring& line = box.lines[i];
     const int column = std::max(box.left, box.left + (box.width - int(line.size())) / 2);
-    PaintLabel(grid, box.top + 2 + int(i), FrameLabel{column, line.substr(0, std::size_t(box.width))}, kCellNormal);
+    PaintLabel(grid, box.top + 2 + int(i), FrameLabel{column, line.substr(0, std::size_t(box.width))},
+               kCellNormal);
   }
   PaintLabel(grid, box.button_row,
              FrameLabel{box.button_column, std::wstring(L"[ OK ]").substr(0, std::size_t(box.button_width))},
@@ -140,8 +144,8 @@ TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window,
   TerminalPicture picture{TerminalGrid(rows, columns), std::nullopt};
   if (window != nullptr) {
     const GridPosition top = PaintWindow(picture.grid, *window, layout, utf8, wrapped_top);
-    picture.view = ShownView{rows, columns, layout.view_row, layout.view_rows, top.row, top.column,
-                             window->ScrolledRows(), layout.narrow};
+    picture.view = ShownView{rows,    columns,    layout.view_row,        layout.view_rows,
+                             top.row, top.column, window->ScrolledRows(), layout.narrow};
   }
   if (error_box != nullptr) {
     PaintErrorBox(picture.grid, *error_box);
@@ -203,8 +207,8 @@ int RowCost(const GridCell* old_row, const GridCell* new_row, int columns) {
 // and the cells of the others are compared only when a scroll needs them.
 class DrawCosts {
  public:
-  DrawCosts(const TerminalPicture& before, std::span<const std::uint64_t> before_rows, const TerminalPicture& now,
-            std::span<const std::uint64_t> now_rows, int first_row, int rows)
+  DrawCosts(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
+            const TerminalPicture& now, std::span<const std::uint64_t> now_rows, int first_row, int rows)
       : before_(before.grid),
         now_(now.grid),
         before_rows_(before_rows),
@@ -217,7 +221,8 @@ class DrawCosts {
   // Row `row` of `now` over row `from` of `before`, or over a blank row where `from`
   // is outside [top, top + rows).
   bool Same(int row, int from, int top, int rows) const {
-    return now_rows_[std::size_t(row)] == (Inside(from, top, rows) ? before_rows_[std::size_t(from)] : blank_);
+    return now_rows_[std::size_t(row)] ==
+           (Inside(from, top, rows) ? before_rows_[std::size_t(from)] : blank_);
   }
   int Cost(int row, int from, int top, int rows) {
     if (Same(row, from, top, rows)) return 0;
@@ -301,7 +306,8 @@ int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
 
 std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid) {
   std::vector<std::uint64_t> hashes(std::size_t(grid.Rows()));
-  for (int row = 0; row < grid.Rows(); ++row) hashes[std::size_t(row)] = HashCells(grid.Row(row), grid.Columns());
+  for (int row = 0; row < grid.Rows(); ++row)
+    hashes[std::size_t(row)] = HashCells(grid.Row(row), grid.Columns());
   return hashes;
 }
 
@@ -317,8 +323,9 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
   if (old_view.terminal_rows != view.terminal_rows || old_view.terminal_columns != view.terminal_columns ||
       old_view.first_row != view.first_row || old_view.rows != view.rows ||
       before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
-      before_rows.size() != std::size_t(before.grid.Rows()) || now_rows.size() != std::size_t(now.grid.Rows()) ||
-      view.first_row < 0 || view.rows < 2 || view.first_row + view.rows > now.grid.Rows()) {
+      before_rows.size() != std::size_t(before.grid.Rows()) ||
+      now_rows.size() != std::size_t(now.grid.Rows()) || view.first_row < 0 || view.rows < 2 ||
+      view.first_row + view.rows > now.grid.Rows()) {
     return {};
   }
   DrawCosts costs(before, before_rows, now, now_rows, view.first_row, view.rows);

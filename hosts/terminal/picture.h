@@ -23,7 +23,7 @@ struct ShownView {
   int terminal_columns = 0;
   int first_row = 0;  // the view's rows on the terminal
   int rows = 0;
-  int view_top = 0;   // the buffer's row (the wrapped row, when wrapped) and column the view starts at
+  int view_top = 0;  // the buffer's row (the wrapped row, when wrapped) and column the view starts at
   int view_left = 0;
   std::uint64_t scrolled_rows = 0;  // ConsoleWindow::ScrolledRows() when painted
   // The lines show wrapped: how far the text moved is not known from the rows alone.

@@ -2,8 +2,6 @@
 // the view, the scroll bars, the caret and the error box on terminals of several sizes,
 // with and without Unicode; and the scroll that takes the terminal from one picture to
 // the next.
-#include "hosts/terminal/picture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "console/story_text.h"
 #include "hosts/terminal/grid.h"
 #include "hosts/terminal/layout.h"
+#include "hosts/terminal/picture.h"
 #include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
@@ -55,10 +54,13 @@ class PaintingHost final : public ConsoleHost {
   void Scroll(ScrollCommand command) { scrolls_.insert(scrolls_.begin(), command); }
   TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) {
     std::optional<int> top;
-    if (layout_.narrow && window() != nullptr) top = wrapped_.Top(Text(), layout_.view_rows, window()->ScrolledRows());
+    if (layout_.narrow && window() != nullptr)
+      top = wrapped_.Top(Text(), layout_.view_rows, window()->ScrolledRows());
     return PaintPicture(rows_, columns_, window(), layout_, box, utf8_, top);
   }
-  const TerminalPicture& LastWait(std::size_t back = 0) const { return pictures_[pictures_.size() - 1 - back]; }
+  const TerminalPicture& LastWait(std::size_t back = 0) const {
+    return pictures_[pictures_.size() - 1 - back];
+  }
 
  private:
   WrappedText Text() const { return WrappedText(*window(), layout_.view_columns); }
@@ -92,7 +94,8 @@ const std::vector<std::string_view> kTitleScreen = {
 std::vector<std::string> LongLines(int count, int first = 1) {
   std::vector<std::string> lines;
   for (int i = first; i < first + count; ++i) {
-    lines.push_back("Line " + std::to_string(i) + " of the text, which goes on and on until it ends somewhere past column 80.");
+    lines.push_back("Line " + std::to_string(i) +
+                    " of the text, which goes on and on until it ends somewhere past column 80.");
   }
   return lines;
 }
@@ -107,12 +110,14 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
 TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
   const TerminalPicture picture = PictureAtWait(44, 120, kTitleScreen);
   std::string expected = "\n";  // the row above the frame
-  expected += R"(┌─────────────────────────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────────────────────────[×]┐
+  expected +=
+      R"(┌─────────────────────────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────────────────────────[×]┐
 │        ЗАГЛАВИЕ                                                                                                     │
 │Вторая строка картинки: просто текст без слов сюжета.                                                                │
 )";
   for (int row = 4; row < 42; ++row) expected += "│" + std::string(117, ' ') + "│\n";
-  expected += R"(└─ F10, F12 — закрыть ────────────────────────────────────────────────────────────────────────────────────────────────┘
+  expected +=
+      R"(└─ F10, F12 — закрыть ────────────────────────────────────────────────────────────────────────────────────────────────┘
 )";
   expected += "\n";  // and the one below it
   EXPECT_EQ(picture.grid.ToString(), expected);
@@ -127,7 +132,8 @@ TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
 
 TEST(TerminalPicture, WrappedLinesAndTheirNoticeAt80By24) {
   const TerminalPicture picture = PictureAtWait(24, 80, LongLines(30));
-  EXPECT_EQ(picture.grid.ToString(), R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
+  EXPECT_EQ(picture.grid.ToString(),
+            R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
 │80.                                                                          ▲│
 │Line 21 of the text, which goes on and on until it ends somewhere past column░│
 │80.                                                                          ░│
@@ -309,7 +315,8 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
   const std::wstring message = L"Runtime error 101 at 0001:0002.";
   const ErrorBoxLayout box = LayOutErrorBox(24, 80, message);
   const TerminalPicture picture = host.Paint(&box);
-  EXPECT_EQ(picture.grid.ToString(), R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
+  EXPECT_EQ(picture.grid.ToString(),
+            R"(┌──────────────────────────── Кварбуня. Версия 1.5 ─────────────────────────[×]┐
 │        ЗАГЛАВИЕ                                                             ▲│
 │Вторая строка картинки: просто текст без слов сюжета.                        █│
 │                                                                             █│
@@ -361,8 +368,8 @@ TEST(TerminalGrid, DrawingIsClippedToTheGrid) {
   grid.Put(-1, 0, L'x');
   grid.Put(0, 5, L'x');
   grid.PutText(1, 3, L"abcd", kCellBold);  // runs off the right edge
-  grid.PutText(2, -2, L"xyz");               // starts off the left edge
-  grid.DrawBorder(0, 0, 1, 5);               // too low for a border: nothing
+  grid.PutText(2, -2, L"xyz");             // starts off the left edge
+  grid.DrawBorder(0, 0, 1, 5);             // too low for a border: nothing
   EXPECT_EQ(grid.ToString(), "\n   ab\nz\n");
   EXPECT_EQ(grid.AttributesToString(), "\n   bb\n\n");
   EXPECT_EQ(grid.At(1, 4), (GridCell{L'b', kCellBold}));
@@ -378,9 +385,10 @@ TEST(TerminalGrid, AlternateCharactersWhereTheLocaleLacksThem) {
     char with_unicode, without;
   };
   const Case cases[] = {
-      {L'─', 'q', 'q'}, {L'│', 'x', 'x'}, {L'┌', 'l', 'l'}, {L'┐', 'k', 'k'}, {L'└', 'm', 'm'}, {L'┘', 'j', 'j'},
-      {L'▲', 0, '-'},   {L'▼', 0, '.'},   {L'◄', 0, ','},   {L'►', 0, '+'},   {L'░', 0, 'a'},
-      {L'█', 0, 0},     {L'×', 0, 0},     {L'Я', 0, 0},     {L'q', 0, 0},     {L' ', 0, 0},
+      {L'─', 'q', 'q'}, {L'│', 'x', 'x'}, {L'┌', 'l', 'l'}, {L'┐', 'k', 'k'},
+      {L'└', 'm', 'm'}, {L'┘', 'j', 'j'}, {L'▲', 0, '-'},   {L'▼', 0, '.'},
+      {L'◄', 0, ','},   {L'►', 0, '+'},   {L'░', 0, 'a'},   {L'█', 0, 0},
+      {L'×', 0, 0},     {L'Я', 0, 0},     {L'q', 0, 0},     {L' ', 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.character));
@@ -425,7 +433,9 @@ TEST(TerminalScroll, ANewLineScrollsTheTextAndLeavesOneRowToDraw) {
                 // number and then its one long word cut
   };
   // Lines unlike each other, so that drawing them in place never costs less.
-  const auto line = [](int i) { return "Line " + std::to_string(i) + " " + std::string(90, char('a' + i % 26)); };
+  const auto line = [](int i) {
+    return "Line " + std::to_string(i) + " " + std::string(90, char('a' + i % 26));
+  };
   for (const Case& c : {Case{44, 120, 1, 1}, Case{24, 120, 1, 1}, Case{24, 80, 0, 3}}) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
     PaintingHost host(c.rows, c.columns);
@@ -516,7 +526,8 @@ TEST(TerminalScroll, NoScrollWhereTheTerminalCannotGetThereByOne) {
 
   const ErrorBoxLayout box = LayOutErrorBox(24, 120, L"Runtime error 101 at 0001:0002.");
   EXPECT_EQ(CheapestScroll(before, host.Paint(&box)), TerminalScroll{}) << "a box over the view";
-  EXPECT_EQ(CheapestScroll(host.Paint(&box), before), TerminalScroll{}) << "a box over what the terminal shows";
+  EXPECT_EQ(CheapestScroll(host.Paint(&box), before), TerminalScroll{})
+      << "a box over what the terminal shows";
 
   PaintingHost larger(30, 120);
   ConsoleWindow other(larger);
@@ -585,8 +596,9 @@ TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, co
 TEST(TerminalScroll, TheSearchFindsWhatCountingEveryCellFinds) {
   // Lines from a few, so that text repeats at every distance, printed a few at a time
   // with the view scrolled now and then, wide and wrapped.
-  const std::vector<std::string> lines = {"1. Убежать", std::string(70, 'a'), "", std::string(115, 'b'),
-                                          "Что же делать Васе?", std::string(30, 'c') + " " + std::string(60, 'd')};
+  const std::vector<std::string> lines = {
+      "1. Убежать",          std::string(70, 'a'),  "",
+      std::string(115, 'b'), "Что же делать Васе?", std::string(30, 'c') + " " + std::string(60, 'd')};
   const ScrollCommand commands[] = {ScrollCommand::kLineUp, ScrollCommand::kPageUp, ScrollCommand::kLineDown};
   for (const auto& [rows, columns] : {std::pair{44, 120}, {24, 80}, {24, 120}, {12, 50}}) {
     SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
