@@ -21,14 +21,18 @@ endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _kv_config)
 set(_kv_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_kv_config}}")
 set(_kv_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${_kv_config}}")
+# The last -O the compiler sees decides whether it optimises; fortifying needs it.
+# Without optimisation there is nothing to fortify with (a Debug build): the test then
+# leaves the fortified calls out too.
+string(REGEX MATCHALL "(^| )-O[^ ]*" _kv_optimisations "${_kv_compile_flags}")
+list(POP_BACK _kv_optimisations _kv_optimisation)
+string(STRIP "${_kv_optimisation}" _kv_optimisation)
+set(KVARBUNYA_OPTIMISED OFF)
+if(_kv_optimisation AND NOT _kv_optimisation STREQUAL "-O0")
+  set(KVARBUNYA_OPTIMISED ON)
+endif()
+
 if(KVARBUNYA_HARDENING AND WIN32)
-  string(REGEX MATCHALL "(^| )-O[^ ]*" _kv_optimisations "${_kv_compile_flags}")
-  list(POP_BACK _kv_optimisations _kv_optimisation)
-  string(STRIP "${_kv_optimisation}" _kv_optimisation)
-  set(KVARBUNYA_OPTIMISED OFF)
-  if(_kv_optimisation AND NOT _kv_optimisation STREQUAL "-O0")
-    set(KVARBUNYA_OPTIMISED ON)
-  endif()
   if(NOT _kv_compile_flags MATCHES "_FORTIFY_SOURCE" AND KVARBUNYA_OPTIMISED)
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-D_FORTIFY_SOURCE=2>)
   endif()
@@ -44,16 +48,6 @@ elseif(KVARBUNYA_HARDENING)
   check_pie_supported()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-  # The last -O the compiler sees decides whether it optimises; fortifying needs it.
-  string(REGEX MATCHALL "(^| )-O[^ ]*" _kv_optimisations "${_kv_compile_flags}")
-  list(POP_BACK _kv_optimisations _kv_optimisation)
-  string(STRIP "${_kv_optimisation}" _kv_optimisation)
-  # Without optimisation there is nothing to fortify with (a Debug build): the test
-  # then leaves the fortified calls out too.
-  set(KVARBUNYA_OPTIMISED OFF)
-  if(_kv_optimisation AND NOT _kv_optimisation STREQUAL "-O0")
-    set(KVARBUNYA_OPTIMISED ON)
-  endif()
   if(NOT KVARBUNYA_SANITIZE AND NOT _kv_compile_flags MATCHES "_FORTIFY_SOURCE" AND KVARBUNYA_OPTIMISED)
     add_compile_options(-D_FORTIFY_SOURCE=2)
   endif()
