@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 #include "hosts/win32/keys.h"
 
@@ -22,6 +23,9 @@ struct KeyCase {
   KeyRecord record;
   std::optional<HostEvent> event;
 };
+// A case is named by what it is: its bytes (padding too) would name it differently
+// from one run to the next.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
 class MapKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -73,6 +77,7 @@ struct CloseCase {
   KeyRecord record;
   bool closes;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
 
 class ClosesFinishedWindowTest : public ::testing::TestWithParam<CloseCase> {};
 

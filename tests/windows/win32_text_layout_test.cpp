@@ -2,6 +2,8 @@
 // the text goes in a console's screen buffer.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "console/console_window.h"
 #include "hosts/win32/layout.h"
 #include "hosts/win32/text.h"
@@ -35,6 +37,9 @@ struct PlaceCase {
   ConsoleGeometry console;
   Placement expected;
 };
+// A case is named by what it is: its bytes (padding too) would name it differently
+// from one run to the next.
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.what; }
 
 class PlaceTextTest : public ::testing::TestWithParam<PlaceCase> {};
 
