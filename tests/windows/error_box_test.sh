@@ -44,16 +44,7 @@ start() {
   tm new-session -d -s "$name" -x 100 -y 30 \
     "DISPLAY=$display $command 2>'$WORK/$name.stderr'; echo \$? >'$WORK/$name.part'; mv '$WORK/$name.part' '$WORK/$name.status'; exec sleep 600"
 }
-eventually() {
-  local i
-  for ((i = 0; i < DEADLINE * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-screen_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
-exited() { [ -s "$WORK/$1.status" ]; }
+. "$(dirname "$0")/tmux_steps.sh"  # eventually, screen_has, exited
 box() { xdotool search --name '^Error$' 2>/dev/null | head -1; }
 box_shown() { [ -n "$(box)" ]; }
 fail() {

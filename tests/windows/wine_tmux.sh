@@ -78,23 +78,14 @@ start() {
 }
 screen() { tm capture-pane -p -t "$1"; }
 format() { tm display -p -t "$1" "$2"; }
-screen_has() { screen "$1" | grep -qF -- "$2"; }
 count_is() { [ "$(screen "$1" | grep -cF -- "$2")" = "$3" ]; }
 title_is() { [ "$(format "$1" '#{pane_title}')" = "$2" ]; }
 caret_is() { [ "$(format "$1" '#{cursor_flag}')" = "$2" ]; }
-exited() { [ -s "$WORK/$1.status" ]; }
 status_is() { exited "$1" && [ "$(cat "$WORK/$1.status")" = "$2" ]; }
 running() { ! exited "$1"; }
 not() { ! "$@"; }
+. "$(dirname "$0")/tmux_steps.sh"  # eventually, screen_has, exited
 
-eventually() {
-  local i
-  for ((i = 0; i < DEADLINE * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 FAILED=0
 check() {
   local name=$1 what=$2

@@ -1,0 +1,15 @@
+# The steps both Wine tests in tmux wait on, sourced by error_box_test.sh and wine_tmux.sh.
+# The caller defines tm (tmux on its own socket), WORK (where each game's exit status is
+# written, as NAME.status) and DEADLINE (seconds to wait for a state).
+
+# Runs the command until it succeeds, for DEADLINE seconds at most.
+eventually() {
+  local i
+  for ((i = 0; i < DEADLINE * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+screen_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
+exited() { [ -s "$WORK/$1.status" ]; }
