@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace kvarbunya {
 
@@ -29,6 +30,27 @@ std::optional<FontFile> FindConsoleFont() {
   }
   FcPatternDestroy(match);
   return found;
+}
+
+ConsoleFontLookup::ConsoleFontLookup() {
+  try {
+    thread_ = std::thread([this] { found_ = FindConsoleFont(); });
+  } catch (const std::system_error&) {
+    // No thread: Take() asks fontconfig itself.
+  }
+}
+
+ConsoleFontLookup::~ConsoleFontLookup() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::optional<FontFile> ConsoleFontLookup::Take() {
+  if (thread_.joinable()) {
+    thread_.join();
+  } else {
+    found_ = FindConsoleFont();
+  }
+  return std::move(found_);
 }
 
 std::unique_ptr<ConsoleFont> ConsoleFont::Open(const FontFile& file, int pixels) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "hosts/window/layout.h"
 
@@ -20,6 +21,24 @@ struct FontFile {
 
 // The font fontconfig chooses; nullopt when it chooses none, or one without Cyrillic.
 std::optional<FontFile> FindConsoleFont();
+
+// FindConsoleFont on a thread of its own, so that fontconfig reads its configuration and
+// caches while SDL opens the display; in line, when Take() is called, where no thread
+// starts. Fontconfig is the thread's alone until Take() returns.
+class ConsoleFontLookup {
+ public:
+  ConsoleFontLookup();
+  ~ConsoleFontLookup();
+  ConsoleFontLookup(const ConsoleFontLookup&) = delete;
+  ConsoleFontLookup& operator=(const ConsoleFontLookup&) = delete;
+
+  // Waits for the answer, and gives it (called once).
+  std::optional<FontFile> Take();
+
+ private:
+  std::optional<FontFile> found_;
+  std::thread thread_;
+};
 
 class ConsoleFont {
  public:

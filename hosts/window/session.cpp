@@ -103,13 +103,15 @@ std::unique_ptr<WindowSession> WindowSession::Open(std::string& why) {
 }
 
 bool WindowSession::Start(std::string& why) {
+  // Fontconfig's answer takes as long as a third of SDL's start; it comes meanwhile.
+  ConsoleFontLookup lookup;
   if (!StartSdl(why)) return false;
   if (TTF_Init() != 0) {
     why = TTF_GetError();
     return false;
   }
   ttf_ = true;
-  const auto file = FindConsoleFont();
+  const auto file = lookup.Take();
   if (!file) {
     why = "fontconfig knows no fixed-pitch font with Cyrillic (monospace:lang=ru)";
     return false;

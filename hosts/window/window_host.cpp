@@ -333,12 +333,15 @@ void WindowHost::Paint() {
     SDL_SetWindowTitle(Window(), title.c_str());
     shown_title_ = title;
   }
-  painter_->Draw(*window(), layout_, state);
   if (!shown_) {
+    // What is drawn into a window before X maps it is lost: the text is made while the
+    // window is hidden, and the window shows with it as soon as it is mapped.
+    painter_->Prepare(*window(), layout_);
     SDL_ShowWindow(Window());
     SDL_RaiseWindow(Window());
     shown_ = true;
   }
+  painter_->Draw(*window(), layout_, state);
 }
 
 std::optional<HostEvent> WindowHost::PollEvent() {
