@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "hosts/window/layout.h"
 
@@ -22,9 +21,11 @@ struct FontFile {
 // The font fontconfig chooses; nullopt when it chooses none, or one without Cyrillic.
 std::optional<FontFile> FindConsoleFont();
 
-// FindConsoleFont on a thread of its own, so that fontconfig reads its configuration and
-// caches while SDL opens the display; in line, when Take() is called, where no thread
-// starts. Fontconfig is the thread's alone until Take() returns.
+// FindConsoleFont in a child process, so that fontconfig reads its configuration and
+// caches while SDL opens the display; in line, when Take() is called, where no child
+// starts or it gives no answer. Not a thread: once a process has two, every stdio call
+// takes its lock, and Xlib's reading of the Compose table in SDL's start slows by more
+// than the lookup takes. Made before anything starts a thread.
 class ConsoleFontLookup {
  public:
   ConsoleFontLookup();
@@ -36,8 +37,11 @@ class ConsoleFontLookup {
   std::optional<FontFile> Take();
 
  private:
-  std::optional<FontFile> found_;
-  std::thread thread_;
+  // Ends the child, if any, and reads what it wrote; whether it wrote an answer.
+  bool Finish(std::string& answer);
+
+  int child_ = -1;   // the process's id
+  int answer_ = -1;  // the pipe's end it writes the answer to
 };
 
 class ConsoleFont {
