@@ -334,12 +334,15 @@ void WindowHost::Paint() {
     shown_title_ = title;
   }
   if (!shown_) {
-    // What is drawn into a window before X maps it is lost: the text is made while the
-    // window is hidden, and the window shows with it as soon as it is mapped.
-    painter_->Prepare(*window(), layout_);
+    // What is drawn into a window before X maps it is lost: the first frame is drawn once
+    // it is mapped, straight into it, and the text kept for the frames after is made
+    // once that shows.
     SDL_ShowWindow(Window());
     SDL_RaiseWindow(Window());
     shown_ = true;
+    painter_->DrawAfresh(*window(), layout_, state);
+    painter_->Prepare(*window(), layout_);
+    return;
   }
   painter_->Draw(*window(), layout_, state);
 }
