@@ -60,6 +60,10 @@ WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font, bool keeps_
 
 void WindowPainter::FrameLost() { whole_ = true; }
 
+void WindowPainter::Prepare(const ConsoleWindow& window, const WindowLayout& layout) {
+  UpdateText(window, layout);
+}
+
 WindowPainter::~WindowPainter() { Forget(); }
 
 void WindowPainter::Forget() {

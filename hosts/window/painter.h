@@ -48,6 +48,9 @@ class WindowPainter {
   // Draws the cursor's cell again, with the caret or without, and nothing else; returns
   // where it drew (empty when the cursor is out of view). Presents nothing.
   PixelRect DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  // Brings the view's text up to date where it is kept, and draws nothing into the window:
+  // the next Draw only copies it there.
+  void Prepare(const ConsoleWindow& window, const WindowLayout& layout);
   // The window's pixels are not the last frame's (a new size, an exposure): the next
   // frame copies all the text.
   void FrameLost();

@@ -103,13 +103,15 @@ std::unique_ptr<WindowSession> WindowSession::Open(std::string& why) {
 }
 
 bool WindowSession::Start(std::string& why) {
+  // Fontconfig's answer takes as long as a third of SDL's start; it comes meanwhile.
+  ConsoleFontLookup lookup;
   if (!StartSdl(why)) return false;
   if (TTF_Init() != 0) {
     why = TTF_GetError();
     return false;
   }
   ttf_ = true;
-  const auto file = FindConsoleFont();
+  const auto file = lookup.Take();
   if (!file) {
     why = "fontconfig knows no fixed-pitch font with Cyrillic (monospace:lang=ru)";
     return false;
@@ -239,14 +241,22 @@ bool WindowSession::UseFont(int pixels) {
   if (!font) return false;
   font_ = std::move(font);
   font_pixels_ = pixels;
+  cells_[pixels] = font_->Cell();
   return true;
+}
+
+std::optional<PixelSize> WindowSession::CellAt(int pixels) {
+  if (const auto known = cells_.find(pixels); known != cells_.end()) return known->second;
+  const auto font = ConsoleFont::Open(font_file_, pixels);
+  if (!font) return std::nullopt;
+  return cells_[pixels] = font->Cell();
 }
 
 int WindowSession::FittingFontPixels(PixelSize drawable) {
   const auto fits = [&](int pixels) {
-    const auto font = ConsoleFont::Open(font_file_, pixels);
-    if (!font) return false;
-    const PixelSize whole = WholeBufferSize(font->Cell(), bar_);
+    const auto cell = CellAt(pixels);
+    if (!cell) return false;
+    const PixelSize whole = WholeBufferSize(*cell, bar_);
     return whole.width <= drawable.width && whole.height <= drawable.height;
   };
   // The guess from today's font, then a pixel at a time: the cell's rounding may make

@@ -9,7 +9,9 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/posix/wake_forwarder.h"
@@ -63,6 +65,8 @@ class WindowSession {
   // The font and the window's first size: the whole buffer where the screen allows.
   bool SizeWindow(std::string& why);
   void StartForwarding();
+  // The cell of the font at an em of `pixels`, each size opened once to learn it.
+  std::optional<PixelSize> CellAt(int pixels);
 
   bool sdl_ = false;
   bool ttf_ = false;
@@ -72,6 +76,7 @@ class WindowSession {
   FontFile font_file_;
   std::unique_ptr<ConsoleFont> font_;
   int font_pixels_ = 0;
+  std::map<int, PixelSize> cells_;
   int smallest_pixels_ = 0;
   bool covering_ = false;  // full screen by hand, where no window manager does it
   SDL_Rect before_ = {};   // the window's place and size before that

@@ -77,6 +77,7 @@ class WindowHost final : public ConsoleHost {
   std::unique_ptr<WindowSession> session_;
   std::unique_ptr<WindowPainter> painter_;
   WindowLayout layout_;
+  PixelSize laid_out_;  // the drawable's size `layout_` is for
   BarMouse mouse_;
   CaretBlink blink_;
   std::deque<HostEvent> ready_;
@@ -112,6 +113,7 @@ void WindowHost::Relayout() {
   oversized_ = session_->Oversized();
   if (oversized_) return;  // the window's next size is laid out
   const PixelSize drawable = session_->Drawable();
+  laid_out_ = drawable;
   const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
     painter_ =
@@ -177,7 +179,15 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != SDL_GetWindowID(Window())) return;
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: ready_.push_back(HostEvent::Close()); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: Relayout(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // SDL tells of the size the window was given at start too, as X confirms it.
+      if (oversized_ || session_->Drawable() != laid_out_) {
+        Relayout();
+      } else {
+        painter_->FrameLost();
+        dirty_ = true;
+      }
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
       painter_->FrameLost();
       dirty_ = true;
@@ -333,12 +343,18 @@ void WindowHost::Paint() {
     SDL_SetWindowTitle(Window(), title.c_str());
     shown_title_ = title;
   }
-  painter_->Draw(*window(), layout_, state);
   if (!shown_) {
+    // What is drawn into a window before X maps it is lost: the first frame is drawn once
+    // it is mapped, straight into it, and the text kept for the frames after is made
+    // once that shows.
     SDL_ShowWindow(Window());
     SDL_RaiseWindow(Window());
     shown_ = true;
+    painter_->DrawAfresh(*window(), layout_, state);
+    painter_->Prepare(*window(), layout_);
+    return;
   }
+  painter_->Draw(*window(), layout_, state);
 }
 
 std::optional<HostEvent> WindowHost::PollEvent() {

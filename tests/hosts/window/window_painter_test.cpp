@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,9 @@
 #include "hosts/window/layout.h"
 #include "hosts/window/painter.h"
 #include "hosts/window/selection.h"
+#include "scenes/scenes.h"
+#include "shell/program.h"
+#include "tests/support/scene_test.h"
 
 namespace kvarbunya {
 namespace {
@@ -56,17 +61,39 @@ std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
 }
 
 // A console whose every wait is painted twice, by the painter that keeps its text and
-// by a fresh one, and compared; the waits are answered from a script.
+// by a fresh one, and compared; the waits are answered from a script. The first frame
+// is painted as the window paints its first: afresh, then the text made for later.
 class ComparingHost final : public ConsoleHost {
  public:
   ComparingHost(PixelSize size, PixelSize cell, TTF_Font* font, bool keeps_frame)
-      : layout_(LayOutWindow(size, cell, kBar)), kept_(size, font, keeps_frame), font_(font), size_(size) {}
+      : layout_(LayOutWindow(size, cell, kBar)),
+        kept_(size, font, keeps_frame),
+        font_(font),
+        size_(size),
+        keeps_frame_(keeps_frame) {}
 
   bool Ready() const { return kept_.painter != nullptr; }
   void Script(std::deque<HostEvent> events) { script_ = std::move(events); }
+  // An event delivered next, before the rest of the script.
+  void Insert(HostEvent event) { script_.push_front(event); }
   void Select(std::optional<Selection> selection) { selection_ = selection; }
   void Caret(bool shown) { caret_ = shown; }
   void LoseTextures() { kept_.painter->Forget(); }
+  // The window made smaller or larger than the surface's size, as on a resize: the view
+  // is told its new size with the next key.
+  void Resize(PixelSize size, PixelSize cell) {
+    layout_ = LayOutWindow(size, cell, kBar);
+    kept_.painter->FrameLost();
+  }
+  HostEvent SizeEvent() const { return HostEvent::Resize(layout_.view_rows, layout_.view_columns); }
+  // Another size of font, as the zoom makes: a new painter over the frame kept.
+  void Zoom(TTF_Font* font, PixelSize cell) {
+    font_ = font;
+    layout_ = LayOutWindow(size_, cell, kBar);
+    kept_.painter = std::make_unique<WindowPainter>(kept_.renderer, font, keeps_frame_);
+  }
+  // Runs `hook` just before the `n`th event of the script (from 0) is delivered.
+  void Before(std::size_t n, std::function<void()> hook) { hooks_[n] = std::move(hook); }
   int Frames() const { return frames_; }
 
   void LineWritten(std::string_view) override {}
@@ -78,6 +105,8 @@ class ComparingHost final : public ConsoleHost {
   }
   HostEvent WaitEvent(WaitKind) override {
     Compare();
+    if (const auto hook = hooks_.find(delivered_); hook != hooks_.end()) hook->second();
+    ++delivered_;
     if (script_.empty()) return HostEvent::Close();
     const HostEvent event = script_.front();
     script_.pop_front();
@@ -89,7 +118,12 @@ class ComparingHost final : public ConsoleHost {
     PaintState state;
     state.caret = caret_;
     state.selection = selection_ ? &*selection_ : nullptr;
-    kept_.painter->Draw(*window(), layout_, state);
+    if (frames_ == 0) {
+      kept_.painter->DrawAfresh(*window(), layout_, state);
+      kept_.painter->Prepare(*window(), layout_);
+    } else {
+      kept_.painter->Draw(*window(), layout_, state);
+    }
     Canvas fresh(size_, font_);
     ASSERT_NE(fresh.painter, nullptr);
     fresh.painter->DrawAfresh(*window(), layout_, state);
@@ -104,8 +138,11 @@ class ComparingHost final : public ConsoleHost {
   Canvas kept_;
   TTF_Font* font_;
   PixelSize size_;
+  bool keeps_frame_;
   bool told_size_ = false;
   std::deque<HostEvent> script_;
+  std::map<std::size_t, std::function<void()>> hooks_;
+  std::size_t delivered_ = 0;
   std::optional<Selection> selection_;
   bool caret_ = true;
   int frames_ = 0;
@@ -189,9 +226,77 @@ TEST_F(WindowPainterTest, EveryFrameKeptIsTheFrameDrawnAfresh) {
       write(40);
       host.Script({HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Key(' ')});
       window.WaitForKey();
-      EXPECT_GT(host.Frames(), 10);
+      // Made smaller, scrolled back and printed on, then as large as it was.
+      host.Resize({size.width * 2 / 3, size.height * 3 / 4}, cell);
+      host.Script({host.SizeEvent(), HostEvent::Scroll(ScrollCommand::kLineUp), HostEvent::Key(' ')});
+      window.WaitForKey();
+      write(5);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      host.Resize(size, cell);
+      host.Script({host.SizeEvent(), HostEvent::Scroll(ScrollCommand::kPageUp), HostEvent::Key(' ')});
+      window.WaitForKey();
+      write(2);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      EXPECT_GT(host.Frames(), 14);
     }
   }
+}
+
+// The happy ending played through in a window that keeps its frame, every wait painted
+// as the window paints it and compared with the frame drawn afresh: on the way the view
+// is scrolled back and forth, a selection comes and goes, the window is made smaller,
+// then full screen (larger than the buffer needs), and the font zoomed in and back.
+TEST_F(WindowPainterTest, TheHappyEndingKeptIsTheHappyEndingDrawnAfresh) {
+  const PixelSize cell = font_->Cell();
+  const PixelSize whole = WholeBufferSize(cell, kBar);
+  const PixelSize screen{whole.width * 3 / 2, whole.height * 3 / 2};
+  ComparingHost host(screen, cell, font_->get(), true);
+  ASSERT_TRUE(host.Ready()) << SDL_GetError();
+  host.Resize(whole, cell);
+  std::deque<HostEvent> script;
+  std::map<std::size_t, std::function<void()>> hooks;
+  const auto file = FindConsoleFont();
+  ASSERT_TRUE(file);
+  const auto larger = ConsoleFont::Open(*file, 18);
+  ASSERT_NE(larger, nullptr);
+  std::size_t keys = 0;
+  for (const std::string& key : test_support::HappyEnding().keys) {
+    for (const HostEvent& event : test_support::Keys(key)) {
+      switch (keys++ % 9) {
+        case 2:
+          script.push_back(HostEvent::Scroll(ScrollCommand::kPageUp));
+          script.push_back(HostEvent::Scroll(ScrollCommand::kLineDown));
+          break;
+        case 5: script.push_back(HostEvent::Scroll(ScrollCommand::kBottom)); break;
+        default: break;
+      }
+      script.push_back(event);
+    }
+  }
+  const std::size_t events = script.size();
+  host.Before(events / 6, [&] { host.Select(Selection{{20, 3}, {24, 40}}); });
+  host.Before(events / 6 + 3, [&] { host.Select(std::nullopt); });
+  host.Before(events / 3, [&] {
+    host.Resize({whole.width * 2 / 3, whole.height / 2}, cell);
+    host.Insert(host.SizeEvent());
+  });
+  host.Before(events / 2, [&] {
+    host.Resize(screen, cell);
+    host.Insert(host.SizeEvent());
+  });
+  host.Before(events * 2 / 3, [&] {
+    host.Zoom(larger->get(), larger->Cell());
+    host.Insert(host.SizeEvent());
+  });
+  host.Before(events * 5 / 6, [&] {
+    host.Zoom(font_->get(), cell);
+    host.Insert(host.SizeEvent());
+  });
+  host.Script(std::move(script));
+  RunProgram(host, StoryScenes());
+  EXPECT_GT(host.Frames(), int(events));
 }
 
 }  // namespace
