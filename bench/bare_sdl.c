@@ -4,7 +4,9 @@
  *   bare_sdl line FONT W H   opens a window of W x H, draws one line of text, presents it
  *                            and waits for the window to be closed (start-up's limit)
  *   bare_sdl keys FONT W H   the same, then presents again after every key without
- *                            drawing anything (the floor under the game's CPU per key)
+ *                            drawing anything (the floor under the game's CPU per key):
+ *                            once a key, as the game presents once a key, on its key
+ *                            press (a letter's text input comes with it and is only read)
  * Software rendering into the window's own pixels, as the game's window does. */
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -48,7 +50,7 @@ int main(int argc, char **argv) {
   SDL_Event event;
   while (SDL_WaitEvent(&event)) {
     if (event.type == SDL_QUIT) break;
-    if (keys && (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT)) SDL_RenderPresent(renderer);
+    if (keys && event.type == SDL_KEYDOWN) SDL_RenderPresent(renderer);
   }
   SDL_DestroyTexture(line);
   SDL_FreeSurface(text);
