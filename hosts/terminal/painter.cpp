@@ -111,22 +111,17 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   if (isendwin() || is_cleared(curscr) || !CanScroll(top, top + rows - 1, shift)) return false;
   // The sequence waits in curses' output buffer and leaves with the update, before it.
   SendScroll(top, top + rows - 1, shift);
-  // curses' idea of the terminal scrolls with it. wredrawln makes curses forget the
-  // rows first, and with them what its line matcher knew of them, which would otherwise
-  // scroll them again; then they are filled in from the last picture, moved.
+  // stdscr holds the last picture, as the terminal shows it: scrolled as the terminal
+  // will be, it is what the terminal shows after the scroll, and only the rows that
+  // scroll in are copied into it. curses' idea of the terminal is made the same:
+  // wredrawln makes curses forget its rows first, and with them what its line matcher
+  // knew of them, which would otherwise scroll them again.
   const int cursor_row = getcury(curscr);
   const int cursor_column = getcurx(curscr);
-  wredrawln(stdscr, top, rows);
-  const int columns = shown_->grid.Columns();
-  const std::vector<GridCell> blank(std::size_t(std::max(columns, 0)));
-  for (int row = top; row < top + rows; ++row) {
-    const int from = row + shift;
-    CopyOut(curscr, from >= top && from < top + rows ? shown_->grid.Row(from) : blank.data(), row, 0, columns);
-  }
-  wmove(curscr, cursor_row, cursor_column);
-  // And so does the last picture in stdscr, so that only the rows that scrolled in are
-  // copied into it.
   ScrollCells(stdscr, top, top + rows - 1, shift);
+  wredrawln(stdscr, top, rows);
+  copywin(stdscr, curscr, top, 0, top, 0, top + rows - 1, getmaxx(stdscr) - 1, FALSE);
+  wmove(curscr, cursor_row, cursor_column);
   return true;
 }
 
