@@ -1,6 +1,8 @@
 #include "hosts/terminal/picture.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,9 +14,31 @@ namespace kvarbunya {
 
 namespace {
 
-wchar_t WideOf(unsigned char cp1251) {
-  if (cp1251 < 32 || cp1251 == 127) return L' ';
-  return static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
+constexpr std::array<wchar_t, 256> MakeWideTable() {
+  std::array<wchar_t, 256> table = {};
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto cp1251 = static_cast<unsigned char>(byte);
+    table[std::size_t(byte)] = cp1251 < 32 || cp1251 == 127
+                                   ? L' '
+                                   : static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
+  }
+  return table;
+}
+
+// What each CP1251 byte of the buffer shows as: every cell of the view is looked up.
+constexpr std::array<wchar_t, 256> kWideOf = MakeWideTable();
+
+wchar_t WideOf(unsigned char cp1251) { return kWideOf[cp1251]; }
+
+// `count` cells of the buffer's row `buffer_row` from `buffer_column` on, onto row
+// `row` of the grid from `column` on, clipped to the grid.
+void PutBufferCells(TerminalGrid& grid, int row, int column, const ConsoleWindow& window, int buffer_row,
+                    int buffer_column, int count) {
+  if (row < 0 || row >= grid.Rows()) return;
+  const int start = std::max(0, -column);
+  const int end = std::min(count, grid.Columns() - column);
+  GridCell* cells = grid.Row(row);
+  for (int i = start; i < end; ++i) cells[column + i] = {WideOf(window.Cell(buffer_row, buffer_column + i))};
 }
 
 std::wstring WideOf(std::string_view cp1251) {
@@ -39,14 +63,11 @@ void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view 
 }
 
 void PaintView(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout) {
+  const int columns = std::min(layout.view_columns, ConsoleWindow::kColumns - window.ViewLeft());
   for (int r = 0; r < layout.view_rows; ++r) {
     const int row = window.ViewTop() + r;
     if (row >= ConsoleWindow::kRows) break;
-    for (int c = 0; c < layout.view_columns; ++c) {
-      const int column = window.ViewLeft() + c;
-      if (column >= ConsoleWindow::kColumns) break;
-      grid.Put(layout.view_row + r, layout.view_column + c, WideOf(window.Cell(row, column)));
-    }
+    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row, window.ViewLeft(), columns);
   }
 }
 
@@ -72,10 +93,8 @@ std::optional<GridPosition> PaintWrappedView(TerminalGrid& grid, const ConsoleWi
                                              const FrameLayout& layout, const WrappedText& text, int top) {
   for (int r = 0; r < layout.view_rows && top + r < text.Rows(); ++r) {
     const WrappedText::Row& row = text.At(top + r);
-    for (int c = 0; c < row.piece.length; ++c) {
-      grid.Put(layout.view_row + r, layout.view_column + c,
-               WideOf(window.Cell(row.buffer_row, row.piece.start + c)));
-    }
+    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row.buffer_row, row.piece.start,
+                   row.piece.length);
   }
   const int row = text.CursorRow() - top;
   if (row < 0 || row >= layout.view_rows) return std::nullopt;
@@ -286,8 +305,12 @@ std::vector<int> ShiftsToTry(int moved, int rows) {
   return shifts;
 }
 
+// No limit to what a count may come to.
+constexpr int kNoLimit = std::numeric_limits<int>::max();
+
 // What scrolling `region` by `shift` and drawing the rest costs, when that is less
-// than `limit`; `limit` or more otherwise. The rows that differ by their hashes bound
+// than `limit`; `limit` or more otherwise. A shift of 0 is no scroll: what drawing the
+// region as it stands costs, and the scroll's own cost on top. The rows that differ by their hashes bound
 // the cost from below before any cell is compared.
 int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
   int bound = kScrollCost;
@@ -332,16 +355,27 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
   const std::vector<Region> regions = RegionsToScroll(view, costs);
   if (regions.empty()) return {};  // nothing changed
 
+  // Not scrolling comes first and wins a tie, then the view's own move over the whole
+  // view; that move, when the text scrolled, is usually the cheapest of all, so it is
+  // counted first: every dearer way is then given up after its first rows.
+  const int moved = ScrollBetween(old_view, view);
+  const Region& whole = regions.front();
+  const bool moved_first = moved != 0 && moved < whole.rows && -moved < whole.rows;
+  const int moved_cost = moved_first ? ScrollCost(costs, whole, moved, kNoLimit) : kNoLimit;
   TerminalScroll best;
-  int best_cost = 0;
-  for (int row = view.first_row; row < view.first_row + view.rows; ++row) {
-    best_cost += costs.Cost(row, row, view.first_row, view.rows);
+  // Exact where it is no dearer than the move (the scroll's own cost comes off it).
+  int best_cost =
+      ScrollCost(costs, whole, 0, moved_cost == kNoLimit ? kNoLimit : moved_cost + kScrollCost + 1) - kScrollCost;
+  if (best_cost > moved_cost) {
+    best = {whole.first_row, whole.rows, moved};
+    best_cost = moved_cost;
   }
-  const std::vector<int> shifts = ShiftsToTry(ScrollBetween(old_view, view), view.rows);
+  const std::vector<int> shifts = ShiftsToTry(moved, view.rows);
   for (const Region& region : regions) {
     // The rows left out stay as they are: they cost nothing.
     for (const int shift : shifts) {
       if (shift >= region.rows || -shift >= region.rows) continue;
+      if (moved_first && &region == &whole && shift == moved) continue;  // counted above
       if (best_cost < kScrollCost) return best;  // no scroll can be cheaper now
       if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
         best = {region.first_row, region.rows, shift};
