@@ -139,10 +139,12 @@ void TerminalPainter::Show(TerminalPicture picture) {
   const int columns = picture.grid.Columns();
   const std::vector<GridCell> blank(std::size_t(std::max(columns, 0)));
   const std::uint64_t blank_hash = in_place ? RowHashes(TerminalGrid(1, columns))[0] : 0;
+  int last_copied = -1;
   for (int row = 0; row < picture.grid.Rows(); ++row) {
     const GridCell* now = picture.grid.Row(row);
     if (!in_place) {
       CopyOut(stdscr, now, row, 0, columns);
+      last_copied = row;
       continue;
     }
     const bool scrolled = scroll.shift != 0 && row >= scroll.first_row && row < scroll.first_row + scroll.rows;
@@ -154,10 +156,17 @@ void TerminalPainter::Show(TerminalPicture picture) {
     while (first < columns && now[first] == before[first]) ++first;
     int last = columns;
     while (last > first && now[last - 1] == before[last - 1]) --last;
-    if (first < last) CopyOut(stdscr, now, row, first, last - first);
+    if (first < last) {
+      CopyOut(stdscr, now, row, first, last - first);
+      last_copied = row;
+    }
   }
   const std::optional<GridPosition>& caret = picture.grid.Caret();
-  if (caret) wmove(stdscr, caret->row, caret->column);
+  if (caret) {
+    wmove(stdscr, caret->row, caret->column);
+  } else if (last_copied >= 0) {
+    wmove(stdscr, last_copied, 0);  // the hidden cursor rests where a row starts: a carriage return away
+  }
   if (!caret && caret_shown_) {
     curs_set(0);
     caret_shown_ = false;
