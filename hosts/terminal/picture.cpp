@@ -31,14 +31,18 @@ constexpr std::array<wchar_t, 256> kWideOf = MakeWideTable();
 wchar_t WideOf(unsigned char cp1251) { return kWideOf[cp1251]; }
 
 // `count` cells of the buffer's row `buffer_row` from `buffer_column` on, onto row
-// `row` of the grid from `column` on, clipped to the grid.
+// `row` of the grid from `column` on, clipped to the grid. The row is read whole, once;
+// its trailing blanks are left out, and the grid's own blanks show them.
 void PutBufferCells(TerminalGrid& grid, int row, int column, const ConsoleWindow& window, int buffer_row,
                     int buffer_column, int count) {
   if (row < 0 || row >= grid.Rows()) return;
+  const std::string text = window.RowText(buffer_row);
   const int start = std::max(0, -column);
-  const int end = std::min(count, grid.Columns() - column);
+  const int end = std::min({count, grid.Columns() - column, int(text.size()) - buffer_column});
   GridCell* cells = grid.Row(row);
-  for (int i = start; i < end; ++i) cells[column + i] = {WideOf(window.Cell(buffer_row, buffer_column + i))};
+  for (int i = start; i < end; ++i) {
+    cells[column + i] = {WideOf(static_cast<unsigned char>(text[std::size_t(buffer_column + i)]))};
+  }
 }
 
 std::wstring WideOf(std::string_view cp1251) {
