@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <span>
 #include <string>
@@ -239,13 +240,24 @@ class DrawCosts {
         first_row_(first_row),
         rows_(rows),
         blank_(BlankHash(now.grid.Columns())),
-        known_(std::size_t(rows) * std::size_t(rows + 1), -1) {}
+        known_(std::size_t(rows) * std::size_t(rows + 1), -1),
+        before_marks_(Marks(before.grid, first_row, rows)),
+        now_marks_(Marks(now.grid, first_row, rows)) {}
 
   // Row `row` of `now` over row `from` of `before`, or over a blank row where `from`
   // is outside [top, top + rows).
   bool Same(int row, int from, int top, int rows) const {
     return now_rows_[std::size_t(row)] ==
            (Inside(from, top, rows) ? before_rows_[std::size_t(from)] : blank_);
+  }
+  // The least Cost can come to, known without comparing a cell: a row that differs
+  // costs its first change and the move to it, and one more for each cell it has more
+  // or fewer marks (cells that are not blank) than the row it is drawn over.
+  int LeastCost(int row, int from, int top, int rows) const {
+    if (Same(row, from, top, rows)) return 0;
+    const int before = Inside(from, top, rows) ? before_marks_[std::size_t(from - first_row_)] : 0;
+    const int more = std::abs(now_marks_[std::size_t(row - first_row_)] - before);
+    return kChangedRowCost + std::max(more, 1) - 1;
   }
   int Cost(int row, int from, int top, int rows) {
     if (Same(row, from, top, rows)) return 0;
@@ -258,6 +270,17 @@ class DrawCosts {
 
  private:
   static bool Inside(int from, int top, int rows) { return from >= top && from < top + rows; }
+  // How many cells of each of rows [first_row, first_row + rows) are not blank.
+  static std::vector<int> Marks(const TerminalGrid& grid, int first_row, int rows) {
+    std::vector<int> marks(static_cast<std::size_t>(rows));
+    const GridCell blank;
+    for (int r = 0; r < rows; ++r) {
+      const GridCell* cells = grid.Row(first_row + r);
+      marks[std::size_t(r)] = int(std::count_if(cells, cells + grid.Columns(),
+                                                [&](const GridCell& cell) { return !(cell == blank); }));
+    }
+    return marks;
+  }
   static std::uint64_t BlankHash(int columns) {
     const std::vector<GridCell> blank(static_cast<std::size_t>(columns));
     return HashCells(blank.data(), columns);
@@ -271,6 +294,8 @@ class DrawCosts {
   int rows_;
   std::uint64_t blank_;
   std::vector<int> known_;  // by (row, from), from's last column for a blank row; -1 not yet counted
+  std::vector<int> before_marks_;
+  std::vector<int> now_marks_;
 };
 
 struct Region {
@@ -319,7 +344,7 @@ constexpr int kNoLimit = std::numeric_limits<int>::max();
 int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
   int bound = kScrollCost;
   for (int row = region.first_row; row < region.first_row + region.rows && bound < limit; ++row) {
-    if (!costs.Same(row, row + shift, region.first_row, region.rows)) bound += kChangedRowCost;
+    bound += costs.LeastCost(row, row + shift, region.first_row, region.rows);
   }
   if (bound >= limit) return bound;
   int cost = kScrollCost;
