@@ -101,7 +101,8 @@ void TerminalPainter::SendScroll(int top, int bottom, int shift) {
   } else {
     Send(tiparm(address, from_row, 0));
   }
-  SendRepeated(shift > 0 ? "indn" : "rin", TerminfoString(shift > 0 ? "ind" : "ri"), shift > 0 ? shift : -shift);
+  SendRepeated(shift > 0 ? "indn" : "rin", TerminfoString(shift > 0 ? "ind" : "ri"),
+               shift > 0 ? shift : -shift);
   Send(tiparm(region, 0, LINES - 1));
   Send(saved ? restore : tiparm(address, cursor_row, cursor_column));
 }
@@ -147,7 +148,8 @@ void TerminalPainter::Show(TerminalPicture picture) {
       last_copied = row;
       continue;
     }
-    const bool scrolled = scroll.shift != 0 && row >= scroll.first_row && row < scroll.first_row + scroll.rows;
+    const bool scrolled =
+        scroll.shift != 0 && row >= scroll.first_row && row < scroll.first_row + scroll.rows;
     const int from = scrolled ? row + scroll.shift : row;
     const bool from_blank = scrolled && (from < scroll.first_row || from >= scroll.first_row + scroll.rows);
     if (rows[std::size_t(row)] == (from_blank ? blank_hash : shown_rows_[std::size_t(from)])) continue;

@@ -19,9 +19,8 @@ constexpr std::array<wchar_t, 256> MakeWideTable() {
   std::array<wchar_t, 256> table = {};
   for (int byte = 0; byte < 256; ++byte) {
     const auto cp1251 = static_cast<unsigned char>(byte);
-    table[std::size_t(byte)] = cp1251 < 32 || cp1251 == 127
-                                   ? L' '
-                                   : static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
+    table[std::size_t(byte)] =
+        cp1251 < 32 || cp1251 == 127 ? L' ' : static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
   }
   return table;
 }
@@ -42,7 +41,8 @@ void PutBufferCells(TerminalGrid& grid, int row, int column, const ConsoleWindow
   const int end = std::min({count, grid.Columns() - column, int(text.size()) - buffer_column});
   GridCell* cells = grid.Row(row);
   for (int i = start; i < end; ++i) {
-    cells[column + i] = {WideOf(static_cast<unsigned char>(text[std::size_t(buffer_column + i)]))};
+    cells[column + i] = {
+        WideOf(static_cast<unsigned char>(text[std::size_t(buffer_column) + std::size_t(i)]))};
   }
 }
 
@@ -394,7 +394,8 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
   TerminalScroll best;
   // Exact where it is no dearer than the move (the scroll's own cost comes off it).
   int best_cost =
-      ScrollCost(costs, whole, 0, moved_cost == kNoLimit ? kNoLimit : moved_cost + kScrollCost + 1) - kScrollCost;
+      ScrollCost(costs, whole, 0, moved_cost == kNoLimit ? kNoLimit : moved_cost + kScrollCost + 1) -
+      kScrollCost;
   if (best_cost > moved_cost) {
     best = {whole.first_row, whole.rows, moved};
     best_cost = moved_cost;
@@ -405,7 +406,7 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
     for (const int shift : shifts) {
       if (shift >= region.rows || -shift >= region.rows) continue;
       if (moved_first && &region == &whole && shift == moved) continue;  // counted above
-      if (best_cost < kScrollCost) return best;  // no scroll can be cheaper now
+      if (best_cost < kScrollCost) return best;                          // no scroll can be cheaper now
       if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
         best = {region.first_row, region.rows, shift};
         best_cost = cost;
