@@ -26,6 +26,11 @@ Prints key=value lines, one each:
   presses                     keys pressed (each an update of the screen, as is the first)
   writes                      write and writev calls of the game (-1 without strace)
   writes_per_line             writes / lines (-1 without strace)
+  start_writes                write calls up to the first screen, that screen's included
+  updates                     the road's keys pressed before the closing ones, each an update
+  update_writes               write calls made while those keys were handled (their updates)
+  update_writes_max           the most write calls one of those keys made
+  (the last four from /proc/PID/io, -1 where it cannot be read)
   exit                        the game's exit status
 Exits 0 once it has measured, 2 on bad arguments, 1 when the game could not be run.
 """
@@ -83,6 +88,30 @@ def drain(fd, settle, first_wait, dump=None):
         wait = settle
 
 
+def game_process(pid, game):
+    """The game's own process: `pid`, or under strace the child of it that runs `game`."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as children:
+            for child in children.read().split():
+                if os.readlink("/proc/%s/exe" % child) == os.path.realpath(game):
+                    return int(child)
+    except OSError:
+        pass
+    return pid
+
+
+def write_calls(pid):
+    """Write calls a process has made so far (syscw in /proc/PID/io), or None."""
+    try:
+        with open("/proc/%d/io" % pid) as io:
+            for line in io:
+                if line.startswith("syscw:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 def wait_for(pid):
     """The exit status of `pid`, killed once the deadline has passed."""
     end = time.monotonic() + DEADLINE
@@ -115,14 +144,23 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
             os._exit(127)
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     received, closed = drain(master, settle, DEADLINE, dump)
-    for key in pty_keys:
+    # Write calls key by key, for the keys before the closing ones: each key's update,
+    # apart from the start-up's writes and the ones that put the terminal back at exit.
+    game_pid = game_process(pid, game)
+    start_writes = write_calls(game_pid)
+    per_key = []
+    for index, key in enumerate(pty_keys):
         if closed:
             break
         if dump is not None:
             dump.write(b"\n<<<KEY %r>>>\n" % key.encode("utf-8"))
+        before = write_calls(game_pid) if index < len(keys) else None
         os.write(master, key.encode("utf-8"))
         got, closed = drain(master, settle, 1.0, dump)
         received += got
+        after = write_calls(game_pid) if before is not None else None
+        if before is not None and after is not None:
+            per_key.append(after - before)
     end = time.monotonic() + DEADLINE
     while not closed and time.monotonic() < end:
         got, closed = drain(master, settle, end - time.monotonic(), dump)
@@ -144,6 +182,10 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
         "presses": len(pty_keys),
         "writes": writes,
         "writes_per_line": "%.2f" % (writes / lines) if use_strace and lines else -1,
+        "start_writes": start_writes if start_writes is not None else -1,
+        "updates": len(per_key) if len(per_key) == len(keys) else -1,
+        "update_writes": sum(per_key) if len(per_key) == len(keys) else -1,
+        "update_writes_max": max(per_key) if per_key and len(per_key) == len(keys) else -1,
         "exit": os.waitstatus_to_exitcode(status),
     }
 

@@ -258,11 +258,17 @@ class Bench:
                 rows.append(("terminal: write calls per printed line, %s, key by key" % label,
                              "%s writes for %s lines: %.2f" % (values["writes"], values["lines"], per_line), "one", "",
                              "≤ 1", per_line <= 1))
-                updates = int(values["presses"]) + 1  # each key, and the first screen
-                per_update = int(values["writes"]) / updates
-                rows.append(("terminal: write calls per update (a key pressed, or the first screen), %s, key by key" %
-                             label, "%s writes for %d updates: %.2f" % (values["writes"], updates, per_update), "one",
-                             "%.2f ×" % per_update, "one write per update", per_update <= 1))
+                # Each key's update, counted key by key (/proc/PID/io), apart from the start-up's
+                # writes and the ones that put the terminal back at exit.
+                updates = int(values.get("updates", -1))
+                if updates > 0:
+                    per_update = int(values["update_writes"]) / updates
+                    rows.append(("terminal: write calls per update (a key pressed), %s, key by key" % label,
+                                 "%s writes for %d updates: %.2f (the most for one key: %s; before the first "
+                                 "key, with the first screen: %s)" % (values["update_writes"], updates, per_update,
+                                                                      values["update_writes_max"],
+                                                                      values["start_writes"]),
+                                 "one", "%.2f ×" % per_update, "one write per update", per_update <= 1))
         return rows
 
     def memory(self):

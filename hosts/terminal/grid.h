@@ -43,6 +43,7 @@ class TerminalGrid {
   // A cell on the grid; anything off it reads as a blank.
   GridCell At(int row, int column) const;
   const GridCell* Row(int row) const { return &cells_[Index(row, 0)]; }
+  GridCell* Row(int row) { return &cells_[Index(row, 0)]; }
 
   // Drawing is clipped to the grid: what falls off it is left out.
   void Put(int row, int column, wchar_t character, std::uint8_t attributes = kCellNormal);

@@ -1,10 +1,10 @@
 #include "hosts/terminal/painter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "hosts/posix/write_all.h"
 #include "hosts/terminal/terminfo.h"
 
 namespace kvarbunya {
@@ -13,55 +13,61 @@ namespace {
 
 bool HasFlag(const char* name) { return tigetflag(name) > 0; }
 
-void Append(std::string& out, const char* sequence) { AppendTerminfo(out, sequence); }
+void Send(const char* sequence) { SendThroughCurses(sequence); }
 
 // The capability `single` done `count` times: its counted form `counted` where the
 // terminal has one, else the single one again and again.
-void AppendRepeated(std::string& out, const char* counted, const char* single, int count) {
+void SendRepeated(const char* counted, const char* single, int count) {
   if (const char* many = TerminfoString(counted); many != nullptr && count > 1) {
-    Append(out, tiparm(many, count));
+    Send(tiparm(many, count));
     return;
   }
-  for (int i = 0; i < count; ++i) Append(out, single);
+  for (int i = 0; i < count; ++i) Send(single);
 }
 
+// A cell as curses holds it. The cell is filled in directly rather than through
+// setcchar: every character the grid holds takes one column, which is all setcchar
+// would check, and painting does this for every cell that changed.
 cchar_t CursesCell(const GridCell& cell, bool utf8) {
   attr_t attributes = A_NORMAL;
   if ((cell.attributes & kCellBold) != 0) attributes |= A_BOLD;
   if ((cell.attributes & kCellReverse) != 0) attributes |= A_REVERSE;
-  cchar_t out;
+  cchar_t out{};
   if (const char letter = AlternateCharacter(cell.character, utf8); letter != 0) {
-    wchar_t text[CCHARW_MAX + 1] = {};
-    attr_t line_attributes = A_NORMAL;
-    short pair = 0;
-    getcchar(NCURSES_WACS(letter), text, &line_attributes, &pair, nullptr);
-    setcchar(&out, text, line_attributes | attributes, pair, nullptr);
+    out = *NCURSES_WACS(letter);
+    out.attr |= attributes;
     return out;
   }
-  const wchar_t text[2] = {cell.character, L'\0'};
-  setcchar(&out, text, attributes, 0, nullptr);
+  out.attr = attributes;
+  out.chars[0] = cell.character;
   return out;
+}
+
+// Sets rows [top, bottom] of `window` to scroll by `shift`, its cells and nothing else.
+void ScrollCells(WINDOW* window, int top, int bottom, int shift) {
+  scrollok(window, TRUE);
+  wsetscrreg(window, top, bottom);
+  wscrl(window, shift);
+  wsetscrreg(window, 0, getmaxy(window) - 1);
+  scrollok(window, FALSE);
 }
 
 }  // namespace
 
-TerminalPainter::TerminalPainter(bool utf8, int output_fd) : utf8_(utf8), output_fd_(output_fd) {}
+TerminalPainter::TerminalPainter(bool utf8) : utf8_(utf8) {}
 
 void TerminalPainter::StartAfresh() {
   clearok(curscr, TRUE);
   shown_.reset();
 }
 
-void TerminalPainter::CopyOut(const TerminalGrid& grid, WINDOW* window, int first_row, int rows) const {
-  const int columns = std::min(grid.Columns(), getmaxx(window));
-  const int end = std::min({first_row + rows, grid.Rows(), getmaxy(window)});
-  std::vector<cchar_t> cells(std::size_t(std::max(columns, 0)));
-  for (int row = std::max(first_row, 0); row < end; ++row) {
-    const GridCell* source = grid.Row(row);
-    for (int column = 0; column < columns; ++column)
-      cells[std::size_t(column)] = CursesCell(source[column], utf8_);
-    mvwadd_wchnstr(window, row, 0, cells.data(), columns);
-  }
+void TerminalPainter::CopyOut(WINDOW* window, const GridCell* cells, int row, int first_column, int columns) {
+  if (row >= getmaxy(window)) return;
+  columns = std::min(columns, getmaxx(window) - first_column);
+  cells_.resize(std::size_t(std::max(columns, 0)));
+  for (int column = 0; column < columns; ++column)
+    cells_[std::size_t(column)] = CursesCell(cells[first_column + column], utf8_);
+  mvwadd_wchnstr(window, row, first_column, cells_.data(), columns);
 }
 
 bool TerminalPainter::CanScroll(int top, int bottom, int shift) {
@@ -72,7 +78,7 @@ bool TerminalPainter::CanScroll(int top, int bottom, int shift) {
   return TerminfoString(shift > 0 ? "ind" : "ri") != nullptr;
 }
 
-std::string TerminalPainter::ScrollSequence(int top, int bottom, int shift) {
+void TerminalPainter::SendScroll(int top, int bottom, int shift) {
   const char* region = TerminfoString("csr");
   const char* address = TerminfoString("cup");
   // Where the cursor is: the last update left it where curses' screen says.
@@ -84,53 +90,39 @@ std::string TerminalPainter::ScrollSequence(int top, int bottom, int shift) {
   const char* save = TerminfoString("sc");
   const char* restore = TerminfoString("rc");
   const bool saved = save != nullptr && restore != nullptr;
-  std::string sequence;
-  if (saved) Append(sequence, save);
-  Append(sequence, tiparm(region, top, bottom));
+  if (saved) Send(save);
+  Send(tiparm(region, top, bottom));
   const char* up = TerminfoString("cuu1");
   if (saved && cursor_row == from_row) {
-    Append(sequence, restore);
+    Send(restore);
   } else if (saved && up != nullptr && cursor_row == from_row + 1) {  // the caret's row, below the region
-    Append(sequence, restore);
-    Append(sequence, up);
+    Send(restore);
+    Send(up);
   } else {
-    Append(sequence, tiparm(address, from_row, 0));
+    Send(tiparm(address, from_row, 0));
   }
-  AppendRepeated(sequence, shift > 0 ? "indn" : "rin", TerminfoString(shift > 0 ? "ind" : "ri"),
-                 shift > 0 ? shift : -shift);
-  Append(sequence, tiparm(region, 0, LINES - 1));
-  Append(sequence, saved ? restore : tiparm(address, cursor_row, cursor_column));
-  return sequence;
-}
-
-void TerminalPainter::TellCursesScrolled(int top, int rows, int shift) {
-  const int cursor_row = getcury(curscr);
-  const int cursor_column = getcurx(curscr);
-  // wredrawln makes curses forget the rows, and with them what its line matcher knew
-  // of them, which would otherwise scroll them again.
-  TerminalGrid scrolled = shown_->grid;
-  const int bottom = top + rows - 1;
-  for (int row = top; row <= bottom; ++row) {
-    const int from = row + shift;
-    for (int column = 0; column < scrolled.Columns(); ++column) {
-      const GridCell cell = from >= top && from <= bottom ? shown_->grid.At(from, column) : GridCell{};
-      scrolled.Put(row, column, cell.character, cell.attributes);
-    }
-  }
-  wredrawln(stdscr, top, rows);
-  CopyOut(scrolled, curscr, top, rows);
-  wmove(curscr, cursor_row, cursor_column);
+  SendRepeated(shift > 0 ? "indn" : "rin", TerminfoString(shift > 0 ? "ind" : "ri"),
+               shift > 0 ? shift : -shift);
+  Send(tiparm(region, 0, LINES - 1));
+  Send(saved ? restore : tiparm(address, cursor_row, cursor_column));
 }
 
 bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
-  if (!CanScroll(top, top + rows - 1, shift)) return false;
-  // curses' own output is all sent by now: this reaches the terminal before the update.
-  if (posix::WriteAll(output_fd_, ScrollSequence(top, top + rows - 1, shift)) !=
-      posix::WriteResult::kWritten) {
-    StartAfresh();  // what the terminal shows now is anyone's guess
-    return false;
-  }
-  TellCursesScrolled(top, rows, shift);
+  // A screen curses is about to clear, or to enter again, is no screen to scroll.
+  if (isendwin() || is_cleared(curscr) || !CanScroll(top, top + rows - 1, shift)) return false;
+  // The sequence waits in curses' output buffer and leaves with the update, before it.
+  SendScroll(top, top + rows - 1, shift);
+  // stdscr holds the last picture, as the terminal shows it: scrolled as the terminal
+  // will be, it is what the terminal shows after the scroll, and only the rows that
+  // scroll in are copied into it. curses' idea of the terminal is made the same:
+  // wredrawln makes curses forget its rows first, and with them what its line matcher
+  // knew of them, which would otherwise scroll them again.
+  const int cursor_row = getcury(curscr);
+  const int cursor_column = getcurx(curscr);
+  ScrollCells(stdscr, top, top + rows - 1, shift);
+  wredrawln(stdscr, top, rows);
+  copywin(stdscr, curscr, top, 0, top, 0, top + rows - 1, getmaxx(stdscr) - 1, FALSE);
+  wmove(curscr, cursor_row, cursor_column);
   return true;
 }
 
@@ -138,30 +130,62 @@ void TerminalPainter::Show(TerminalPicture picture) {
   std::vector<std::uint64_t> rows = RowHashes(picture.grid);
   const bool in_place = shown_ && shown_->grid.Rows() == picture.grid.Rows() &&
                         shown_->grid.Columns() == picture.grid.Columns();
+  TerminalScroll scroll;
   if (in_place) {
-    if (const TerminalScroll scroll = CheapestScroll(*shown_, shown_rows_, picture, rows);
-        scroll.shift != 0) {
-      ScrollTerminal(scroll.first_row, scroll.rows, scroll.shift);
+    scroll = CheapestScroll(*shown_, shown_rows_, picture, rows);
+    if (scroll.shift != 0 && !ScrollTerminal(scroll.first_row, scroll.rows, scroll.shift)) scroll = {};
+  }
+  // stdscr holds the last picture, its rows scrolled as the terminal's were: only the
+  // cells that differ from it are copied.
+  const int columns = picture.grid.Columns();
+  const std::vector<GridCell> blank(std::size_t(std::max(columns, 0)));
+  const std::uint64_t blank_hash = in_place ? RowHashes(TerminalGrid(1, columns))[0] : 0;
+  int last_copied = -1;
+  for (int row = 0; row < picture.grid.Rows(); ++row) {
+    const GridCell* now = picture.grid.Row(row);
+    if (!in_place) {
+      CopyOut(stdscr, now, row, 0, columns);
+      last_copied = row;
+      continue;
+    }
+    const bool scrolled =
+        scroll.shift != 0 && row >= scroll.first_row && row < scroll.first_row + scroll.rows;
+    const int from = scrolled ? row + scroll.shift : row;
+    const bool from_blank = scrolled && (from < scroll.first_row || from >= scroll.first_row + scroll.rows);
+    if (rows[std::size_t(row)] == (from_blank ? blank_hash : shown_rows_[std::size_t(from)])) continue;
+    const GridCell* before = from_blank ? blank.data() : shown_->grid.Row(from);
+    int first = 0;
+    while (first < columns && now[first] == before[first]) ++first;
+    int last = columns;
+    while (last > first && now[last - 1] == before[last - 1]) --last;
+    if (first < last) {
+      CopyOut(stdscr, now, row, first, last - first);
+      last_copied = row;
     }
   }
-  // curses' screen holds the last picture: only the rows that differ from it are copied,
-  // unless a scroll that failed left everything to be drawn afresh.
-  const bool changes_only = in_place && shown_.has_value();
-  for (int row = 0; row < picture.grid.Rows(); ++row) {
-    if (!changes_only || rows[std::size_t(row)] != shown_rows_[std::size_t(row)])
-      CopyOut(picture.grid, stdscr, row, 1);
-  }
   const std::optional<GridPosition>& caret = picture.grid.Caret();
-  if (caret) wmove(stdscr, caret->row, caret->column);
+  if (caret) {
+    wmove(stdscr, caret->row, caret->column);
+  } else if (last_copied >= 0) {
+    wmove(stdscr, last_copied, 0);  // the hidden cursor rests where a row starts: a carriage return away
+  }
   if (!caret && caret_shown_) {
     curs_set(0);
     caret_shown_ = false;
   }
   wnoutrefresh(stdscr);
+  // curses drops what it could not write and says nothing but errno: the terminal then
+  // shows anyone's guess, and the next update draws it afresh.
+  errno = 0;
   doupdate();
+  const bool written = errno == 0 || errno == EINTR || errno == EAGAIN;
   if (caret && !caret_shown_) {
     curs_set(1);
     caret_shown_ = true;
+  }
+  if (!written) {
+    StartAfresh();
+    return;
   }
   shown_ = std::move(picture);
   shown_rows_ = std::move(rows);

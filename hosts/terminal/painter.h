@@ -4,9 +4,10 @@
 // ncurses finds that the terminal can scroll only from lines that are unique on both
 // the old and the new screen; text that repeats has none, and every printed line would
 // redraw the whole view. The painter knows better: when the view's text moved by k
-// rows since the last picture, it scrolls the view's rows of the terminal itself, tells
-// curses what the terminal shows now, and leaves the rest to curses' own comparison:
-// the k new rows and the cells of the frame that changed.
+// rows since the last picture, it scrolls the view's rows of the terminal itself, in the
+// same write as the update, tells curses what the terminal shows now, and leaves the
+// rest to curses' own comparison: the k new rows and the cells of the frame that
+// changed. Only the cells that differ from what curses holds are copied into it.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,8 @@ namespace kvarbunya {
 class TerminalPainter {
  public:
   // `utf8`: the locale encodes Unicode, so arrows and the shaded track are sent as
-  // such; otherwise through the terminal's alternate character set. `output_fd` is
-  // the terminal curses writes to.
-  TerminalPainter(bool utf8, int output_fd);
+  // such; otherwise through the terminal's alternate character set.
+  explicit TerminalPainter(bool utf8);
 
   bool Utf8() const { return utf8_; }
   // Brings the terminal up to date with `picture`, the caret where it wants it.
@@ -33,25 +33,24 @@ class TerminalPainter {
   void StartAfresh();
 
  private:
-  // Scrolls rows [top, top + rows) of the terminal by `shift` (up when positive) and
-  // tells curses; false when the terminal cannot, and nothing was done.
+  // Scrolls rows [top, top + rows) of the terminal by `shift` (up when positive) with
+  // the next update, and tells curses; false when the terminal cannot, and nothing was done.
   bool ScrollTerminal(int top, int rows, int shift);
   // Whether the terminal can scroll rows [top, bottom] by `shift` without text coming
   // back from its memory.
   static bool CanScroll(int top, int bottom, int shift);
-  // The sequences that scroll rows [top, bottom] by `shift`, the cursor left where it was.
-  static std::string ScrollSequence(int top, int bottom, int shift);
-  // Makes curses' idea of the terminal show rows [top, top + rows) of the last picture
-  // scrolled by `shift`, blank where nothing scrolled in.
-  void TellCursesScrolled(int top, int rows, int shift);
-  void CopyOut(const TerminalGrid& grid, WINDOW* window, int first_row, int rows) const;
+  // Sends curses' output buffer the sequences that scroll rows [top, bottom] by
+  // `shift`, the cursor left where it was.
+  static void SendScroll(int top, int bottom, int shift);
+  // Copies `columns` cells from `cells[first_column]` on into row `row` of `window`.
+  void CopyOut(WINDOW* window, const GridCell* cells, int row, int first_column, int columns);
 
   bool utf8_;
-  int output_fd_;
   bool caret_shown_ = true;
   // What the terminal shows since the last Show, unless it has to be redrawn whole.
   std::optional<TerminalPicture> shown_;
   std::vector<std::uint64_t> shown_rows_;  // RowHashes of shown_
+  std::vector<cchar_t> cells_;             // CopyOut's row, kept for its room
 };
 
 }  // namespace kvarbunya

@@ -1,6 +1,9 @@
 #include "hosts/terminal/picture.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,9 +15,35 @@ namespace kvarbunya {
 
 namespace {
 
-wchar_t WideOf(unsigned char cp1251) {
-  if (cp1251 < 32 || cp1251 == 127) return L' ';
-  return static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
+constexpr std::array<wchar_t, 256> MakeWideTable() {
+  std::array<wchar_t, 256> table = {};
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto cp1251 = static_cast<unsigned char>(byte);
+    table[std::size_t(byte)] =
+        cp1251 < 32 || cp1251 == 127 ? L' ' : static_cast<wchar_t>(Cp1251ToUnicode(cp1251).value_or(U'?'));
+  }
+  return table;
+}
+
+// What each CP1251 byte of the buffer shows as: every cell of the view is looked up.
+constexpr std::array<wchar_t, 256> kWideOf = MakeWideTable();
+
+wchar_t WideOf(unsigned char cp1251) { return kWideOf[cp1251]; }
+
+// `count` cells of the buffer's row `buffer_row` from `buffer_column` on, onto row
+// `row` of the grid from `column` on, clipped to the grid. The row is read whole, once;
+// its trailing blanks are left out, and the grid's own blanks show them.
+void PutBufferCells(TerminalGrid& grid, int row, int column, const ConsoleWindow& window, int buffer_row,
+                    int buffer_column, int count) {
+  if (row < 0 || row >= grid.Rows()) return;
+  const std::string text = window.RowText(buffer_row);
+  const int start = std::max(0, -column);
+  const int end = std::min({count, grid.Columns() - column, int(text.size()) - buffer_column});
+  GridCell* cells = grid.Row(row);
+  for (int i = start; i < end; ++i) {
+    cells[column + i] = {
+        WideOf(static_cast<unsigned char>(text[std::size_t(buffer_column) + std::size_t(i)]))};
+  }
 }
 
 std::wstring WideOf(std::string_view cp1251) {
@@ -39,14 +68,11 @@ void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view 
 }
 
 void PaintView(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout) {
+  const int columns = std::min(layout.view_columns, ConsoleWindow::kColumns - window.ViewLeft());
   for (int r = 0; r < layout.view_rows; ++r) {
     const int row = window.ViewTop() + r;
     if (row >= ConsoleWindow::kRows) break;
-    for (int c = 0; c < layout.view_columns; ++c) {
-      const int column = window.ViewLeft() + c;
-      if (column >= ConsoleWindow::kColumns) break;
-      grid.Put(layout.view_row + r, layout.view_column + c, WideOf(window.Cell(row, column)));
-    }
+    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row, window.ViewLeft(), columns);
   }
 }
 
@@ -72,10 +98,8 @@ std::optional<GridPosition> PaintWrappedView(TerminalGrid& grid, const ConsoleWi
                                              const FrameLayout& layout, const WrappedText& text, int top) {
   for (int r = 0; r < layout.view_rows && top + r < text.Rows(); ++r) {
     const WrappedText::Row& row = text.At(top + r);
-    for (int c = 0; c < row.piece.length; ++c) {
-      grid.Put(layout.view_row + r, layout.view_column + c,
-               WideOf(window.Cell(row.buffer_row, row.piece.start + c)));
-    }
+    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row.buffer_row, row.piece.start,
+                   row.piece.length);
   }
   const int row = text.CursorRow() - top;
   if (row < 0 || row >= layout.view_rows) return std::nullopt;
@@ -216,13 +240,24 @@ class DrawCosts {
         first_row_(first_row),
         rows_(rows),
         blank_(BlankHash(now.grid.Columns())),
-        known_(std::size_t(rows) * std::size_t(rows + 1), -1) {}
+        known_(std::size_t(rows) * std::size_t(rows + 1), -1),
+        before_marks_(Marks(before.grid, first_row, rows)),
+        now_marks_(Marks(now.grid, first_row, rows)) {}
 
   // Row `row` of `now` over row `from` of `before`, or over a blank row where `from`
   // is outside [top, top + rows).
   bool Same(int row, int from, int top, int rows) const {
     return now_rows_[std::size_t(row)] ==
            (Inside(from, top, rows) ? before_rows_[std::size_t(from)] : blank_);
+  }
+  // The least Cost can come to, known without comparing a cell: a row that differs
+  // costs its first change and the move to it, and one more for each cell it has more
+  // or fewer marks (cells that are not blank) than the row it is drawn over.
+  int LeastCost(int row, int from, int top, int rows) const {
+    if (Same(row, from, top, rows)) return 0;
+    const int before = Inside(from, top, rows) ? before_marks_[std::size_t(from - first_row_)] : 0;
+    const int more = std::abs(now_marks_[std::size_t(row - first_row_)] - before);
+    return kChangedRowCost + std::max(more, 1) - 1;
   }
   int Cost(int row, int from, int top, int rows) {
     if (Same(row, from, top, rows)) return 0;
@@ -235,6 +270,17 @@ class DrawCosts {
 
  private:
   static bool Inside(int from, int top, int rows) { return from >= top && from < top + rows; }
+  // How many cells of each of rows [first_row, first_row + rows) are not blank.
+  static std::vector<int> Marks(const TerminalGrid& grid, int first_row, int rows) {
+    std::vector<int> marks(static_cast<std::size_t>(rows));
+    const GridCell blank;
+    for (int r = 0; r < rows; ++r) {
+      const GridCell* cells = grid.Row(first_row + r);
+      marks[std::size_t(r)] = int(std::count_if(cells, cells + grid.Columns(),
+                                                [&](const GridCell& cell) { return !(cell == blank); }));
+    }
+    return marks;
+  }
   static std::uint64_t BlankHash(int columns) {
     const std::vector<GridCell> blank(static_cast<std::size_t>(columns));
     return HashCells(blank.data(), columns);
@@ -248,6 +294,8 @@ class DrawCosts {
   int rows_;
   std::uint64_t blank_;
   std::vector<int> known_;  // by (row, from), from's last column for a blank row; -1 not yet counted
+  std::vector<int> before_marks_;
+  std::vector<int> now_marks_;
 };
 
 struct Region {
@@ -286,13 +334,17 @@ std::vector<int> ShiftsToTry(int moved, int rows) {
   return shifts;
 }
 
+// No limit to what a count may come to.
+constexpr int kNoLimit = std::numeric_limits<int>::max();
+
 // What scrolling `region` by `shift` and drawing the rest costs, when that is less
-// than `limit`; `limit` or more otherwise. The rows that differ by their hashes bound
+// than `limit`; `limit` or more otherwise. A shift of 0 is no scroll: what drawing the
+// region as it stands costs, and the scroll's own cost on top. The rows that differ by their hashes bound
 // the cost from below before any cell is compared.
 int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
   int bound = kScrollCost;
   for (int row = region.first_row; row < region.first_row + region.rows && bound < limit; ++row) {
-    if (!costs.Same(row, row + shift, region.first_row, region.rows)) bound += kChangedRowCost;
+    bound += costs.LeastCost(row, row + shift, region.first_row, region.rows);
   }
   if (bound >= limit) return bound;
   int cost = kScrollCost;
@@ -332,17 +384,29 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
   const std::vector<Region> regions = RegionsToScroll(view, costs);
   if (regions.empty()) return {};  // nothing changed
 
+  // Not scrolling comes first and wins a tie, then the view's own move over the whole
+  // view; that move, when the text scrolled, is usually the cheapest of all, so it is
+  // counted first: every dearer way is then given up after its first rows.
+  const int moved = ScrollBetween(old_view, view);
+  const Region& whole = regions.front();
+  const bool moved_first = moved != 0 && moved < whole.rows && -moved < whole.rows;
+  const int moved_cost = moved_first ? ScrollCost(costs, whole, moved, kNoLimit) : kNoLimit;
   TerminalScroll best;
-  int best_cost = 0;
-  for (int row = view.first_row; row < view.first_row + view.rows; ++row) {
-    best_cost += costs.Cost(row, row, view.first_row, view.rows);
+  // Exact where it is no dearer than the move (the scroll's own cost comes off it).
+  int best_cost =
+      ScrollCost(costs, whole, 0, moved_cost == kNoLimit ? kNoLimit : moved_cost + kScrollCost + 1) -
+      kScrollCost;
+  if (best_cost > moved_cost) {
+    best = {whole.first_row, whole.rows, moved};
+    best_cost = moved_cost;
   }
-  const std::vector<int> shifts = ShiftsToTry(ScrollBetween(old_view, view), view.rows);
+  const std::vector<int> shifts = ShiftsToTry(moved, view.rows);
   for (const Region& region : regions) {
     // The rows left out stay as they are: they cost nothing.
     for (const int shift : shifts) {
       if (shift >= region.rows || -shift >= region.rows) continue;
-      if (best_cost < kScrollCost) return best;  // no scroll can be cheaper now
+      if (moved_first && &region == &whole && shift == moved) continue;  // counted above
+      if (best_cost < kScrollCost) return best;                          // no scroll can be cheaper now
       if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
         best = {region.first_row, region.rows, shift};
         best_cost = cost;

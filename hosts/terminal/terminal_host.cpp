@@ -103,7 +103,7 @@ class TerminalHost final : public ConsoleHost {
 
 TerminalHost::TerminalHost(std::unique_ptr<TerminalSession> session)
     : session_(std::move(session)),
-      painter_(session_->Utf8(), session_->OutputFd()),
+      painter_(session_->Utf8()),
       input_(
           session_->InputFd(), posix::WakeFd(), session_->SequenceGapMs(), TerminalKeyDecoder(KeySequence),
           [keys = session_->Keys()]() -> std::optional<TerminalInput> {

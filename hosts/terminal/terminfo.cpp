@@ -4,6 +4,10 @@
 
 #include "hosts/terminal/ncurses_wide.h"
 
+// curses' own output function, the one its updates use: the byte goes into the
+// screen's buffer. ncurses exports it (libtinfo, since 5.0) without declaring it.
+extern "C" int _nc_outch(int);  // NOLINT(bugprone-reserved-identifier)
+
 namespace kvarbunya {
 
 namespace {
@@ -28,6 +32,10 @@ void AppendTerminfo(std::string& out, const char* sequence) {
   appending_to = &out;
   tputs(sequence, 1, AppendByte);
   appending_to = nullptr;
+}
+
+void SendThroughCurses(const char* sequence) {
+  if (sequence != nullptr) tputs(sequence, 1, _nc_outch);
 }
 
 std::string TerminfoBytes(const char* name) {

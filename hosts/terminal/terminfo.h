@@ -14,5 +14,10 @@ const char* TerminfoString(const char* name);
 void AppendTerminfo(std::string& out, const char* sequence);
 // The capability `name` as the bytes to send; empty where the terminal has none.
 std::string TerminfoBytes(const char* name);
+// Puts `sequence` (as TerminfoString or tiparm give it, its padding done as tputs does
+// it) into curses' own output buffer, so that it leaves with the next update and in the
+// same write, before it; nothing for nullptr. putp would not do: it writes through
+// stdio, which the terminal gets whenever stdio flushes.
+void SendThroughCurses(const char* sequence);
 
 }  // namespace kvarbunya
