@@ -189,6 +189,8 @@ std::optional<HostEvent> TakeSignalEvent() {
 
 bool BreakOrClosePending() { return break_flag != 0 || close_flag != 0; }
 
+bool FlagsRaised() { return (break_flag | close_flag | resize_flag | suspend_flag | continue_flag) != 0; }
+
 bool TakeResize() { return Take(resize_flag); }
 bool TakeSuspend() { return Take(suspend_flag); }
 bool TakeContinue() { return Take(continue_flag); }

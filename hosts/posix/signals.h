@@ -53,6 +53,10 @@ std::optional<HostEvent> TakeSignalEvent();
 // Whether a break or close signal has arrived and not been taken yet; clears nothing.
 bool BreakOrClosePending();
 
+// Whether any signal's flag is set and not taken yet (break, close, resize, suspend,
+// continue); clears nothing. A look before the Take calls, cheap enough for every line.
+bool FlagsRaised();
+
 // Each returns whether its signal arrived since the last call, and clears it.
 bool TakeResize();
 bool TakeSuspend();

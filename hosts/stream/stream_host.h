@@ -75,7 +75,12 @@ class StreamHost : public ConsoleHost {
   bool echoing_ = false;
   std::string echoed_;
   Utf8Lines utf8_lines_;
-  std::string pending_output_;
+  // What has been printed and not written yet; the buffer keeps its room between writes.
+  void Pend(std::string_view bytes);
+  void MakeRoom(std::size_t more);
+  std::unique_ptr<char[]> pending_;
+  std::size_t pending_size_ = 0;
+  std::size_t pending_room_ = 0;
 };
 
 // The stream console on standard input, output and error. It always starts.
