@@ -17,6 +17,10 @@
 
 namespace kvarbunya::posix {
 
+namespace internal {
+volatile std::sig_atomic_t signal_arrivals = 0;
+}
+
 namespace {
 
 volatile std::sig_atomic_t break_flag = 0;
@@ -45,6 +49,10 @@ extern "C" void OnFlagSignal(int sig) {
   if (sig == SIGWINCH) resize_flag = 1;
   if (sig == SIGTSTP) suspend_flag = 1;
   if (sig == SIGCONT) continue_flag = 1;
+  // After the flag, so that whoever sees the count change finds the flag set. A handler
+  // that interrupts this one between the load and the store loses one count, never the
+  // change.
+  internal::signal_arrivals = internal::signal_arrivals + 1;
   Wake();
 }
 
@@ -188,8 +196,6 @@ std::optional<HostEvent> TakeSignalEvent() {
 }
 
 bool BreakOrClosePending() { return break_flag != 0 || close_flag != 0; }
-
-bool FlagsRaised() { return (break_flag | close_flag | resize_flag | suspend_flag | continue_flag) != 0; }
 
 bool TakeResize() { return Take(resize_flag); }
 bool TakeSuspend() { return Take(suspend_flag); }

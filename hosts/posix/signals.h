@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -53,9 +54,14 @@ std::optional<HostEvent> TakeSignalEvent();
 // Whether a break or close signal has arrived and not been taken yet; clears nothing.
 bool BreakOrClosePending();
 
-// Whether any signal's flag is set and not taken yet (break, close, resize, suspend,
-// continue); clears nothing. A look before the Take calls, cheap enough for every line.
-bool FlagsRaised();
+// How many of the signals that set a flag (break, close, resize, suspend, continue) have
+// arrived since the start; it only ever changes, never back to what it was. A host that
+// remembers it knows, with one load and no call, that nothing has come since it last took
+// the flags: cheap enough to look after every printed line.
+namespace internal {
+extern volatile std::sig_atomic_t signal_arrivals;
+}
+inline std::sig_atomic_t SignalArrivals() { return internal::signal_arrivals; }
 
 // Each returns whether its signal arrived since the last call, and clears it.
 bool TakeResize();

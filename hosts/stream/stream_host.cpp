@@ -152,7 +152,8 @@ void StreamHost::Flush() {
 
 // Inline: it is looked at after every printed line, and there is seldom anything.
 inline std::optional<HostEvent> StreamHost::PendingSignal() {
-  if (!posix::FlagsRaised()) return std::nullopt;
+  const std::sig_atomic_t arrivals = posix::SignalArrivals();
+  if (arrivals == signals_taken_) return std::nullopt;
   if (posix::TakeSuspend()) {
     // The terminal as the shell left it while the game is stopped, and raw again after.
     Flush();
@@ -167,7 +168,10 @@ inline std::optional<HostEvent> StreamHost::PendingSignal() {
     known_waiting_ = 0;
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
   }
-  return posix::TakeSignalEvent();
+  const std::optional<HostEvent> event = posix::TakeSignalEvent();
+  // Every signal counted in `arrivals` has been taken once there is nothing more.
+  if (!event) signals_taken_ = arrivals;
+  return event;
 }
 
 std::optional<HostEvent> StreamHost::PollEvent() { return PendingSignal(); }

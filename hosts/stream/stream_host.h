@@ -20,6 +20,7 @@
 
 #include <termios.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,8 @@ class StreamHost : public ConsoleHost {
   bool told_how_to_close_ = false;
   StreamInputDecoder decoder_;
   int escape_delay_ms_;
+  // posix::SignalArrivals() when the flags were last found all taken.
+  std::sig_atomic_t signals_taken_ = 0;
   // How many bytes of input are known to be there: read without a wait first.
   std::size_t known_waiting_ = 0;
   // Where typed keys are echoed (-1: nowhere), and the typed line as echoed so far.

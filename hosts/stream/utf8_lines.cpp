@@ -38,12 +38,7 @@ Utf8Lines::Utf8Lines() {
   constant_end_ = range.end;
 }
 
-inline bool Utf8Lines::Constant(std::string_view text) const {
-  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-  return start >= constant_start_ && start < constant_end_ && text.size() <= constant_end_ - start;
-}
-
-std::string_view Utf8Lines::Line(std::string_view cp1251) {
+std::string_view Utf8Lines::LookUp(std::string_view cp1251) {
   if (cp1251.empty()) return "\n";
   if (cp1251.size() > kLongestRemembered) {
     converted_.clear();
@@ -52,11 +47,7 @@ std::string_view Utf8Lines::Line(std::string_view cp1251) {
     return converted_;
   }
   if (!slots_) slots_ = std::make_unique<Slot[]>(kSlots);
-  // Where the text is, hashed (Fibonacci hashing), so that the story's lines, side by
-  // side in memory, spread over the whole table.
-  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cp1251.data()));
-  const std::uint64_t hash = address * 0x9E3779B97F4A7C15u;
-  Slot* const bucket = &slots_[(hash >> (64 - kBucketBits)) * kBucketSlots];
+  Slot* const bucket = &slots_[FirstSlot(cp1251.data())];
   Slot* open_slot = nullptr;
   for (std::size_t i = 0; i != kBucketSlots; ++i) {
     Slot& slot = bucket[i];
@@ -71,8 +62,9 @@ std::string_view Utf8Lines::Line(std::string_view cp1251) {
     if (slot.where == nullptr && open_slot == nullptr) open_slot = &slot;
   }
   // A full bucket gives up the slot the next bits of the hash name.
-  return Remember(open_slot != nullptr ? *open_slot : bucket[(hash >> (64 - kBucketBits - 2)) % kBucketSlots],
-                  cp1251);
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cp1251.data()));
+  const std::uint64_t next_bits = (address * kHashFactor) >> (64 - kBucketBits - 2);
+  return Remember(open_slot != nullptr ? *open_slot : bucket[next_bits % kBucketSlots], cp1251);
 }
 
 std::string_view Utf8Lines::Remember(Slot& slot, std::string_view cp1251) {

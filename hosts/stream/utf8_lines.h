@@ -18,7 +18,17 @@ class Utf8Lines {
   // Valid until the next call. The text is remembered by where it is; it is taken from
   // memory only while it still reads as it did, so a buffer that holds other text now is
   // converted afresh.
-  std::string_view Line(std::string_view cp1251);
+  std::string_view Line(std::string_view cp1251) {
+    // Inline, what nearly every line is: one of the program's constants seen before, in
+    // the first slot of its bucket.
+    if (slots_) {
+      const Slot& slot = slots_[FirstSlot(cp1251.data())];
+      if (slot.where == cp1251.data() && slot.size == cp1251.size() && Constant(cp1251)) {
+        return std::string_view(store_.data() + slot.offset + slot.size, slot.utf8_size);
+      }
+    }
+    return LookUp(cp1251);
+  }
 
  private:
   // A remembered line: its CP1251 text and then its UTF-8 line lie at `offset` in
@@ -40,10 +50,21 @@ class Utf8Lines {
   // past this it starts again from nothing, so that it stays small however long the game.
   static constexpr std::size_t kStoreLimit = std::size_t{1} << 18;
 
+  // Where the text is, hashed (Fibonacci hashing), so that the story's lines, side by
+  // side in memory, spread over the whole table: the first slot of its bucket.
+  static std::size_t FirstSlot(const char* where) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(where));
+    return static_cast<std::size_t>((address * kHashFactor) >> (64 - kBucketBits)) * kBucketSlots;
+  }
+  static constexpr std::uint64_t kHashFactor = 0x9E3779B97F4A7C15u;
+  std::string_view LookUp(std::string_view cp1251);
   std::string_view Remember(Slot& slot, std::string_view cp1251);
   // Whether the text lies in a part of the program that is never written (its code and
   // constants, the story's lines among them): such text needs no second look.
-  bool Constant(std::string_view text) const;
+  bool Constant(std::string_view text) const {
+    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+    return start >= constant_start_ && start < constant_end_ && text.size() <= constant_end_ - start;
+  }
 
   // Where the program's segments that are never written lie, [start, end): those before
   // its first writable one, side by side.
