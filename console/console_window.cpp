@@ -1,6 +1,7 @@
 #include "console/console_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "console/runtime_error.h"
@@ -89,6 +90,8 @@ void ConsoleWindow::EraseBack() {
 }
 
 inline void ConsoleWindow::ScrollViewToCursor() {
+  // A view of the whole buffer shows the cursor wherever it is.
+  if (view_rows_ == kRows && view_columns_ == kColumns) return;
   if (cursor_row_ < view_top_) view_top_ = cursor_row_;
   if (cursor_row_ >= view_top_ + view_rows_) view_top_ = cursor_row_ - view_rows_ + 1;
   if (cursor_column_ < view_left_) view_left_ = cursor_column_;
@@ -179,14 +182,19 @@ HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
 
 void ConsoleWindow::WriteLine(std::string_view text) {
   OpenIfNeeded();
-  // As PutChar for each character, a row's worth at a time.
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::size_t room = std::size_t(kColumns - cursor_column_);
-    const std::size_t count = std::min(room, rest.size());
-    std::copy_n(rest.data(), count, Row(cursor_row_) + cursor_column_);
-    rest.remove_prefix(count);
-    cursor_column_ += static_cast<int>(count);
-    if (cursor_column_ == kColumns) NewLine();
+  if (cursor_column_ == 0 && !text.empty() && text.size() < std::size_t{kColumns}) {
+    // What nearly every line is: it starts a row and ends inside it.
+    std::memcpy(Row(cursor_row_), text.data(), text.size());
+  } else {
+    // As PutChar for each character, a row's worth at a time.
+    for (std::string_view rest = text; !rest.empty();) {
+      const std::size_t room = std::size_t(kColumns - cursor_column_);
+      const std::size_t count = std::min(room, rest.size());
+      std::copy_n(rest.data(), count, Row(cursor_row_) + cursor_column_);
+      rest.remove_prefix(count);
+      cursor_column_ += static_cast<int>(count);
+      if (cursor_column_ == kColumns) NewLine();
+    }
   }
   NewLine();
   ScrollViewToCursor();

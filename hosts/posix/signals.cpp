@@ -51,8 +51,9 @@ extern "C" void OnFlagSignal(int sig) {
   if (sig == SIGCONT) continue_flag = 1;
   // After the flag, so that whoever sees the count change finds the flag set. A handler
   // that interrupts this one between the load and the store loses one count, never the
-  // change.
-  internal::signal_arrivals = internal::signal_arrivals + 1;
+  // change. Counted unsigned: past the largest count it goes round, never overflows.
+  internal::signal_arrivals =
+      static_cast<std::sig_atomic_t>(static_cast<unsigned>(internal::signal_arrivals) + 1u);
   Wake();
 }
 

@@ -55,9 +55,9 @@ std::optional<HostEvent> TakeSignalEvent();
 bool BreakOrClosePending();
 
 // How many of the signals that set a flag (break, close, resize, suspend, continue) have
-// arrived since the start; it only ever changes, never back to what it was. A host that
-// remembers it knows, with one load and no call, that nothing has come since it last took
-// the flags: cheap enough to look after every printed line.
+// arrived since the start; a new one always changes it. A host that remembers it knows,
+// with one load and no call, that nothing has come since it last took the flags: cheap
+// enough to look after every printed line.
 namespace internal {
 extern volatile std::sig_atomic_t signal_arrivals;
 }

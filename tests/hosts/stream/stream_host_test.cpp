@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,22 @@ TEST_F(StreamHostTest, AClosedOutputIsTheWindowGoingAway) {
   window.WriteLine("x");
   Type("4");
   EXPECT_THROW(window.WaitForKey(), WindowClosed);  // the flush before the read fails
+}
+
+// A signal acts after the line printed when it came, once; a break that came with a close
+// is still there after the close.
+TEST_F(StreamHostTest, EverySignalActsAfterTheLineItCameDuringAndOnce) {
+  StreamHost host(input_[0], output_[1], errors_[1]);
+  ConsoleWindow window(host);
+  window.WriteLine("a");
+  raise(SIGINT);
+  EXPECT_THROW(window.WriteLine("b"), BreakPressed);
+  EXPECT_NO_THROW(window.WriteLine("c"));
+  raise(SIGINT);
+  raise(SIGTERM);
+  EXPECT_THROW(window.WriteLine("d"), WindowClosed);
+  EXPECT_THROW(window.WriteLine("e"), BreakPressed);
+  EXPECT_NO_THROW(window.WriteLine("f"));
 }
 
 TEST_F(StreamHostTest, AnyOtherFailedWriteIsRunTimeError101) {
