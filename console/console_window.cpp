@@ -1,6 +1,7 @@
 #include "console/console_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "console/runtime_error.h"
@@ -25,21 +26,26 @@ ConsoleWindow::ConsoleWindow(ConsoleHost& host, BufferAllocator allocate)
 
 ConsoleWindow::~ConsoleWindow() { host_.window_ = nullptr; }
 
-void ConsoleWindow::OpenIfNeeded() {
-  if (cells_) return;
+// The helpers every printed line passes through are inline: the libraries are built as
+// position-independent code, where the compiler inlines no function that is not.
+inline void ConsoleWindow::OpenIfNeeded() {
+  if (!cells_) Open();
+}
+
+void ConsoleWindow::Open() {
   cells_ = allocate_(kCellCount);
   if (!cells_) throw RunTimeError{kErrorOutOfMemory, kUnitConsole, kOpOpenWindow};
   std::fill_n(cells_.get(), kCellCount, static_cast<char>(kBlank));
 }
 
-std::size_t ConsoleWindow::RowStart(int row) const {
+inline std::size_t ConsoleWindow::RowStart(int row) const {
   int stored = first_row_ + row;
   if (stored >= kRows) stored -= kRows;
   return std::size_t(stored) * kColumns;
 }
 
-char* ConsoleWindow::Row(int row) { return cells_.get() + RowStart(row); }
-const char* ConsoleWindow::Row(int row) const { return cells_.get() + RowStart(row); }
+inline char* ConsoleWindow::Row(int row) { return cells_.get() + RowStart(row); }
+inline const char* ConsoleWindow::Row(int row) const { return cells_.get() + RowStart(row); }
 
 unsigned char ConsoleWindow::Cell(int row, int column) const {
   if (!cells_) return kBlank;
@@ -53,7 +59,7 @@ std::string ConsoleWindow::RowText(int row) const {
   return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
-void ConsoleWindow::NewLine() {
+inline void ConsoleWindow::NewLine() {
   cursor_column_ = 0;
   if (cursor_row_ < kRows - 1) {
     ++cursor_row_;
@@ -65,7 +71,7 @@ void ConsoleWindow::NewLine() {
   ++scrolled_rows_;
 }
 
-void ConsoleWindow::PutChar(unsigned char c) {
+inline void ConsoleWindow::PutChar(unsigned char c) {
   Row(cursor_row_)[cursor_column_] = static_cast<char>(c);
   if (++cursor_column_ == kColumns) NewLine();
 }
@@ -83,7 +89,9 @@ void ConsoleWindow::EraseBack() {
   Row(cursor_row_)[cursor_column_] = static_cast<char>(kBlank);
 }
 
-void ConsoleWindow::ScrollViewToCursor() {
+inline void ConsoleWindow::ScrollViewToCursor() {
+  // A view of the whole buffer shows the cursor wherever it is.
+  if (view_rows_ == kRows && view_columns_ == kColumns) return;
   if (cursor_row_ < view_top_) view_top_ = cursor_row_;
   if (cursor_row_ >= view_top_ + view_rows_) view_top_ = cursor_row_ - view_rows_ + 1;
   if (cursor_column_ < view_left_) view_left_ = cursor_column_;
@@ -145,7 +153,7 @@ unsigned char ConsoleWindow::Dequeue() {
 
 // Keys pressed while text prints go into the type-ahead queue; a break or a close
 // acts at once.
-void ConsoleWindow::TakePendingEvents() {
+inline void ConsoleWindow::TakePendingEvents() {
   while (const auto event = host_.PollEvent()) {
     if (!HandleWindowEvent(*event)) Enqueue(event->key);
   }
@@ -174,14 +182,19 @@ HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
 
 void ConsoleWindow::WriteLine(std::string_view text) {
   OpenIfNeeded();
-  // As PutChar for each character, a row's worth at a time.
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::size_t room = std::size_t(kColumns - cursor_column_);
-    const std::size_t count = std::min(room, rest.size());
-    std::copy_n(rest.data(), count, Row(cursor_row_) + cursor_column_);
-    rest.remove_prefix(count);
-    cursor_column_ += static_cast<int>(count);
-    if (cursor_column_ == kColumns) NewLine();
+  if (cursor_column_ == 0 && !text.empty() && text.size() < std::size_t{kColumns}) {
+    // What nearly every line is: it starts a row and ends inside it.
+    std::memcpy(Row(cursor_row_), text.data(), text.size());
+  } else {
+    // As PutChar for each character, a row's worth at a time.
+    for (std::string_view rest = text; !rest.empty();) {
+      const std::size_t room = std::size_t(kColumns - cursor_column_);
+      const std::size_t count = std::min(room, rest.size());
+      std::copy_n(rest.data(), count, Row(cursor_row_) + cursor_column_);
+      rest.remove_prefix(count);
+      cursor_column_ += static_cast<int>(count);
+      if (cursor_column_ == kColumns) NewLine();
+    }
   }
   NewLine();
   ScrollViewToCursor();

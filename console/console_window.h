@@ -67,6 +67,7 @@ class ConsoleWindow {
 
  private:
   void OpenIfNeeded();
+  void Open();
   // The cells of a row as shown, 0 at the top.
   std::size_t RowStart(int row) const;
   char* Row(int row);

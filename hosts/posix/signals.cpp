@@ -17,6 +17,10 @@
 
 namespace kvarbunya::posix {
 
+namespace internal {
+volatile std::sig_atomic_t signal_arrivals = 0;
+}
+
 namespace {
 
 volatile std::sig_atomic_t break_flag = 0;
@@ -45,6 +49,11 @@ extern "C" void OnFlagSignal(int sig) {
   if (sig == SIGWINCH) resize_flag = 1;
   if (sig == SIGTSTP) suspend_flag = 1;
   if (sig == SIGCONT) continue_flag = 1;
+  // After the flag, so that whoever sees the count change finds the flag set. A handler
+  // that interrupts this one between the load and the store loses one count, never the
+  // change. Counted unsigned: past the largest count it goes round, never overflows.
+  internal::signal_arrivals =
+      static_cast<std::sig_atomic_t>(static_cast<unsigned>(internal::signal_arrivals) + 1u);
   Wake();
 }
 

@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -52,6 +53,15 @@ std::optional<HostEvent> TakeSignalEvent();
 
 // Whether a break or close signal has arrived and not been taken yet; clears nothing.
 bool BreakOrClosePending();
+
+// How many of the signals that set a flag (break, close, resize, suspend, continue) have
+// arrived since the start; a new one always changes it. A host that remembers it knows,
+// with one load and no call, that nothing has come since it last took the flags: cheap
+// enough to look after every printed line.
+namespace internal {
+extern volatile std::sig_atomic_t signal_arrivals;
+}
+inline std::sig_atomic_t SignalArrivals() { return internal::signal_arrivals; }
 
 // Each returns whether its signal arrived since the last call, and clears it.
 bool TakeResize();

@@ -5,8 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
@@ -115,25 +117,43 @@ void StreamHost::LineWritten(std::string_view text) {
     const bool shown = echo_on_output_ && echoed_ == text;
     EndEcho(false);
     if (shown) {
-      pending_output_ += '\n';
+      Pend("\n");
       return;
     }
   }
-  utf8_lines_.Append(pending_output_, text);
-  pending_output_ += '\n';
-  if (pending_output_.size() >= kFlushThreshold) Flush();
+  Pend(utf8_lines_.Line(text));
+  if (pending_size_ >= kFlushThreshold) Flush();
+}
+
+inline void StreamHost::Pend(std::string_view bytes) {
+  if (pending_size_ + bytes.size() >= pending_room_) MakeRoom(bytes.size());
+  std::memcpy(pending_.get() + pending_size_, bytes.data(), bytes.size());
+  pending_size_ += bytes.size();
+}
+
+// Room for all that is printed before a flush, so that the buffer does not grow in play.
+void StreamHost::MakeRoom(std::size_t more) {
+  const std::size_t room = std::max(kFlushThreshold + 1024, 2 * (pending_size_ + more));
+  auto larger = std::make_unique_for_overwrite<char[]>(room);
+  if (pending_size_ > 0) std::memcpy(larger.get(), pending_.get(), pending_size_);
+  pending_ = std::move(larger);
+  pending_room_ = room;
 }
 
 // One write for everything printed since the last; the buffer keeps its room for the next.
 void StreamHost::Flush() {
   if (output_fd_ < 0) throw WindowClosed{};  // there was no output to begin with
-  if (pending_output_.empty()) return;
-  const posix::WriteResult result = posix::WriteAll(output_fd_, pending_output_);
-  pending_output_.clear();
+  if (pending_size_ == 0) return;
+  const posix::WriteResult result =
+      posix::WriteAll(output_fd_, std::string_view(pending_.get(), pending_size_));
+  pending_size_ = 0;
   Check(result);
 }
 
-std::optional<HostEvent> StreamHost::PendingSignal() {
+// Inline: it is looked at after every printed line, and there is seldom anything.
+inline std::optional<HostEvent> StreamHost::PendingSignal() {
+  const std::sig_atomic_t arrivals = posix::SignalArrivals();
+  if (arrivals == signals_taken_) return std::nullopt;
   if (posix::TakeSuspend()) {
     // The terminal as the shell left it while the game is stopped, and raw again after.
     Flush();
@@ -148,7 +168,10 @@ std::optional<HostEvent> StreamHost::PendingSignal() {
     known_waiting_ = 0;
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
   }
-  return posix::TakeSignalEvent();
+  const std::optional<HostEvent> event = posix::TakeSignalEvent();
+  // Every signal counted in `arrivals` has been taken once there is nothing more.
+  if (!event) signals_taken_ = arrivals;
+  return event;
 }
 
 std::optional<HostEvent> StreamHost::PollEvent() { return PendingSignal(); }

@@ -20,6 +20,7 @@
 
 #include <termios.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,8 @@ class StreamHost : public ConsoleHost {
   bool told_how_to_close_ = false;
   StreamInputDecoder decoder_;
   int escape_delay_ms_;
+  // posix::SignalArrivals() when the flags were last found all taken.
+  std::sig_atomic_t signals_taken_ = 0;
   // How many bytes of input are known to be there: read without a wait first.
   std::size_t known_waiting_ = 0;
   // Where typed keys are echoed (-1: nowhere), and the typed line as echoed so far.
@@ -75,7 +78,12 @@ class StreamHost : public ConsoleHost {
   bool echoing_ = false;
   std::string echoed_;
   Utf8Lines utf8_lines_;
-  std::string pending_output_;
+  // What has been printed and not written yet; the buffer keeps its room between writes.
+  void Pend(std::string_view bytes);
+  void MakeRoom(std::size_t more);
+  std::unique_ptr<char[]> pending_;
+  std::size_t pending_size_ = 0;
+  std::size_t pending_room_ = 0;
 };
 
 // The stream console on standard input, output and error. It always starts.

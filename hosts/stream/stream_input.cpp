@@ -16,6 +16,11 @@ constexpr bool IsFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E
 }  // namespace
 
 std::optional<HostEvent> StreamInputDecoder::Feed(unsigned char byte) {
+  if (sequence_ == Sequence::kNone && utf8_.Idle() && byte >= 0x20 && byte < kDelete) {
+    // What nearly every key is: a printable ASCII character, itself wherever it comes from.
+    skip_line_feed_ = false;
+    return HostEvent::Key(byte);
+  }
   if (sequence_ != Sequence::kNone) return FeedSequence(byte);
   if (byte == kKeyEscape && source_ == InputSource::kTerminal) {
     sequence_ = Sequence::kEscape;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,9 @@ TEST(Utf8Lines, AreTheConversionOfTheTextAsItIsNow) {
   std::string out;
   std::string expected;
   const auto write = [&](std::string_view text, const char* what) {
-    lines.Append(out, text);
+    out += lines.Line(text);
     AppendCp1251AsUtf8(expected, text);
+    expected += '\n';
     EXPECT_EQ(out, expected) << what;
   };
   write(buffer, "the first time");
@@ -140,6 +142,39 @@ TEST(Utf8Lines, AreTheConversionOfTheTextAsItIsNow) {
   write(long_line, "too long to remember");
   write(long_line, "and again");
   EXPECT_EQ(out.substr(0, 8), "Вася");
+}
+
+// Many lines at many places, each written again after the others, and the last of them
+// changed in place: more than a bucket holds at one hash, and more than the store keeps
+// before it starts again. Every line still comes out as converting it afresh makes it.
+TEST(Utf8Lines, StayTheConversionWhenMoreLinesComeThanTheyRemember) {
+  Utf8Lines lines;
+  constexpr std::size_t kLine = 100;
+  constexpr std::size_t kPlaces = 3000;  // ~900 KB of text and UTF-8: past the store's limit
+  std::string text(kLine * kPlaces, '\0');
+  for (std::size_t i = 0; i != text.size(); ++i) text[i] = static_cast<char>(0xC0 + (i * 7 + i / kLine) % 64);
+  const auto at = [&](std::size_t place) { return std::string_view(text).substr(place * kLine, kLine); };
+  const auto check = [&](std::size_t place, const char* what) {
+    std::string expected;
+    AppendCp1251AsUtf8(expected, at(place));
+    expected += '\n';
+    ASSERT_EQ(lines.Line(at(place)), expected) << what << ", place " << place;
+  };
+  for (int round = 0; round != 2; ++round) {
+    for (std::size_t place = 0; place != kPlaces; ++place) check(place, round == 0 ? "first" : "again");
+  }
+  // The last lines written are still remembered: changed, they are converted afresh.
+  for (std::size_t place = kPlaces - 300; place != kPlaces; place += 3) text[place * kLine] = 'x';
+  for (std::size_t place = kPlaces - 300; place != kPlaces; ++place) check(place, "changed in place");
+}
+
+// The program's own constants are remembered as any text is.
+TEST(Utf8Lines, RememberTheProgramsConstants) {
+  Utf8Lines lines;
+  static constexpr std::string_view kConstant = "\xCA\xE2\xE0\xF0\xE1\xF3\xED\xFF";  // Кварбуня
+  for (int i = 0; i != 3; ++i) EXPECT_EQ(lines.Line(kConstant), "Кварбуня\n");
+  EXPECT_EQ(lines.Line(kConstant.substr(0, 2)), "Кв\n");
+  EXPECT_EQ(lines.Line(kConstant), "Кварбуня\n");
 }
 
 // A stream host on pipes: the test writes the host's input and reads its output.
@@ -228,6 +263,22 @@ TEST_F(StreamHostTest, AClosedOutputIsTheWindowGoingAway) {
   window.WriteLine("x");
   Type("4");
   EXPECT_THROW(window.WaitForKey(), WindowClosed);  // the flush before the read fails
+}
+
+// A signal acts after the line printed when it came, once; a break that came with a close
+// is still there after the close.
+TEST_F(StreamHostTest, EverySignalActsAfterTheLineItCameDuringAndOnce) {
+  StreamHost host(input_[0], output_[1], errors_[1]);
+  ConsoleWindow window(host);
+  window.WriteLine("a");
+  raise(SIGINT);
+  EXPECT_THROW(window.WriteLine("b"), BreakPressed);
+  EXPECT_NO_THROW(window.WriteLine("c"));
+  raise(SIGINT);
+  raise(SIGTERM);
+  EXPECT_THROW(window.WriteLine("d"), WindowClosed);
+  EXPECT_THROW(window.WriteLine("e"), BreakPressed);
+  EXPECT_NO_THROW(window.WriteLine("f"));
 }
 
 TEST_F(StreamHostTest, AnyOtherFailedWriteIsRunTimeError101) {
