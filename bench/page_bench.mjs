@@ -90,7 +90,9 @@ async function idle(browser, file, toMenu) {
   return { first10s: cpuSpent(first, second), next10s: cpuSpent(second, third) };
 }
 
-// The game's page and the bare one at rest, in turns; the median of each part.
+// The game's page and the bare one at rest, in turns; the median of each part. The browser's
+// own housekeeping (its main thread, MemoryInfra, a utility process) now and then costs a
+// window of either page tens of ms, more than the page itself at rest: five rounds outvote it.
 async function idlePairs(browser, rounds) {
   const runs = { game: [], bare: [] };
   for (let i = 0; i < rounds; ++i) {
@@ -268,7 +270,7 @@ try {
   const { recorded, ...keys } = counted;
   const result = {
     loads,
-    idle: await idlePairs(browser, pairs > 3 ? 3 : 1),
+    idle: await idlePairs(browser, pairs > 3 ? 5 : 1),
     keys,
     script: await scriptPairs(browser, steps, keys.keys, recorded, Math.min(pairs, 5)),
     sizes: { game: fs.statSync(gamePage).size, bare: fs.statSync(barePage).size },
