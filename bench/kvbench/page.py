@@ -29,23 +29,30 @@ def page(bench):
     if out.returncode != 0:
         raise RuntimeError("bench/page_bench.mjs failed: %s" % out.stderr.strip()[-400:])
     got = json.loads(out.stdout.strip().splitlines()[-1])
-    loads, keys, sizes = got["loads"], got["keys"], got["sizes"]
+    loads, keys, script, sizes = got["loads"], got["keys"], got["script"], got["sizes"]
     load = statistics.median(loads["ratios"])
     rows = [("page: load to the title frame (chromium, headless)", "%.1f ms" % statistics.median(loads["game"]),
              "a bare Emscripten page built the same way: %.1f ms" % statistics.median(loads["bare"]),
              "%.2f ×" % load, "≤ 1.5 ×", load <= 1.5)]
+    rounds = len(got["idle"]["game"]["runs"])
     for part, label, target in (("first10s", "the caret blinking", None),
                                 ("next10s", "the 10 s after those (a caret that stops has stopped)", 1.5)):
-        game_ms, bare_ms = got["idleGame"][part] / 1e6, got["idleBare"][part] / 1e6
+        game_ms, bare_ms = got["idle"]["game"][part] / 1e6, got["idle"]["bare"][part] / 1e6
         ratio = game_ms / bare_ms
-        rows.append(("page: CPU of all browser processes, 10 s at a menu, %s" % label, "%.0f ms" % game_ms,
-                     "the bare page: %.0f ms" % bare_ms, "%.2f ×" % ratio,
+        rows.append(("page: CPU of all browser processes, 10 s at a menu, %s (median of %d)" % (label, rounds),
+                     "%.0f ms" % game_ms, "the bare page: %.0f ms" % bare_ms, "%.2f ×" % ratio,
                      "≤ %.1f ×" % target if target else "—", ratio <= target if target else None))
-    rows += [("page: script per key, the happy ending (%d keys)" % keys["keys"], "%.2f ms" % keys["scriptMsPerKey"],
-              "— (no JS-only page applying the same rows yet)", "", "—", None),
-             ("page: row updates (DOM mutations under the screen) per key; the most of one row in one wait",
-              "%.1f a key; %d" % (keys["updatesPerKey"], keys["worstRowUpdatesPerWait"]), "one update a row a wait", "",
-              "≤ 1 of each row a wait", keys["worstRowUpdatesPerWait"] <= 1),
+    per_key = statistics.median(script["game"])
+    rows += [("page: script per key, the happy ending (%d keys; median of %d)" % (keys["keys"], len(script["game"])),
+              "%.2f ms" % per_key,
+              "tests/web/rows_only.html applying the same rows by script alone: %.2f ms"
+              % statistics.median(script["floor"]),
+              "%.2f ×" % statistics.median(script["ratios"]), "—", None),
+             ("page: rows written per key (each row element changed by one frame), rows moved per key",
+              "%.1f written, %.1f moved" % (keys["rowWritesPerKey"], keys["rowMovesPerKey"]),
+              "— (a scroll moves the row elements; only the rows that changed are written)", "", "—", None),
+             ("page: the most writes of one row in one of the game's waits (%d waits)" % keys["waits"],
+              "%d" % keys["worstRowWritesPerWait"], "one", "", "≤ 1", keys["worstRowWritesPerWait"] <= 1),
              ("page: size of the page (one file)", "%d B" % sizes["game"], "the bare page: %d B" % sizes["bare"],
               "%.2f ×" % (sizes["game"] / sizes["bare"]), "≤ 150,000 B", sizes["game"] <= 150000)]
     return rows

@@ -10,7 +10,9 @@
 //
 // The game is woken by the events themselves, and the screen is drawn on one animation
 // frame after a change. The one timer is the caret's blink, which stops, lit, after
-// kCaretRest without a key.
+// kCaretRest without a key. Then the keys' field rests too (restField()): the browser
+// blinks its own caret in a focused editable field, unseen but with a timer and a frame
+// each blink, for as long as it has the focus.
 //
 // kvPage is declared in page_externs.js, for Closure Compiler to keep its name; here it is
 // only assigned, which in the page's script (not strict at the top) makes it a global.
@@ -198,23 +200,37 @@ kvPage = (function () {
   let blinkSince = 0;
   function restartBlink() {
     blinkSince = performance.now();
+    wakeField();
     screen.classList.remove('caret-off');
     if (!blinkTimer) blinkTimer = setTimeout(blink, kCaretBlink);
   }
   function stopBlink() {
     clearTimeout(blinkTimer);
     blinkTimer = 0;
+    wakeField();
     screen.classList.remove('caret-off');
   }
   function blink() {
     blinkTimer = 0;
     if (performance.now() - blinkSince >= kCaretRest || caretRow() < 0) {
       screen.classList.remove('caret-off');
+      if (caretRow() >= 0) restField();
       return;
     }
     screen.classList.toggle('caret-off');
     blinkTimer = setTimeout(blink, kCaretBlink);
   }
+
+  // The keys' field at rest is read-only: it keeps the focus, so nothing moves for the
+  // player or a screen reader, but the browser has no caret of its own to blink in it. Any
+  // key pressed makes it writable again before the key's text goes in (the text comes after
+  // its keydown), so every key still arrives through the field as before; only text that
+  // comes with no key at all (dictation) would find it read-only. Where there is a touch
+  // screen the field never rests: making it read-only would hide the on-screen keyboard.
+  const touchScreen = window.matchMedia('(any-pointer: coarse)');
+  function restField() { if (!touchScreen.matches && !ended) keys.readOnly = true; }
+  function wakeField() { if (keys.readOnly) keys.readOnly = false; }
+  document.addEventListener('keydown', wakeField, true);
 
   // ---- Size. The resize observer gives the view's size and the buffer's width in the
   // text's font (the probe); they are used on the next frame, never inside the observer's

@@ -109,7 +109,7 @@ const titleReady = () => document.querySelector('#screen .caret') &&
   document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ';
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
-// Clock ticks of processor time used so far by a process and all its descendants.
+// Clock ticks of processor time used so far by a process and all its descendants, by process.
 function treeTicks(root) {
   const parents = new Map();
   const ticks = new Map();
@@ -124,15 +124,24 @@ function treeTicks(root) {
       // the process went while we looked
     }
   }
-  let total = 0;
+  const tree = new Map();
   for (const [pid, value] of ticks) {
     for (let at = pid; at; at = parents.get(at)) {
       if (at === root) {
-        total += value;
+        tree.set(pid, value);
         break;
       }
     }
   }
+  return tree;
+}
+
+// The ticks used between two readings, process by process: one started meanwhile counts
+// whole, one that ended meanwhile (the renderer of a page closed before) takes nothing
+// away from the rest.
+function ticksSince(before, root) {
+  let total = 0;
+  for (const [pid, value] of treeTicks(root)) total += value - (before.get(pid) || 0);
   return total;
 }
 
@@ -168,7 +177,7 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 10500));
   const idleBefore = treeTicks(browser.process().pid);
   await new Promise((resolve) => setTimeout(resolve, 10000));
-  const idleTicks = treeTicks(browser.process().pid) - idleBefore;
+  const idleTicks = ticksSince(idleBefore, browser.process().pid);
   await idle.close();
   // The same for the bare page, which runs nothing once it has shown its line.
   let bareIdleTicks = 0;
@@ -177,7 +186,7 @@ try {
     await new Promise((resolve) => setTimeout(resolve, 10500));
     const bareBefore = treeTicks(browser.process().pid);
     await new Promise((resolve) => setTimeout(resolve, 10000));
-    bareIdleTicks = treeTicks(browser.process().pid) - bareBefore;
+    bareIdleTicks = ticksSince(bareBefore, browser.process().pid);
     await bareIdle.close();
   }
   const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });

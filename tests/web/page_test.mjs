@@ -41,6 +41,25 @@ function countCallbacks() {
   wrap('requestAnimationFrame', 'frame');
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The frames the renderer begins in `ms` (the browser's trace): none while nothing moves.
+async function framesBegun(page, ms) {
+  await page.tracing.start({ categories: ['disabled-by-default-devtools.timeline.frame'] });
+  await sleep(ms);
+  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'));
+  return trace.traceEvents.filter((event) => event.name === 'BeginFrame').length;
+}
+
+// A key of the Russian layout as a keyboard sends it: a keydown that carries its text.
+async function russianKey(page, text, code, keyCode) {
+  const client = await page.createCDPSession();
+  await client.send('Input.dispatchKeyEvent', { type: 'keyDown', key: text, code, text, unmodifiedText: text,
+                                                windowsVirtualKeyCode: keyCode });
+  await client.send('Input.dispatchKeyEvent', { type: 'keyUp', key: text, code, windowsVirtualKeyCode: keyCode });
+  await client.detach();
+}
+
 // Goes through transcript steps: at each, the printed lines stand right above the caret,
 // the caret is in view, the title is the running one; then the step's key.
 async function play(page, steps) {
@@ -264,6 +283,20 @@ describe('the wish list', { concurrency: false }, () => {
     const page = await open(browser, PAGE);
     await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP));
     await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP].lines);
+    // Ten seconds without a key: the caret stops, and the keys' field rests read-only with
+    // the focus kept, so that the browser draws no frames for a caret of its own in it.
+    await sleep(10500);
+    const field = () => page.evaluate(() => ({ focused: document.activeElement.id, readOnly: document.activeElement.readOnly }));
+    assert.deepEqual(await field(), { focused: 'keys', readOnly: true });
+    assert.equal(await framesBegun(page, 1500), 0);
+    // The next key is the game's as ever: a letter of the Russian layout, then Backspace.
+    await russianKey(page, 'ю', 'Period', 190);
+    await page.waitForFunction(() => {
+      const caret = document.querySelector('#screen .caret');
+      return caret && caret.parentElement.textContent.trimEnd() === 'ю';
+    }, { polling: 'mutation', timeout: 5000 });
+    assert.deepEqual(await field(), { focused: 'keys', readOnly: false });
+    await page.keyboard.press('Backspace');
     await page.keyboard.type('14');
     await page.keyboard.press('Enter');
     await waitForPrompt(page, ['14', NO_SUCH_OPTION]);
@@ -318,13 +351,17 @@ describe('the error box', { concurrency: false }, () => {
 });
 
 describe('on a phone', { concurrency: false }, () => {
-  test('a tap brings the keyboard; the text fits the width; digits and Enter play', async () => {
+  test('a tap brings the keyboard; the text fits the width; digits and Enter play, after a rest too', async () => {
     const page = await open(browser, PAGE, {
       viewport: { width: 390, height: 760, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
     });
     await page.evaluate(() => document.activeElement.blur());
     await page.tap('#view');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    // The field stays writable after the caret has stopped: an on-screen keyboard sends
+    // text with no keydown before it.
+    await sleep(10500);
+    assert.equal(await page.evaluate(() => document.getElementById('keys').readOnly), false);
     const fit = await page.evaluate(() => {
       const view = document.getElementById('view');
       return { text: document.getElementById('screen').getBoundingClientRect().width, view: view.clientWidth,
