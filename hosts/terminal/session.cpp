@@ -212,7 +212,7 @@ void TerminalSession::SetTitle(std::string_view cp1251) {
       break;
     case TitleStyle::kScreen: sequence = "\033k" + LocaleBytes(cp1251) + "\033\\"; break;
   }
-  posix::WriteAll(output_fd_, sequence);  // a terminal gone has no title to set
+  SendBytesThroughCurses(sequence);
 }
 
 void TerminalSession::Suspend() {

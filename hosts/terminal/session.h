@@ -48,7 +48,8 @@ class TerminalSession {
   // How long the rest of an escape sequence ncurses did not know may take.
   int SequenceGapMs() const { return sequence_gap_ms_; }
 
-  // Sets the terminal's own title (CP1251 text) where the terminal takes one.
+  // Sets the terminal's own title (CP1251 text) where the terminal takes one: it leaves
+  // with curses' next update, in the same write.
   void SetTitle(std::string_view cp1251);
   // SIGTSTP: puts the terminal back as the shell had it, its title too, stops, and on
   // being continued does as Resume; the host then sets its title again.

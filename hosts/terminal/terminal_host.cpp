@@ -257,17 +257,18 @@ void TerminalHost::Take(const TerminalRead& read) {
 void TerminalHost::Paint() {
   if (shown_ || session_->Restored()) return;
   shown_ = true;
-  std::optional<int> wrapped_top;
-  if (layout_.narrow && window() != nullptr) wrapped_top = WrappedTop();
-  painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
-                             painter_.Utf8(), wrapped_top));
-  KeepStory();
+  // A new title goes first: it leaves with the picture's update, in its write.
   const std::string title = window() != nullptr ? std::string(window()->Title()) : std::string();
   if (!title_shown_ || title != shown_title_) {
     session_->SetTitle(title);
     shown_title_ = title;
     title_shown_ = true;
   }
+  std::optional<int> wrapped_top;
+  if (layout_.narrow && window() != nullptr) wrapped_top = WrappedTop();
+  painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
+                             painter_.Utf8(), wrapped_top));
+  KeepStory();
 }
 
 std::optional<HostEvent> TerminalHost::PollEvent() {

@@ -38,6 +38,10 @@ void SendThroughCurses(const char* sequence) {
   if (sequence != nullptr) tputs(sequence, 1, _nc_outch);
 }
 
+void SendBytesThroughCurses(std::string_view bytes) {
+  for (const char byte : bytes) _nc_outch(static_cast<unsigned char>(byte));
+}
+
 std::string TerminfoBytes(const char* name) {
   std::string out;
   AppendTerminfo(out, TerminfoString(name));

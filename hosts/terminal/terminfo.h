@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kvarbunya {
 
@@ -19,5 +20,8 @@ std::string TerminfoBytes(const char* name);
 // same write, before it; nothing for nullptr. putp would not do: it writes through
 // stdio, which the terminal gets whenever stdio flushes.
 void SendThroughCurses(const char* sequence);
+// Puts `bytes` into curses' output buffer as they are, as SendThroughCurses does: for
+// what is no capability and has no padding to do (a title with its text).
+void SendBytesThroughCurses(std::string_view bytes);
 
 }  // namespace kvarbunya
