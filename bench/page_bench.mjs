@@ -8,53 +8,13 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launch, press, readTranscript, waitForEnd } from '../tests/web/browser.mjs';
+import { launch, press, readTranscript } from '../tests/web/browser.mjs';
+import { countRowWrites, cpuNs, cpuSpent, median, scriptTime, sleep } from '../tests/web/page_figures.mjs';
 
 const [gamePage, barePage, transcript, pairsArgument] = process.argv.slice(2);
 const pairs = Number(pairsArgument || 5);
 const rowsOnlyPage = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'tests', 'web', 'rows_only.html');
 const TITLE = '        КВАРБУНЯ';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-
-// Every process of the browser: the one started and all below it.
-function browserProcesses(root) {
-  const parents = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch { /* ended meanwhile */ }
-  }
-  const found = [root];
-  for (let i = 0; i < found.length; ++i) {
-    for (const [pid, parent] of parents) if (parent === found[i]) found.push(pid);
-  }
-  return found;
-}
-
-// Processor time of every thread of those processes, in nanoseconds (schedstat), by thread.
-function cpuNs(root) {
-  const times = new Map();
-  for (const pid of browserProcesses(root)) {
-    try {
-      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        times.set(`${pid}/${task}`, Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]));
-      }
-    } catch { /* ended meanwhile */ }
-  }
-  return times;
-}
-
-// The processor time used between two readings: each thread's own difference, a thread
-// started meanwhile with all of its time. A thread that ended meanwhile (the renderer of a
-// page closed before) takes nothing away from the rest.
-function cpuSpent(before, after) {
-  let total = 0;
-  for (const [task, time] of after) total += time - (before.get(task) || 0);
-  return total;
-}
 
 // Navigates to a page; resolves with the milliseconds from the navigation's start to the
 // first frame drawn after the title row is there.
@@ -80,12 +40,11 @@ async function idle(browser, file, toMenu) {
     await page.keyboard.type(' ');  // to the quiz's menu
   }
   await sleep(500);
-  const root = browser.process().pid;
-  const first = cpuNs(root);
+  const first = cpuNs(browser);
   await sleep(10000);
-  const second = cpuNs(root);
+  const second = cpuNs(browser);
   await sleep(10000);  // ten seconds more: a caret that stops has stopped
-  const third = cpuNs(root);
+  const third = cpuNs(browser);
   await page.close();
   return { first10s: cpuSpent(first, second), next10s: cpuSpent(second, third) };
 }
@@ -119,53 +78,6 @@ async function waitForLines(page, lines) {
     await sleep(20);
   }
   throw new Error(`the page never waited below ${JSON.stringify(lines.slice(-1))}`);
-}
-
-// Before the page's script: the writes into the row elements and the moves of them, and
-// what the game sends for each step (rows moved, rows set, the cursor and whether a key is
-// awaited), for rows_only.html. A row element changed in one batch of mutations is one
-// write, counted against the game's wait it belongs to: the number of waits the game has
-// begun when the batch is seen. The game sends a wait's rows just before it begins the
-// wait, and the page draws them on a frame after it, before any later key.
-function countRowWrites() {
-  window.kvWaits = 0;
-  window.kvWrites = [];  // [wait, row element's index] for each write
-  window.kvMoves = 0;
-  window.kvRecorded = [{ keys: 0, calls: [] }];
-  const add = (call) => window.kvRecorded.at(-1).calls.push(call);
-  let pageSide;
-  Object.defineProperty(window, 'kvPage', {
-    configurable: true,
-    get: () => pageSide,
-    set: (value) => {
-      const { setRow, shiftRows, setState, wait } = value;
-      value.setRow = (row, text) => { add(['row', row, text]); return setRow(row, text); };
-      value.shiftRows = (count) => { add(['shift', count]); return shiftRows(count); };
-      value.setState = (row, column, viewTop, viewLeft, waiting, finished) => {
-        add(['state', row, column, waiting && !finished]);
-        return setState(row, column, viewTop, viewLeft, waiting, finished);
-      };
-      value.wait = () => { window.kvWaits += 1; return wait(); };
-      pageSide = value;
-    },
-  });
-  document.addEventListener('DOMContentLoaded', () => {
-    const screen = document.getElementById('screen');
-    new MutationObserver((records) => {
-      const rows = new Set();
-      for (const record of records) {
-        if (record.target === screen) {
-          window.kvMoves += record.addedNodes.length;  // rows moved round: their elements, not their text
-          continue;
-        }
-        let node = record.target;
-        while (node && node.parentNode !== screen) node = node.parentNode;
-        if (node) rows.add(node);
-      }
-      const order = [...screen.children];
-      for (const row of rows) window.kvWrites.push([window.kvWaits, order.indexOf(row)]);
-    }).observe(screen, { childList: true, subtree: true, characterData: true });
-  });
 }
 
 // Plays the happy ending, step by step, to the last prompt (the key that ends the game is
@@ -207,28 +119,6 @@ async function perKey(browser, file, steps) {
     worstRowWritesPerWait: Math.max(0, ...perRowAndWait.values()),
     recorded: { rowCount: seen.rowCount, list: seen.list },
   };
-}
-
-// The renderer's script time, in ms, to play the happy ending from the title screen. The
-// keys are paced by a pause each, not by watching the page, whose watching would run script
-// in it too; that every key was taken is checked once at the end, outside the time.
-const keyPause = 120;
-async function scriptTime(page, steps) {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
-  const duration = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((metric) => metric.name === 'ScriptDuration').value * 1000;
-  await page.focus('#keys').catch(() => {});  // rows_only.html has no field: its keys go to the document
-  const before = await duration();
-  for (const { key } of steps.slice(0, -1)) {
-    await press(page, key);
-    await sleep(keyPause);
-  }
-  await sleep(4 * keyPause);
-  const spent = await duration() - before;
-  await cdp.detach();
-  await waitForLines(page, steps.at(-1).lines);
-  return spent;
 }
 
 // The game's page and rows_only.html (given what the game sent), in turns: script per key.

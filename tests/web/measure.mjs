@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launch, open, press, readTranscript, waitForPrompt } from './browser.mjs';
+import { countRowWrites, cpuNs, cpuSpent, median, scriptTime, sleep } from './page_figures.mjs';
 
 const [pagePath, loadsArgument, bareArgument] = process.argv.slice(2);
 const loads = Number(loadsArgument || 15);
@@ -21,78 +22,6 @@ const hasBare = fs.existsSync(barePath);
 const rowsOnlyPath = path.join(here, 'rows_only.html');
 const scriptRuns = 3;
 const steps = readTranscript(path.join(here, '..', 'e2e', 'happy_ending.txt'));
-
-// Counts the writes into row elements: each element changed in one mutation batch counts once.
-function countRowWrites() {
-  window.kvRowWrites = 0;
-  window.kvRowsSent = 0;
-  // The rows the game sends: kvPage.setRow, wrapped as the page's script defines kvPage.
-  let pageSide;
-  Object.defineProperty(window, 'kvPage', {
-    configurable: true,
-    get: () => pageSide,
-    set: (value) => {
-      const setRow = value.setRow;
-      value.setRow = (...args) => { window.kvRowsSent += 1; return setRow(...args); };
-      pageSide = value;
-    },
-  });
-  document.addEventListener('DOMContentLoaded', () => {
-    const screen = document.getElementById('screen');
-    new MutationObserver((records) => {
-      const rows = new Set();
-      for (const record of records) {
-        let node = record.target;
-        while (node && node.parentElement !== screen) node = node.parentElement;
-        if (node) rows.add(node);
-      }
-      window.kvRowWrites += rows.size;
-    }).observe(screen, { childList: true, subtree: true, characterData: true });
-  });
-}
-
-// Records what the game sends, step by step: each step the keys it takes and the calls
-// (rows moved, rows set, the cursor and whether a key is awaited), for rows_only.html.
-function recordCalls() {
-  window.kvRecorded = [{ keys: 0, calls: [] }];
-  const add = (call) => window.kvRecorded.at(-1).calls.push(call);
-  let pageSide;
-  Object.defineProperty(window, 'kvPage', {
-    configurable: true,
-    get: () => pageSide,
-    set: (value) => {
-      const { setRow, shiftRows, setState } = value;
-      value.setRow = (row, text) => { add(['row', row, text]); return setRow(row, text); };
-      value.shiftRows = (count) => { add(['shift', count]); return shiftRows(count); };
-      value.setState = (row, column, viewTop, viewLeft, waiting, finished) => {
-        add(['state', row, column, waiting && !finished]);
-        return setState(row, column, viewTop, viewLeft, waiting, finished);
-      };
-      pageSide = value;
-    },
-  });
-}
-
-// The renderer's script time, in ms, to play the happy ending from the title screen. The
-// keys are paced by a pause each, not by watching the page, whose watching would run script
-// in it too; that every key was taken is checked once at the end, outside the time.
-const keyPause = 120;
-async function scriptTime(page) {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
-  const duration = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((metric) => metric.name === 'ScriptDuration').value * 1000;
-  const before = await duration();
-  for (const { key } of steps.slice(0, -1)) {
-    await press(page, key);
-    await new Promise((resolve) => setTimeout(resolve, keyPause));
-  }
-  await new Promise((resolve) => setTimeout(resolve, 4 * keyPause));
-  const spent = await duration() - before;
-  await cdp.detach();
-  await waitForPrompt(page, steps.at(-1).lines, 1000);
-  return spent;
-}
 
 // Opens a page that is no game and waits until `ready` holds in it.
 async function openPlain(browser, file, ready, beforeLoad, argument) {
@@ -107,43 +36,6 @@ async function openPlain(browser, file, ready, beforeLoad, argument) {
 const bareReady = () => document.querySelector('#screen > div')?.textContent === '        КВАРБУНЯ';
 const titleReady = () => document.querySelector('#screen .caret') &&
   document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ';
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-
-// Clock ticks of processor time used so far by a process and all its descendants, by process.
-function treeTicks(root) {
-  const parents = new Map();
-  const ticks = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
-      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
-    } catch {
-      // the process went while we looked
-    }
-  }
-  const tree = new Map();
-  for (const [pid, value] of ticks) {
-    for (let at = pid; at; at = parents.get(at)) {
-      if (at === root) {
-        tree.set(pid, value);
-        break;
-      }
-    }
-  }
-  return tree;
-}
-
-// The ticks used between two readings, process by process: one started meanwhile counts
-// whole, one that ended meanwhile (the renderer of a page closed before) takes nothing
-// away from the rest.
-function ticksSince(before, root) {
-  let total = 0;
-  for (const [pid, value] of treeTicks(root)) total += value - (before.get(pid) || 0);
-  return total;
-}
 
 const browser = await launch();
 try {
@@ -174,53 +66,48 @@ try {
   // Idle: the title screen left alone for 10 s (the caret blinks, then stops), then the
   // processor time of every browser process over the next 10 s.
   const idle = await open(browser, pagePath, { viewport: { width: 1366, height: 768 } });
-  await new Promise((resolve) => setTimeout(resolve, 10500));
-  const idleBefore = treeTicks(browser.process().pid);
-  await new Promise((resolve) => setTimeout(resolve, 10000));
-  const idleTicks = ticksSince(idleBefore, browser.process().pid);
+  await sleep(10500);
+  const idleBefore = cpuNs(browser);
+  await sleep(10000);
+  const idleMs = cpuSpent(idleBefore, cpuNs(browser)) / 1e6;
   await idle.close();
   // The same for the bare page, which runs nothing once it has shown its line.
-  let bareIdleTicks = 0;
+  let bareIdleMs = 0;
   if (hasBare) {
     const bareIdle = await openPlain(browser, barePath, bareReady);
-    await new Promise((resolve) => setTimeout(resolve, 10500));
-    const bareBefore = treeTicks(browser.process().pid);
-    await new Promise((resolve) => setTimeout(resolve, 10000));
-    bareIdleTicks = ticksSince(bareBefore, browser.process().pid);
+    await sleep(10500);
+    const bareBefore = cpuNs(browser);
+    await sleep(10000);
+    bareIdleMs = cpuSpent(bareBefore, cpuNs(browser)) / 1e6;
     await bareIdle.close();
   }
+  // The happy ending played once: the rows the game sends and the writes into the page's
+  // row elements from the title screen on, and what the game sent for each key, for
+  // rows_only.html.
   const page = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: countRowWrites });
-  const atTitle = await page.evaluate(() => window.kvRowWrites);
-  const sentAtTitle = await page.evaluate(() => window.kvRowsSent);
+  const atTitle = await page.evaluate(() => window.kvWrites.length);
   for (const { lines, key } of steps.slice(0, -1)) {
     await waitForPrompt(page, lines);
+    await page.evaluate((count) => window.kvRecorded.push({ keys: count, calls: [] }), [...key].length);
     await press(page, key);
   }
   await waitForPrompt(page, steps.at(-1).lines);
-  const writes = await page.evaluate(() => window.kvRowWrites) - atTitle;
-  const sent = await page.evaluate(() => window.kvRowsSent) - sentAtTitle;
+  const writes = await page.evaluate(() => window.kvWrites.length) - atTitle;
+  const recorded = { rowCount: await page.evaluate(() => document.querySelectorAll('#screen > div').length),
+                     list: await page.evaluate(() => window.kvRecorded) };
+  // The first step holds what came before the first key: the title screen's rows.
+  const sent = recorded.list.slice(1).flatMap((step) => step.calls).filter((call) => call[0] === 'row').length;
   const keys = steps.length - 1;
   await page.close();
-  // The script per key: the game's page and rows_only.html, in turns, with what the game
-  // sent for each key recorded first.
-  const recording = await open(browser, pagePath, { viewport: { width: 1366, height: 768 }, beforeLoad: recordCalls });
-  for (const { lines, key } of steps.slice(0, -1)) {
-    await waitForPrompt(recording, lines);
-    await recording.evaluate((count) => window.kvRecorded.push({ keys: count, calls: [] }), [...key].length);
-    await press(recording, key);
-  }
-  await waitForPrompt(recording, steps.at(-1).lines);
-  const recorded = { rowCount: await recording.evaluate(() => document.querySelectorAll('#screen > div').length),
-                     list: await recording.evaluate(() => window.kvRecorded) };
-  await recording.close();
+  // The script per key: the game's page and rows_only.html, in turns.
   const gameScript = [];
   const floorScript = [];
   for (let i = 0; i < scriptRuns; ++i) {
     const game = await open(browser, pagePath, { viewport: { width: 1366, height: 768 } });
-    gameScript.push(await scriptTime(game) / keys);
+    gameScript.push(await scriptTime(game, steps) / keys);
     await game.close();
     const floor = await openPlain(browser, rowsOnlyPath, titleReady, (value) => { window.kvSteps = value; }, recorded);
-    floorScript.push(await scriptTime(floor) / keys);
+    floorScript.push(await scriptTime(floor, steps) / keys);
     await floor.close();
   }
   const ratio = (value, floor) => `${(value / floor).toFixed(2)} ×`;
@@ -234,8 +121,8 @@ try {
               `(${Math.min(...gameScript).toFixed(3)} to ${Math.max(...gameScript).toFixed(3)}); the rows alone ` +
               `${median(floorScript).toFixed(3)} ms (${Math.min(...floorScript).toFixed(3)} to ` +
               `${Math.max(...floorScript).toFixed(3)}), ${ratio(median(gameScript), median(floorScript))}`);
-  console.log(`processor time of all browser processes, 10 s at the title after 10 s without a key: ${idleTicks} ticks` +
-              (hasBare ? `; the bare page ${bareIdleTicks} ticks` : ''));
+  console.log(`processor time of all browser processes, 10 s at the title after 10 s without a key: ${idleMs.toFixed(1)} ms` +
+              (hasBare ? `; the bare page ${bareIdleMs.toFixed(1)} ms` : ''));
   console.log(`layouts forced by script before the title screen: ${forced.length}` +
               (forced.length ? ` (in ${forcedBy.join(', ')})` : ''));
   console.log(`rows sent by the game for the happy ending: ${sent} for ${keys} keys, ${(sent / keys).toFixed(1)} a key`);
