@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "hosts/posix/signals.h"
@@ -30,22 +31,6 @@ bool WantsTerminal() {
   const char* term = std::getenv("TERM");
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' &&
          std::strcmp(term, "dumb") != 0;
-}
-
-// Once the game is over, these keys close the window too: Escape, q (й where the
-// Russian layout is on), Ctrl+D, and Ctrl+C, which no longer breaks anything.
-bool ClosesFinished(const HostEvent& event) {
-  if (event.type == HostEvent::Type::kBreak) return true;
-  if (event.type != HostEvent::Type::kKey) return false;
-  switch (event.key) {
-    case kKeyEscape:
-    case 'q':
-    case 'Q':
-    case 0xE9:  // й
-    case 0xC9:  // Й
-    case CtrlKey('D'): return true;
-    default: return false;
-  }
 }
 
 std::string KeySequence(int code) {
@@ -292,7 +277,7 @@ HostEvent TerminalHost::WaitEvent(WaitKind kind) {
   while (ready_.empty()) Take(input_.Wait([this] { Paint(); }));
   HostEvent event = ready_.front();
   ready_.pop_front();
-  if (kind == WaitKind::kFinished && ClosesFinished(event)) {
+  if (kind == WaitKind::kFinished && ClosesFinishedWindow(event)) {
     KeepStory();
     event = HostEvent::Close();
   }
