@@ -29,7 +29,7 @@ class RoadHost : public ConsoleHost {
     if (next_ == road_.size()) return HostEvent::Close();
     return HostEvent::Key(static_cast<unsigned char>(road_[next_++]));
   }
-  void ReportError(std::string_view) override {}
+  void ReportError(const RunTimeError&) override {}
   std::size_t bytes_ = 0;
 
  private:

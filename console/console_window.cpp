@@ -13,6 +13,8 @@ namespace kvarbunya {
 namespace {
 constexpr unsigned char kBlank = ' ';
 constexpr std::size_t kCellCount = std::size_t{ConsoleWindow::kRows} * ConsoleWindow::kColumns;
+constexpr std::uint8_t kOpensPassage = 1;
+constexpr std::uint8_t kEchoed = 2;
 }  // namespace
 
 std::unique_ptr<char[]> AllocateBuffer(std::size_t size) {
@@ -67,6 +69,7 @@ inline void ConsoleWindow::NewLine() {
   }
   // Every row moves up one: the top row, blanked, becomes the last.
   std::fill_n(Row(0), kColumns, static_cast<char>(kBlank));
+  marks_[std::size_t(first_row_)] = 0;
   if (++first_row_ == kRows) first_row_ = 0;
   ++scrolled_rows_;
 }
@@ -117,8 +120,16 @@ void ConsoleWindow::ScrollView(ScrollCommand command) {
 }
 
 void ConsoleWindow::Resize(int rows, int columns) {
+  const bool cursor_showed = cursor_row_ >= view_top_ && cursor_row_ < view_top_ + view_rows_ &&
+                             cursor_column_ >= view_left_ && cursor_column_ < view_left_ + view_columns_;
   view_rows_ = std::clamp(rows, 1, kRows);
   view_columns_ = std::clamp(columns, 1, kColumns);
+  if (cursor_showed) {
+    // A view that showed the cursor shows it again, with as much of the text before it
+    // as fits; one scrolled back stays where it is.
+    view_top_ = cursor_row_ - view_rows_ + 1;
+    view_left_ = cursor_column_ - view_columns_ + 1;
+  }
   view_top_ = std::clamp(view_top_, 0, kRows - view_rows_);
   view_left_ = std::clamp(view_left_, 0, kColumns - view_columns_);
   ScrollViewToCursor();
@@ -127,10 +138,20 @@ void ConsoleWindow::Resize(int rows, int columns) {
 bool ConsoleWindow::HandleWindowEvent(const HostEvent& event) {
   switch (event.type) {
     case HostEvent::Type::kKey: return false;
-    case HostEvent::Type::kScroll: ScrollView(event.scroll); break;
-    case HostEvent::Type::kResize: Resize(event.rows, event.columns); break;
+    case HostEvent::Type::kScroll:
+      // The window's own view scrolls as ever; a flowed view scrolls in its own rows.
+      ScrollView(event.scroll);
+      if (presenter_.Flowed()) presenter_.Scroll(event.scroll, *this);
+      break;
+    case HostEvent::Type::kResize:
+      Resize(event.rows, event.columns);
+      presenter_.Resize(event.rows, event.columns);
+      break;
     case HostEvent::Type::kBreak:
-      if (!finished_) throw BreakPressed{};
+      if (!finished_) {
+        broke_ = true;
+        throw BreakPressed{};
+      }
       break;
     case HostEvent::Type::kClose: throw WindowClosed{};
   }
@@ -159,11 +180,18 @@ inline void ConsoleWindow::TakePendingEvents() {
   }
 }
 
+void ConsoleWindow::Present(FrameState state) {
+  const Frame& frame = presenter_.Make(*this, state);
+  host_.Present(frame, presenter_.Change());
+}
+
 // The next key event, from the queue or from the host; window events are handled here.
 HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
   if (queued_ > 0) return HostEvent::Key(Dequeue());
   ScrollViewToCursor();
+  presenter_.FollowCursor();
   waiting_ = true;
+  Present(FrameState::kWaiting);
   host_.WindowChanged();
   for (;;) {
     const HostEvent event = host_.WaitEvent(kind);
@@ -173,11 +201,33 @@ HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
     }
     try {
       HandleWindowEvent(event);
+      Present(FrameState::kWaiting);
     } catch (...) {
       waiting_ = false;
       throw;
     }
   }
+}
+
+// A wait is where one passage ends and the next begins.
+void ConsoleWindow::StartWait(WaitHint hint, Asked asked) {
+  hint_ = hint;
+  const std::uint64_t line = scrolled_rows_ + std::uint64_t(cursor_row_);
+  if (asked == Asked::kFirstTime) prompt_start_ = last_wait_line_;
+  last_wait_line_ = line;
+  if (cursor_column_ == 0) marks_[RowStart(cursor_row_) / kColumns] |= kOpensPassage;
+}
+
+bool ConsoleWindow::OpensPassage(int row) const {
+  return (marks_[RowStart(row) / kColumns] & kOpensPassage) != 0;
+}
+
+bool ConsoleWindow::Echoed(int row) const { return (marks_[RowStart(row) / kColumns] & kEchoed) != 0; }
+
+int ConsoleWindow::ExitCode() const {
+  if (error_) return error_->code;
+  if (finished_) return broke_ ? kExitBreakOrClose : kExitNormal;
+  return kExitBreakOrClose;
 }
 
 void ConsoleWindow::WriteLine(std::string_view text) {
@@ -198,18 +248,21 @@ void ConsoleWindow::WriteLine(std::string_view text) {
   }
   NewLine();
   ScrollViewToCursor();
+  presenter_.FollowCursor();
   host_.LineWritten(text);
   host_.WindowChanged();
   TakePendingEvents();
 }
 
-unsigned char ConsoleWindow::WaitForKey() {
+unsigned char ConsoleWindow::WaitForKey(WaitHint hint, Asked asked) {
   OpenIfNeeded();
+  StartWait(hint, asked);
   return NextEvent(WaitKind::kKey).key;
 }
 
-std::string ConsoleWindow::ReadTypedLine() {
+std::string ConsoleWindow::ReadTypedLine(WaitHint hint, Asked asked) {
   OpenIfNeeded();
+  StartWait(hint, asked);
   std::string line;
   for (;;) {
     const unsigned char key = NextEvent(WaitKind::kTypedLine).key;
@@ -221,12 +274,14 @@ std::string ConsoleWindow::ReadTypedLine() {
       }
     } else if (key >= 32 && line.size() < kTypedLineLimit) {
       line += static_cast<char>(key);
+      marks_[RowStart(cursor_row_) / kColumns] |= kEchoed;
       PutChar(key);
     }
     // Other control characters (Escape, Tab, Ctrl+letters) are ignored.
   }
   NewLine();
   ScrollViewToCursor();
+  presenter_.FollowCursor();
   host_.LineWritten(line);
   host_.WindowChanged();
   return line;
@@ -236,12 +291,23 @@ void ConsoleWindow::RunFinishedState() {
   finished_ = true;
   title_ = "Игра окончена"_line;
   queued_ = 0;
+  Present(FrameState::kFinished);
   host_.WindowChanged();
   for (;;) {
     const HostEvent event = host_.WaitEvent(WaitKind::kFinished);
     if (event.type == HostEvent::Type::kClose) return;
-    if (event.type != HostEvent::Type::kKey) HandleWindowEvent(event);
+    if (event.type != HostEvent::Type::kKey) {
+      HandleWindowEvent(event);
+      Present(FrameState::kFinished);
+    }
   }
+}
+
+void ConsoleWindow::ReportError(const RunTimeError& error) {
+  error_ = error;
+  waiting_ = false;
+  Present(FrameState::kError);
+  host_.ReportError(error);
 }
 
 }  // namespace kvarbunya

@@ -8,10 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/frame.h"
 #include "console/host.h"
+#include "console/presenter.h"
+#include "console/runtime_error.h"
 
 namespace kvarbunya {
 
@@ -41,12 +45,16 @@ class ConsoleWindow {
   // moves every row up. The view then scrolls by the least amount that shows the cursor.
   void WriteLine(std::string_view text);
   // Returns the next key, from the type-ahead queue or, when it is empty, by waiting.
-  unsigned char WaitForKey();
+  // `hint` says what the key is for; it changes nothing of what is read.
+  unsigned char WaitForKey(WaitHint hint = WaitHint::kPause, Asked asked = Asked::kFirstTime);
   // Reads a typed line up to Enter, echoing it at the cursor; Enter moves to a new line.
-  std::string ReadTypedLine();
+  std::string ReadTypedLine(WaitHint hint = WaitHint::kNumber, Asked asked = Asked::kFirstTime);
   // The game is over: the title changes, keys are thrown away, the text can still be
   // scrolled. Returns when the window is closed.
   void RunFinishedState();
+  // The run-time error: the host shows its report over the window; returns once it is
+  // dismissed. The finished state is not entered.
+  void ReportError(const RunTimeError& error);
 
   // What hosts show.
   unsigned char Cell(int row, int column) const;
@@ -64,6 +72,21 @@ class ConsoleWindow {
   // How many times every row has moved up one since the window opened: a host that
   // remembers it can scroll what it shows by the difference instead of drawing afresh.
   std::uint64_t ScrolledRows() const { return scrolled_rows_; }
+  // The code the program ends with if it ends now: 255 during play (the window closed),
+  // 0 or 255 once the game is over (255 after the break key), the error's code.
+  int ExitCode() const;
+  std::optional<RunTimeError> Error() const { return error_; }
+
+  // Presentation data beside the buffer, which keeps its rows as they are. Whether a
+  // wait fell just before row `row` began: the text above it is another passage.
+  bool OpensPassage(int row) const;
+  // Whether a typed line was echoed in row `row`.
+  bool Echoed(int row) const;
+  // What the last wait was for, and the buffer line (counted as FrameRow::line) from
+  // which its prompt was printed: since the wait before, or since the first time a
+  // prompt asked again was asked.
+  WaitHint Hint() const { return hint_; }
+  std::uint64_t PromptStart() const { return prompt_start_; }
 
  private:
   void OpenIfNeeded();
@@ -84,6 +107,8 @@ class ConsoleWindow {
   void Enqueue(unsigned char key);
   unsigned char Dequeue();
   HostEvent NextEvent(WaitKind kind);
+  void StartWait(WaitHint hint, Asked asked);
+  void Present(FrameState state);
 
   ConsoleHost& host_;
   BufferAllocator allocate_;
@@ -105,6 +130,14 @@ class ConsoleWindow {
   std::size_t queue_head_ = 0;
   std::size_t queued_ = 0;
   std::uint64_t scrolled_rows_ = 0;
+  // Each stored row's presentation marks (kOpensPassage, kEchoed), beside `cells_`.
+  std::array<std::uint8_t, kRows> marks_ = {};
+  WaitHint hint_ = WaitHint::kPause;
+  std::uint64_t prompt_start_ = 0;
+  std::uint64_t last_wait_line_ = 0;
+  bool broke_ = false;
+  std::optional<RunTimeError> error_;
+  Presenter presenter_;
 };
 
 }  // namespace kvarbunya

@@ -7,12 +7,16 @@
 // and shows that window until it goes; window() is it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace kvarbunya {
 
 class ConsoleWindow;
+struct Frame;
+struct FrameChange;
+struct RunTimeError;
 
 // The codes of the keys that are not printable characters, as every host delivers them.
 inline constexpr unsigned char kKeyBackspace = 8;
@@ -28,6 +32,19 @@ enum class WaitKind {
   kTypedLine,  // characters of a typed line, up to Enter
   kFinished,   // nothing: the game is over and the window waits to be closed
 };
+
+// What the game waits for, as the toolkit tells the console: what a key does there is
+// the game's business, but a host may offer what can be chosen (frame.h's choices).
+enum class WaitHint : std::uint8_t {
+  kPause,    // any key goes on
+  kMenu,     // a menu: an option's digit
+  kRestart,  // the restart prompt: Escape ends the game, any other key starts it again
+  kNumber,   // a typed number, up to Enter
+};
+
+// Whether a menu (or the typed number) is asked for the first time or again after a key
+// it does not list: asked again, its options are those printed the first time.
+enum class Asked : std::uint8_t { kFirstTime, kAgain };
 
 enum class ScrollCommand {
   kLineUp,
@@ -82,14 +99,23 @@ class ConsoleHost {
   // A whole line was printed: a story line, or a typed line that Enter ended. CP1251.
   // May throw WindowClosed (the output went away) or RunTimeError (a failed write).
   virtual void LineWritten(std::string_view text) = 0;
+  // What to show: called before each wait, and again when a resize or a scroll changes
+  // it while waiting; at the start of the finished state and before the error report.
+  // `frame` and `change` stay valid until the next call or until the window goes. A
+  // host that shows no text (a plain stream) ignores it.
+  virtual void Present(const Frame& frame, const FrameChange& change) {
+    (void)frame;
+    (void)change;
+  }
   // The window changed (text, cursor, view, title, waiting or finished state).
-  virtual void WindowChanged() = 0;
+  virtual void WindowChanged() {}
   // An event that is already waiting, without blocking; called after every printed line.
   virtual std::optional<HostEvent> PollEvent() = 0;
   // Blocks, without using the processor, until the next event.
   virtual HostEvent WaitEvent(WaitKind kind) = 0;
-  // Shows the run-time error report and returns once it is dismissed.
-  virtual void ReportError(std::string_view message) = 0;
+  // Shows the run-time error report (FormatRunTimeError's text) and returns once it is
+  // dismissed. The frame presented just before shows the state kError.
+  virtual void ReportError(const RunTimeError& error) = 0;
 
  protected:
   ConsoleHost() = default;

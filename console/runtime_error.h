@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kvarbunya {
 
@@ -15,6 +16,12 @@ struct RunTimeError {
   std::uint16_t unit;
   std::uint16_t operation;
 };
+
+// "Runtime error 106 at 0002:0001.": the report's text.
+std::string FormatRunTimeError(const RunTimeError& error);
+// The same into a buffer of its own, which needs no memory: for the report of no memory.
+using RunTimeErrorText = char[64];
+void FormatRunTimeError(const RunTimeError& error, RunTimeErrorText& text);
 
 // Exit codes.
 inline constexpr int kExitNormal = 0;

@@ -12,30 +12,16 @@ namespace kvarbunya {
 
 namespace {
 
-using ReportText = char[64];
-
-// Needs no memory of its own: the report of no memory is formatted with this.
-void Format(const RunTimeError& error, ReportText& text) {
-  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", error.code, unsigned{error.unit},
-                unsigned{error.operation});
-}
-
 // The report where no console can show it: one line on standard error, which is
 // unbuffered, so that writing it takes no memory.
 void ReportOnStandardError(const RunTimeError& error) {
-  ReportText text;
-  Format(error, text);
+  RunTimeErrorText text;
+  FormatRunTimeError(error, text);
   std::fputs(text, stderr);
   std::fputs("\n", stderr);
 }
 
 }  // namespace
-
-std::string FormatRunTimeError(const RunTimeError& error) {
-  ReportText text;
-  Format(error, text);
-  return text;
-}
 
 namespace {
 
@@ -79,7 +65,7 @@ int RunProgram(ConsoleHost& host, const SceneTable& scenes, BufferAllocator allo
     run_time_error = true;
     try {
       exit_steps.Run();
-      host.ReportError(FormatRunTimeError(error));
+      console.ReportError(error);
     } catch (const std::bad_alloc&) {
       ReportOnStandardError(error);
     }

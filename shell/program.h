@@ -27,7 +27,4 @@ using ConsoleFactory = std::unique_ptr<ConsoleHost> (*)();
 // standard error. When none starts, 255: there is no window to play in.
 int RunOnFirstConsole(std::initializer_list<ConsoleFactory> consoles, const SceneTable& scenes);
 
-// The run-time error report's text: "Runtime error 106 at 0002:0001.".
-std::string FormatRunTimeError(const RunTimeError& error);
-
 }  // namespace kvarbunya

@@ -54,8 +54,10 @@ std::int32_t Toolkit::ReadNumberLine() {
 std::optional<std::int32_t> Toolkit::TryReadNumberLine() {
   std::string line;
   std::size_t start = 0;
+  Asked asked = TakeAsked();
   do {
-    line = console_.ReadTypedLine();
+    line = console_.ReadTypedLine(WaitHint::kNumber, asked);
+    asked = Asked::kAgain;  // a blank line: the same prompt waits again
     start = 0;
     while (start < line.size() && IsBlank(line[start])) ++start;
   } while (start == line.size());

@@ -9,15 +9,24 @@ void Toolkit::ShowLines(std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) console_.WriteLine(line);
 }
 
-void Toolkit::Pause() { console_.WaitForKey(); }
+void Toolkit::Pause() { console_.WaitForKey(WaitHint::kPause); }
 
-unsigned char Toolkit::ReadChoice() { return console_.WaitForKey(); }
+unsigned char Toolkit::ReadChoice() { return console_.WaitForKey(WaitHint::kMenu, TakeAsked()); }
 
-void Toolkit::NoSuchOption() { console_.WriteLine(kNoSuchOptionLine); }
+void Toolkit::NoSuchOption() {
+  console_.WriteLine(kNoSuchOptionLine);
+  asked_again_ = true;
+}
+
+Asked Toolkit::TakeAsked() {
+  const Asked asked = asked_again_ ? Asked::kAgain : Asked::kFirstTime;
+  asked_again_ = false;
+  return asked;
+}
 
 SceneOutcome Toolkit::OfferRestart() {
   console_.WriteLine(kRestartPromptLine);
-  if (console_.WaitForKey() == kKeyEscape) return SceneOutcome::EndProgram();
+  if (console_.WaitForKey(WaitHint::kRestart) == kKeyEscape) return SceneOutcome::EndProgram();
   return SceneOutcome::Restart();
 }
 

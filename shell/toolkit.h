@@ -17,6 +17,7 @@
 namespace kvarbunya {
 
 class ConsoleWindow;
+enum class Asked : std::uint8_t;
 
 enum class SceneId : std::uint8_t {
   SpaceQuiz,
@@ -85,7 +86,11 @@ class Toolkit {
   std::optional<std::int32_t> TryReadNumberLine();
 
  private:
+  // Whether the next read asks again what the no-such-option line answered.
+  Asked TakeAsked();
+
   ConsoleWindow& console_;
+  bool asked_again_ = false;
 };
 
 using Scene = SceneOutcome (*)(Toolkit&);

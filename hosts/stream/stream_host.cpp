@@ -268,7 +268,8 @@ void StreamHost::EchoOut(std::string_view bytes) {
   if (echo_fd_ >= 0 && !bytes.empty()) posix::WriteAll(echo_fd_, bytes);
 }
 
-void StreamHost::ReportError(std::string_view message) {
+void StreamHost::ReportError(const RunTimeError& error) {
+  const std::string message = FormatRunTimeError(error);
   try {
     Flush();
   } catch (...) {

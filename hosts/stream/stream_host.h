@@ -42,7 +42,7 @@ class StreamHost : public ConsoleHost {
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
  private:
   void Flush();

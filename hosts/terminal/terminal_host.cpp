@@ -13,6 +13,7 @@
 #include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/runtime_error.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/terminal/error_box.h"
@@ -49,7 +50,7 @@ class TerminalHost final : public ConsoleHost {
   void WindowChanged() override { shown_ = false; }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
  private:
   std::optional<MouseAction> ReadMouse() const;
@@ -284,7 +285,8 @@ HostEvent TerminalHost::WaitEvent(WaitKind kind) {
   return event;
 }
 
-void TerminalHost::ReportError(std::string_view message) {
+void TerminalHost::ReportError(const RunTimeError& error) {
+  const std::string message = FormatRunTimeError(error);
   if (!session_->Restored()) {
     error_box_.emplace(message, LINES, COLS);
     shown_ = false;

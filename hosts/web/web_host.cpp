@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "console/cp1251.h"
+#include "console/runtime_error.h"
 
 namespace kvarbunya {
 
@@ -177,7 +178,8 @@ HostEvent WebHost::WaitEvent(WaitKind kind) {
   }
 }
 
-void WebHost::ReportError(std::string_view message) {
+void WebHost::ReportError(const RunTimeError& error) {
+  const std::string message = FormatRunTimeError(error);
   Flush();
   kv_page_error(std::string(message).c_str());
 }

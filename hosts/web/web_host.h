@@ -63,7 +63,7 @@ class WebHost : public ConsoleHost {
   void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
   // Tells the page, after the last picture, that the program ended with `code`.
   void End(int code);

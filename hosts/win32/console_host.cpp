@@ -57,7 +57,7 @@ class Win32ConsoleHost : public ConsoleHost {
   void WindowChanged() override { Paint(); }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
  private:
   void OpenScreenBuffer();
@@ -355,7 +355,8 @@ HostEvent Win32ConsoleHost::WaitEvent(WaitKind) {
   }
 }
 
-void Win32ConsoleHost::ReportError(std::string_view message) {
+void Win32ConsoleHost::ReportError(const RunTimeError& error) {
+  const std::string message = FormatRunTimeError(error);
   const std::wstring text = Wide(message);
   const int answer = MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
   if (answer == 0 || !owns_console_) error_report_ = std::string(message);

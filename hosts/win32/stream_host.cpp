@@ -63,7 +63,7 @@ class Win32StreamHost : public ConsoleHost {
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
  private:
   void Flush();
@@ -217,7 +217,8 @@ HostEvent Win32StreamHost::WaitEvent(WaitKind kind) {
   }
 }
 
-void Win32StreamHost::ReportError(std::string_view message) {
+void Win32StreamHost::ReportError(const RunTimeError& error) {
+  const std::string message = FormatRunTimeError(error);
   try {
     Flush();
   } catch (...) {

@@ -11,6 +11,7 @@
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/runtime_error.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/window/caret.h"
@@ -38,7 +39,7 @@ class WindowHost final : public ConsoleHost {
   }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
   SDL_Window* Window() const { return session_->Window(); }
   const WindowLayout& Layout() const { return layout_; }
@@ -394,7 +395,8 @@ HostEvent WindowHost::WaitEvent(WaitKind kind) {
   return Deliver();
 }
 
-void WindowHost::ReportError(std::string_view message) {
+void WindowHost::ReportError(const RunTimeError& error) {
+  const std::string message = FormatRunTimeError(error);
   error_ = std::string(message);
   posix::WriteAll(STDERR_FILENO, *error_ + "\n");
   SetExitCodeIfDisplayLost(ErrorCodeOf(message).value_or(kExitDisplayLost));

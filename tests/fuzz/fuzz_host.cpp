@@ -134,7 +134,8 @@ HostEvent FuzzHost::WaitEvent(WaitKind kind) {
   return Deliver(event);
 }
 
-void FuzzHost::ReportError(std::string_view message) {
+void FuzzHost::ReportError(const RunTimeError& error) {
+  const std::string message = FormatRunTimeError(error);
   KV_FUZZ_CHECK(message.rfind("Runtime error ", 0) == 0, message);
   KV_FUZZ_CHECK(!report_, message);  // one report, and then the end
   report_ = std::string(message);

@@ -44,7 +44,7 @@ class FuzzHost : public ConsoleHost {
   void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
   // The lines printed, CP1251, typed lines among them.
   const std::string& LastLine() const { return last_line_; }

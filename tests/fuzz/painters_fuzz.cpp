@@ -65,7 +65,7 @@ class BytesHost : public ConsoleHost {
       default: return HostEvent::Key('x');
     }
   }
-  void ReportError(std::string_view) override {}
+  void ReportError(const RunTimeError&) override {}
 
  private:
   Bytes& bytes_;

@@ -227,7 +227,7 @@ SceneOutcome NoMemoryInPlay(Toolkit&) { throw std::bad_alloc(); }
 class NoMemoryToReportHost : public ScriptedHost {
  public:
   using ScriptedHost::ScriptedHost;
-  void ReportError(std::string_view) override { throw std::bad_alloc(); }
+  void ReportError(const RunTimeError&) override { throw std::bad_alloc(); }
 };
 
 TEST(ProgramEnd, NoMemoryOnceTheGameRunsIsRunTimeError203) {

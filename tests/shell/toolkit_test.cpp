@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/runtime_error.h"
 #include "scenes/scenes.h"
 #include "tests/support/scene_test.h"
 
@@ -173,7 +174,7 @@ class RestartingHost : public ConsoleHost {
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override { return HostEvent::Key(restarts_left_-- > 0 ? 'r' : kKeyEscape); }
-  void ReportError(std::string_view) override {}
+  void ReportError(const RunTimeError&) override {}
 
  private:
   int restarts_left_;

@@ -1,6 +1,7 @@
 #include "tools/story/scripted_host.h"
 
 #include "console/cp1251.h"
+#include "console/runtime_error.h"
 
 namespace kvarbunya::story {
 
@@ -60,7 +61,7 @@ HostEvent ScriptedHost::WaitEvent(WaitKind kind) {
   return HostEvent::Close();
 }
 
-void ScriptedHost::ReportError(std::string_view message) { reports_.emplace_back(message); }
+void ScriptedHost::ReportError(const RunTimeError& error) { reports_.push_back(FormatRunTimeError(error)); }
 
 std::vector<std::string> ScriptedHost::Lines() const {
   std::vector<std::string> lines;

@@ -54,7 +54,7 @@ class ScriptedHost : public ConsoleHost {
   void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
-  void ReportError(std::string_view message) override;
+  void ReportError(const RunTimeError& error) override;
 
  private:
   std::vector<HostEvent> script_;

@@ -294,7 +294,7 @@ TEST_F(StreamHostTest, AnyOtherFailedWriteIsRunTimeError101) {
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.code, 101);
   }
-  host.ReportError("Runtime error 101 at 0001:0002.");
+  host.ReportError(RunTimeError{101, 0x0001, 0x0002});
   close(full);
   EXPECT_EQ(ReadAvailable(errors_[0]), "Runtime error 101 at 0001:0002.\n");
 }

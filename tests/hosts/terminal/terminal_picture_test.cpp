@@ -12,6 +12,7 @@
 
 #include "console/console_window.h"
 #include "console/host.h"
+#include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/terminal/grid.h"
 #include "hosts/terminal/layout.h"
@@ -49,7 +50,7 @@ class PaintingHost final : public ConsoleHost {
       wrapped_.Scroll(event.scroll, Text(), layout_.view_rows, window()->ScrolledRows());
     }
   }
-  void ReportError(std::string_view) override {}
+  void ReportError(const RunTimeError&) override {}
 
   void Scroll(ScrollCommand command) { scrolls_.insert(scrolls_.begin(), command); }
   TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) {

@@ -7,6 +7,7 @@
 
 #include "console/console_window.h"
 #include "console/host.h"
+#include "console/runtime_error.h"
 #include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
@@ -85,7 +86,7 @@ class KeysHost final : public ConsoleHost {
     if (next_ == keys_.size()) return HostEvent::Close();
     return HostEvent::Key(static_cast<unsigned char>(keys_[next_++]));
   }
-  void ReportError(std::string_view) override {}
+  void ReportError(const RunTimeError&) override {}
 
  private:
   std::string keys_;

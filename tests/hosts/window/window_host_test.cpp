@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/window/layout.h"
 
@@ -385,7 +386,7 @@ TEST_F(WindowHostTest, TheErrorBoxGivesWayToOkSignalsAndClosing) {
     PushText("x");
     PushKey(SDLK_x, SDL_SCANCODE_X, KMOD_NONE);
     c.dismiss();
-    host_->ReportError("Runtime error 106 at 0002:0001.");
+    host_->ReportError(RunTimeError{106, 0x0002, 0x0001});
     // What came for the box is not left for the game.
     EXPECT_TRUE(PollAll().empty());
   }

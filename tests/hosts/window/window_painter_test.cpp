@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/console_window.h"
+#include "console/runtime_error.h"
 #include "hosts/window/font.h"
 #include "hosts/window/layout.h"
 #include "hosts/window/painter.h"
@@ -112,7 +113,7 @@ class ComparingHost final : public ConsoleHost {
     script_.pop_front();
     return event;
   }
-  void ReportError(std::string_view) override {}
+  void ReportError(const RunTimeError&) override {}
 
   void Compare() {
     PaintState state;
