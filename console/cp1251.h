@@ -167,4 +167,23 @@ class Utf8Decoder {
   int pending_ = 0;
 };
 
+// UTF-8 text as CP1251; none where it is not valid UTF-8 or holds a character CP1251 lacks.
+inline std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
+  std::string out;
+  Utf8Decoder decoder;
+  for (const char c : utf8) {
+    char32_t cp = 0;
+    switch (decoder.Feed(static_cast<unsigned char>(c), cp)) {
+      case Utf8Decoder::Status::kNeedMore: continue;
+      case Utf8Decoder::Status::kInvalid: return std::nullopt;
+      case Utf8Decoder::Status::kChar: break;
+    }
+    const auto byte = UnicodeToCp1251(cp);
+    if (!byte) return std::nullopt;
+    out += static_cast<char>(*byte);
+  }
+  if (!decoder.Idle()) return std::nullopt;
+  return out;
+}
+
 }  // namespace kvarbunya

@@ -25,8 +25,9 @@ enum class FrameState : std::uint8_t {
 struct FrameRow {
   int start = 0;  // in `chars`
   int length = 0;
-  std::uint64_t line = 0;  // the buffer row it shows, counted from the window's opening
-  int column = 0;          // the buffer column of its first character
+  std::uint64_t line = 0;       // the buffer row it shows, counted from the window's opening
+  int column = 0;               // the buffer column of its first character
+  bool opens_paragraph = true;  // false where it goes on with the row above
 };
 
 // Something the player can choose by pointing at it: a menu's option.
@@ -81,7 +82,8 @@ struct Frame {
   // The choice whose rows include text row `row`, if any.
   const Choice* ChoiceAt(int row) const;
   bool CursorShows() const {
-    return cursor_row >= top && cursor_row < top + rows && cursor_column >= left && cursor_column < left + columns;
+    return cursor_row >= top && cursor_row < top + rows && cursor_column >= left &&
+           cursor_column < left + columns;
   }
 };
 

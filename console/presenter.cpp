@@ -54,12 +54,12 @@ void Presenter::LayOut(const ConsoleWindow& window, Frame& frame) const {
   for (int row = 0; row < kBufferRows; ++row) rows[row] = window.RowText(row);
   frame.text.clear();
   frame.chars.clear();
-  const auto add = [&frame](std::string_view text, std::uint64_t line, int column) {
-    frame.text.push_back({int(frame.chars.size()), int(text.size()), line, column});
+  const auto add = [&frame](std::string_view text, std::uint64_t line, int column, bool opens) {
+    frame.text.push_back({int(frame.chars.size()), int(text.size()), line, column, opens});
     frame.chars += text;
   };
   if (!frame.flowed) {
-    for (int row = 0; row < kBufferRows; ++row) add(rows[row], first_line + std::uint64_t(row), 0);
+    for (int row = 0; row < kBufferRows; ++row) add(rows[row], first_line + std::uint64_t(row), 0, true);
     frame.cursor_row = window.CursorRow();
     frame.cursor_column = window.CursorColumn();
     return;
@@ -109,7 +109,7 @@ void Presenter::LayOut(const ConsoleWindow& window, Frame& frame) const {
       }
       const int start = std::min(piece.start, int(text.size()));
       add(std::string_view(text).substr(std::size_t(start), std::size_t(piece.length)),
-          first_line + std::uint64_t(row), piece.start - starts[row - first]);
+          first_line + std::uint64_t(row), piece.start - starts[row - first], i == 0);
     }
     first = last + 1;
   }
@@ -129,11 +129,11 @@ int Presenter::PlaceView(const Frame& frame) {
   if (anchored_) {
     // The last row that starts at or before the anchor: the view stays on its text,
     // and text gone out of the buffer leaves it at the top.
-    const auto after = std::upper_bound(
-        frame.text.begin(), frame.text.end(), std::pair(anchor_line_, anchor_column_),
-        [](const std::pair<std::uint64_t, int>& at, const FrameRow& row) {
-          return at < std::pair(row.line, row.column);
-        });
+    const auto after =
+        std::upper_bound(frame.text.begin(), frame.text.end(), std::pair(anchor_line_, anchor_column_),
+                         [](const std::pair<std::uint64_t, int>& at, const FrameRow& row) {
+                           return at < std::pair(row.line, row.column);
+                         });
     top = std::max(0, int(after - frame.text.begin()) - 1);
   }
   if (follow_) {
@@ -198,7 +198,8 @@ void Presenter::FindChoices(const ConsoleWindow& window, Frame& frame) const {
     int rows = 1;
     int last_line_row = int(option->first - window.ScrolledRows());
     while (last_line_row + 1 < kBufferRows &&
-           JoinedBelow(window, last_line_row, window.RowText(last_line_row), window.RowText(last_line_row + 1))) {
+           JoinedBelow(window, last_line_row, window.RowText(last_line_row),
+                       window.RowText(last_line_row + 1))) {
       ++last_line_row;
     }
     const std::uint64_t last_line = window.ScrolledRows() + std::uint64_t(last_line_row);
@@ -244,7 +245,8 @@ void Presenter::Compare(const Frame& before, const Frame& now) {
   }
   for (std::size_t row = 0; row < now.text.size(); ++row) {
     const int was = int(row) + change_.text_shift;
-    change_.text_rows[row] = was < 0 || was >= before.TextRows() || before.text[std::size_t(was)].line != now.text[row].line ||
+    change_.text_rows[row] = was < 0 || was >= before.TextRows() ||
+                             before.text[std::size_t(was)].line != now.text[row].line ||
                              before.text[std::size_t(was)].column != now.text[row].column ||
                              before.Text(was) != now.Text(int(row));
   }
@@ -257,8 +259,8 @@ void Presenter::Compare(const Frame& before, const Frame& now) {
     if (!in_text) {
       change_.view_rows[std::size_t(row)] = was_in_text || was < 0 || was >= before.rows;
     } else {
-      change_.view_rows[std::size_t(row)] = !was_in_text || change_.text_rows[std::size_t(text_row)] ||
-                                            now.left != before.left;
+      change_.view_rows[std::size_t(row)] =
+          !was_in_text || change_.text_rows[std::size_t(text_row)] || now.left != before.left;
     }
   }
 }

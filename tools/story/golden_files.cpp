@@ -135,13 +135,17 @@ std::string RoadsFile(const Exploration& exploration) {
   return out.str();
 }
 
-std::string HappyEndingFile(const SceneTable& scenes) {
+std::vector<HostEvent> HappyEndingScript() {
   std::vector<HostEvent> script;
   for (const std::string& key : HappyEndingKeys()) {
     const bool typed = !key.empty() && key.back() == '\n';
     script = script + (typed ? Typed(key.substr(0, key.size() - 1)) : Keys(key));
   }
-  ScriptedHost host(script);
+  return script;
+}
+
+std::string HappyEndingFile(const SceneTable& scenes) {
+  ScriptedHost host(HappyEndingScript());
   const int code = RunProgram(host, scenes);
   // After the ending's last key the game is over: it waits only for the window to close.
   const auto chunks = host.Chunks();

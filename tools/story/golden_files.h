@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/host.h"
 #include "shell/toolkit.h"
 #include "tools/story/story_explorer.h"
 
@@ -21,6 +22,8 @@ inline const std::string kHappyEndingPath = "tests/e2e/happy_ending.txt";
 // The keys of the happy ending from the title screen on, as a player presses them: a
 // letter at every pause, the choices as digits, a typed number ending in "\n".
 const std::vector<std::string>& HappyEndingKeys();
+// The same keys as the events a host delivers.
+std::vector<HostEvent> HappyEndingScript();
 
 // Every road of every scene, in the explorer's order: its scene, the bread it was
 // entered with, its chunks and keys, and how it finished.

@@ -38,9 +38,13 @@ namespace kvarbunya::story {
 
 void ScriptedHost::LineWritten(std::string_view text) { transcript_.push_back(Cp1251ToUtf8(text)); }
 
-void ScriptedHost::WindowChanged() {
-  last_title_ = Cp1251ToUtf8(window()->Title());
-  if (window()->Finished()) saw_finished_ = true;
+void ScriptedHost::Present(const Frame& frame, const FrameChange& change) {
+  last_title_ = Cp1251ToUtf8(frame.title);
+  if (frame.state == FrameState::kFinished) saw_finished_ = true;
+  last_frame_ = frame;
+  last_change_ = change;
+  ++presented_;
+  if (on_present_) on_present_(frame, change);
 }
 
 std::optional<HostEvent> ScriptedHost::PollEvent() {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/frame.h"
 #include "console/host.h"
 #include "shell/toolkit.h"
 
@@ -43,6 +45,16 @@ class ScriptedHost : public ConsoleHost {
   std::vector<std::string> Reports() const { return reports_; }
   std::string LastTitle() const { return last_title_; }
   bool SawFinished() const { return saw_finished_; }
+  // The last frame presented, what changed with it, and how many were.
+  const Frame& LastFrame() const { return last_frame_; }
+  const FrameChange& LastChange() const { return last_change_; }
+  int Presented() const { return presented_; }
+  // The window it shows, while there is one.
+  const ConsoleWindow* Shown() const { return window(); }
+  // Called with every frame as it is presented.
+  void OnPresent(std::function<void(const Frame&, const FrameChange&)> look) {
+    on_present_ = std::move(look);
+  }
 
   // Events delivered by PollEvent, one per printed line, as if typed while text prints.
   void TypeAhead(std::vector<HostEvent> events) {
@@ -51,7 +63,7 @@ class ScriptedHost : public ConsoleHost {
   }
 
   void LineWritten(std::string_view text) override;
-  void WindowChanged() override;
+  void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
@@ -66,6 +78,10 @@ class ScriptedHost : public ConsoleHost {
   std::string last_title_;
   bool ran_out_ = false;
   bool saw_finished_ = false;
+  Frame last_frame_;
+  FrameChange last_change_;
+  int presented_ = 0;
+  std::function<void(const Frame&, const FrameChange&)> on_present_;
 };
 
 }  // namespace kvarbunya::story
