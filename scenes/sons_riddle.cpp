@@ -10,7 +10,7 @@ SceneOutcome WayOn(Toolkit& t);
 
 SceneOutcome SonsRiddle(Toolkit& t) {
   t.ShowLines({
-      "Так Вася и не смог ответить на вопрос, у которого был всего один возможный ответ. Черт, однако,"_line,
+      "Так Вася и не справился с вопросом, на который был всего один возможный ответ. Зато черт"_line,
       "сообразил, что начал заикаться, и быстренько сменил задание."_line,
   });
   t.Pause();
@@ -54,7 +54,7 @@ SceneOutcome SonsRiddle(Toolkit& t) {
         return t.OfferRestart();
       case '2':
         t.ShowLines({
-            "Черт поперхнулся бутербродом."_line,
+            "Тут черт поперхнулся бутербродом."_line,
         });
         t.Pause();
         t.ShowLines({
@@ -77,7 +77,7 @@ SceneOutcome SonsRiddle(Toolkit& t) {
       case '4':
         // Only hurries the player on: the menu stays as it is and the next key answers it.
         t.ShowLines({
-            "Черт-то, конечно, знает, как их зовут, тут вы правы. Но сейчас он терпеливо ждет ответа, коротая"_line,
+            "Черт-то, конечно, знает, как их зовут, - тут вы правы. Но сейчас он терпеливо ждет ответа, коротая"_line,
             "время за компьютерной игрой. И если вы не хотите занять место его мышки, которая уже дымится от"_line,
             "натуги, отвечайте побыстрее."_line,
         });

@@ -44,7 +44,7 @@ class ExitSteps {
 void ShowTitleScreen(Toolkit& t) {
   t.ShowLines({
       "        КВАРБУНЯ"_line,
-      "Сочинили и собрали разработчики игры «Кварбуня», 2026"_line,
+      "Сочинили и собрали на коленке разработчики «Кварбуни», 2026"_line,
   });
   t.Pause();
 }

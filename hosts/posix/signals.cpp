@@ -135,7 +135,7 @@ bool NoMemoryLeft() {
 [[noreturn]] void OnTerminate() {
   if (!std::current_exception() && NoMemoryLeft()) {
     RestoreAsArmed();
-    static constexpr char kLine[] = "Runtime error 203: no memory left, not even for its report.\n";
+    static constexpr char kLine[] = "Runtime error 203: памяти не хватило даже на сообщение об ошибке.\n";
     [[maybe_unused]] const auto n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
     _exit(kErrorOutOfMemory);
   }

@@ -463,7 +463,11 @@ kvPage = (function () {
     queue.length = 0;
     keys.blur();
     keys.disabled = true;
-    status.textContent = 'Игра окончена: программа завершилась с кодом ' + code + '.';
+    status.textContent = 'Игра окончена. ';
+    const exitCode = document.createElement('span');
+    exitCode.className = 'exit-code';
+    exitCode.textContent = '(код выхода ' + code + ')';
+    status.append(exitCode);
     again.hidden = false;
     bar.classList.add('ended');
     view.focus({ preventScroll: true });

@@ -1,24 +1,26 @@
 // The WebAssembly, put in the page gzipped and as base64 (pack_page.mjs, #kv-wasm): unpacked
 // here with the browser's DecompressionStream, then given to Emscripten, which waits for it
 // before main starts. A browser that cannot unpack it, or a damaged module, is told in the
-// page's status line (#status; the body where there is none).
+// page's status line (#status; the body where there is none), in the player's words; the
+// browser's own account of the failure goes to its console.
 (function () {
   'use strict';
   const packed = document.getElementById('kv-wasm');
   if (!packed) return;  // a page left with the module as Emscripten put it in
+  const tooOld = 'этот браузер слишком старый. Откройте страницу в более новом';
 
   function unpack(text) {
-    if (typeof DecompressionStream !== 'function') {
-      return Promise.reject(new Error('этот браузер слишком старый, откройте страницу в более новом'));
-    }
+    if (typeof DecompressionStream !== 'function') return Promise.reject(tooOld);
     // The browser decodes the base64 itself, off the script: decoding it in script here
     // cost about as much as the rest of the page's start.
     return fetch('data:application/octet-stream;base64,' + text)
       .then((response) => new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
   }
   function notStarted(error) {
+    if (error !== tooOld) console.error(error);
+    const why = error === tooOld ? tooOld : 'браузер не смог загрузить ее код — возможно, страница повреждена';
     const where = document.getElementById('status') || document.body;
-    where.textContent = 'Игра не запустилась: ' + (error && error.message ? error.message : error) + '.';
+    where.textContent = 'Игра не запустилась: ' + why + '.';
   }
 
   Module['instantiateWasm'] = (imports, receive) => {

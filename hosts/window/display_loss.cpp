@@ -18,7 +18,8 @@ volatile std::sig_atomic_t code_if_lost = kExitDisplayLost;
 
 #ifdef KVARBUNYA_X11
 int OnDisplayLost(Display*) {
-  static const char kLine[] = "The game's window lost its display (the X connection broke).\n";
+  static const char kLine[] =
+      "Кварбуня: окно игры потеряло связь с дисплеем (соединение с X-сервером оборвалось).\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
   _exit(code_if_lost);
 }

@@ -85,6 +85,12 @@ bool IsDesktopDriver(std::string_view driver) {
   return false;
 }
 
+// Why the window did not open, in our words, with the library's own words (SDL's and
+// SDL_ttf's are English, and say what ours cannot) quoted after them.
+std::string Failed(std::string_view what, const char* library_words) {
+  return std::string(what) + ": «" + library_words + "»";
+}
+
 void SetIcon(SDL_Window* window) {
   std::vector<std::uint32_t> pixels = QuestionIcon(kIconSize);
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
@@ -107,19 +113,19 @@ bool WindowSession::Start(std::string& why) {
   ConsoleFontLookup lookup;
   if (!StartSdl(why)) return false;
   if (TTF_Init() != 0) {
-    why = TTF_GetError();
+    why = Failed("библиотека шрифтов SDL_ttf не запустилась", TTF_GetError());
     return false;
   }
   ttf_ = true;
   const auto file = lookup.Take();
   if (!file) {
-    why = "fontconfig knows no fixed-pitch font with Cyrillic (monospace:lang=ru)";
+    why = "fontconfig не нашел моноширинного шрифта с кириллицей по запросу monospace:lang=ru";
     return false;
   }
   font_file_ = *file;
   first_event_ = SDL_RegisterEvents(1);
   if (first_event_ == Uint32(-1)) {
-    why = "SDL has no user events left";
+    why = "у SDL не осталось свободных номеров событий";
     return false;
   }
   if (!CreateWindow(why) || !CreateRenderer(why) || !SizeWindow(why)) return false;
@@ -145,7 +151,7 @@ bool WindowSession::StartSdl(std::string& why) {
   // blink).
   const bool started = QuietStandardError([] { return SDL_Init(SDL_INIT_VIDEO) == 0; });
   if (!started) {
-    why = SDL_GetError();
+    why = Failed("видеоподсистема SDL не запустилась", SDL_GetError());
     return false;
   }
   sdl_ = true;
@@ -155,8 +161,8 @@ bool WindowSession::StartSdl(std::string& why) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (driver == nullptr || ((asked == nullptr || *asked == '\0') && !IsDesktopDriver(driver))) {
-    why = std::string("SDL found no desktop, only its ") + (driver != nullptr ? driver : "no") +
-          " video driver";
+    why = driver != nullptr ? std::string("дисплей не найден: SDL нашел лишь видеодрайвер «") + driver + "»"
+                            : std::string("дисплей не найден: SDL не нашел ни одного видеодрайвера");
     return false;
   }
   WatchDisplay();
@@ -166,7 +172,7 @@ bool WindowSession::StartSdl(std::string& why) {
 bool WindowSession::CreateWindow(std::string& why) {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) why = SDL_GetError();
+  if (window_ == nullptr) why = Failed("SDL не создал окно", SDL_GetError());
   return window_ != nullptr;
 }
 
@@ -188,7 +194,7 @@ bool WindowSession::CreateRenderer(std::string& why) {
   }
   into_window_ = renderer_ != nullptr;
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) why = SDL_GetError();
+  if (renderer_ == nullptr) why = Failed("SDL не нашел, чем рисовать в окне", SDL_GetError());
   return renderer_ != nullptr;
 }
 
@@ -208,7 +214,7 @@ bool WindowSession::SizeWindow(std::string& why) {
   PixelSize points;
   for (int size = kFontPoints; size >= kSmallestFontPoints; --size) {
     if (!UseFont(int(std::lround(float(size) * density)))) {
-      why = TTF_GetError();
+      why = Failed("шрифт не открылся", TTF_GetError());
       return false;
     }
     const PixelSize whole = WholeBufferSize(font_->Cell(), bar_);

@@ -455,7 +455,7 @@ std::unique_ptr<ConsoleHost> OpenWindowHost() {
   auto session = WindowSession::Open(why);
   if (!session) {
     posix::WriteAll(STDERR_FILENO,
-                    "No window for the game (" + why + "); it starts in a text console instead.\n");
+                    "Кварбуня: окно не открылось (" + why + "), поэтому игра идет в текстовой консоли.\n");
     return nullptr;
   }
   return std::make_unique<WindowHost>(std::move(session));

@@ -58,7 +58,7 @@ class CommandLine(unittest.TestCase):
         with open("/dev/full", "wb") as full:
             code, _, err = run(EXECUTABLES[0], "--version", stdout=full)
         self.assertEqual(code, 1)
-        self.assertIn("не удалось вывести ответ", err)
+        self.assertIn("не удалось записать в стандартный вывод", err)
 
     def test_no_arguments_still_plays(self):
         code, out, _ = run(EXECUTABLES[0])

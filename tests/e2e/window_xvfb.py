@@ -610,7 +610,8 @@ class LostDisplayTest(unittest.TestCase):
                 got, stderr = self.play_then_lose_the_display(program, steps)
                 self.assertEqual(got, code)
                 lines = [l for l in stderr.splitlines() if "Runtime error" not in l]
-                self.assertEqual(lines, ["The game's window lost its display (the X connection broke)."])
+                self.assertEqual(lines, ["Кварбуня: окно игры потеряло связь с дисплеем "
+                                         "(соединение с X-сервером оборвалось)."])
 
 
 class NoDisplayTest(unittest.TestCase):
@@ -622,7 +623,8 @@ class NoDisplayTest(unittest.TestCase):
         self.assertEqual(result.returncode, 255)  # the end of input closes the stream console
         # The window's own message, alone: none of the libraries SDL tried says a word.
         self.assertRegex(result.stderr.decode("utf-8", "replace"),
-                         r"\ANo window for the game \([^\n]*\); it starts in a text console instead\.\n\Z")
+                         r"\AКварбуня: окно не открылось \(дисплей не найден: [^\n]*\), "
+                         r"поэтому игра идет в текстовой консоли\.\n\Z")
         self.assertEqual(result.stdout.decode("utf-8"), subprocess.run(
             [GAME], input=b" 4", stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=DEADLINE).stdout.decode("utf-8"))
 

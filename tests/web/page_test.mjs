@@ -116,9 +116,9 @@ describe('the page', { concurrency: false }, () => {
     fs.writeFileSync(damaged, page.replace(packed, `$1${zlib.gzipSync(Buffer.from('not a module')).toString('base64')}`));
     const cases = [
       { name: 'no DecompressionStream', file: PAGE, beforeLoad: () => { delete window.DecompressionStream; },
-        status: /^Игра не запустилась: этот браузер слишком старый, откройте страницу в более новом\.$/ },
+        status: /^Игра не запустилась: этот браузер слишком старый\. Откройте страницу в более новом\.$/ },
       { name: 'a damaged module', file: damaged, beforeLoad: () => {},
-        status: /^Игра не запустилась: .*WebAssembly.*\.$/ },
+        status: /^Игра не запустилась: браузер не смог загрузить ее код — возможно, страница повреждена\.$/ },
     ];
     for (const { name, file, beforeLoad, status } of cases) {
       const tab = await browser.newPage();
@@ -178,7 +178,7 @@ describe('playing', { concurrency: false }, () => {
     const shown = await screenState(page);
     assert.equal(shown.title, GAME_OVER_TITLE);
     assert.equal(shown.caret, null);
-    assert.match(shown.status, /кодом 0\.$/);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 0)');
     assert.deepEqual(shown.rows.filter((row) => row !== '').slice(-last.lines.length), last.lines);
     // Finished: the text stays and scrolls; keys change nothing.
     const scrolled = await page.evaluate(() => {
@@ -245,7 +245,7 @@ describe('playing', { concurrency: false }, () => {
     await waitForEnd(page);
     const shown = await screenState(page);
     assert.equal(shown.title, GAME_OVER_TITLE);
-    assert.match(shown.status, /кодом 0\.$/);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 0)');
     assert.equal(shown.rows.filter((row) => row !== '').at(-1), RESTART);
     await page.close();
   });
@@ -271,7 +271,7 @@ describe('playing', { concurrency: false }, () => {
     await waitForEnd(page);
     const shown = await screenState(page);
     assert.equal(shown.title, GAME_OVER_TITLE);
-    assert.match(shown.status, /кодом 255\.$/);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 255)');
     assert.equal(shown.caret, null);
     assert.deepEqual(shown.rows, before.rows);  // the text stays as it was
     await page.close();
@@ -342,7 +342,7 @@ describe('the error box', { concurrency: false }, () => {
     await page.click('#error-ok');
     await waitForEnd(page);
     const shown = await screenState(page);
-    assert.match(shown.status, /кодом 106\.$/);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 106)');
     assert.equal(shown.caret, null);
     assert.equal(shown.title, RUNNING_TITLE);  // no finished state after a run-time error
     assert.equal(shown.rows.filter((row) => row !== '').at(-1), 'Сейчас будет ошибка.');
