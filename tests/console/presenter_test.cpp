@@ -70,11 +70,11 @@ TEST(Presenter, NarrowerTheSentencesFlowAndBreakOnlyBetweenWords) {
   Console c(10, 30, Keys("xx"));
   c.Print({"Он купил дом на", "Мальдивах и вертолет.", "- А мне? - спросил Вася."});
   EXPECT_EQ(Screen(c.Wait()), (std::vector<std::string>{"Он купил дом на Мальдивах и", "вертолет.",
-                                                         "- А мне? - спросил Вася."}));
+                                                        "- А мне? - спросил Вася."}));
   // A wait ends a passage: the next one never runs into it, lower case or not.
   c.Print({"а вот и нет"});
   EXPECT_EQ(Screen(c.Wait()), (std::vector<std::string>{"Он купил дом на Мальдивах и", "вертолет.",
-                                                         "- А мне? - спросил Вася.", "а вот и нет"}));
+                                                        "- А мне? - спросил Вася.", "а вот и нет"}));
 }
 
 TEST(Presenter, ATypedNumberRunsIntoNothing) {
@@ -244,7 +244,8 @@ TEST(Presenter, AMenuOffersItsOptionsWithTheirKeys) {
     // The wrapped option takes every row of its text, and only those.
     const Choice& two = menu.choices[1];
     std::string text;
-    for (int row = two.first_row; row < two.first_row + two.rows; ++row) text += std::string(menu.Text(row)) + " ";
+    for (int row = two.first_row; row < two.first_row + two.rows; ++row)
+      text += std::string(menu.Text(row)) + " ";
     EXPECT_EQ(Cp1251ToUtf8(text), "2. Защищаться булками весом по 0,8 кг булка ") << columns;
     EXPECT_EQ(menu.ChoiceAt(two.first_row + two.rows - 1), &two);
     EXPECT_EQ(menu.ChoiceAt(menu.choices[0].first_row - 1), nullptr);  // the question
@@ -289,10 +290,14 @@ TEST(Presenter, TheFrameSaysTheStateAndTheExitCode) {
     SceneTable scenes = StoryScenes();
   };
   const Case cases[] = {
-      {"the break key", {HostEvent::Key(' '), HostEvent::Break(), HostEvent::Close()}, FrameState::kFinished, 255},
+      {"the break key",
+       {HostEvent::Key(' '), HostEvent::Break(), HostEvent::Close()},
+       FrameState::kFinished,
+       255},
       {"closed in play", {HostEvent::Key(' '), HostEvent::Close()}, FrameState::kWaiting, 255},
       {"a run-time error", Keys("  "), FrameState::kError, 106, test_support::FailingScenes()},
-      {"the happy ending", story::HappyEndingScript() + std::vector{HostEvent::Close()}, FrameState::kFinished, 0},
+      {"the happy ending", story::HappyEndingScript() + std::vector{HostEvent::Close()},
+       FrameState::kFinished, 0},
   };
   for (const Case& c : cases) {
     ScriptedHost host(c.script);
