@@ -11,6 +11,7 @@
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/story_text.h"
 #include "scenes/scenes.h"
 #include "shell/program.h"
 #include "tools/story/golden_files.h"
@@ -22,7 +23,7 @@ namespace {
 class RoadHost : public ConsoleHost {
  public:
   explicit RoadHost(std::string_view road) : road_(road) {}
-  void LineWritten(std::string_view text) override { bytes_ += text.size(); }
+  void LineWritten(const StoryLine& line) override { bytes_ += line.cp1251.size(); }
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {

@@ -230,7 +230,8 @@ int ConsoleWindow::ExitCode() const {
   return kExitBreakOrClose;
 }
 
-void ConsoleWindow::WriteLine(std::string_view text) {
+void ConsoleWindow::WriteLine(const StoryLine& line) {
+  const std::string_view text = line.cp1251;
   OpenIfNeeded();
   if (cursor_column_ == 0 && !text.empty() && text.size() < std::size_t{kColumns}) {
     // What nearly every line is: it starts a row and ends inside it.
@@ -249,7 +250,7 @@ void ConsoleWindow::WriteLine(std::string_view text) {
   NewLine();
   ScrollViewToCursor();
   presenter_.FollowCursor();
-  host_.LineWritten(text);
+  host_.LineWritten(line);
   host_.WindowChanged();
   TakePendingEvents();
 }
@@ -282,7 +283,7 @@ std::string ConsoleWindow::ReadTypedLine(WaitHint hint, Asked asked) {
   NewLine();
   ScrollViewToCursor();
   presenter_.FollowCursor();
-  host_.LineWritten(line);
+  host_.LineWritten(StoryLine(line));
   host_.WindowChanged();
   return line;
 }

@@ -16,6 +16,7 @@
 #include "console/host.h"
 #include "console/presenter.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 
 namespace kvarbunya {
 
@@ -43,7 +44,8 @@ class ConsoleWindow {
 
   // Prints the text at the cursor and ends the line. The end of a line on the last row
   // moves every row up. The view then scrolls by the least amount that shows the cursor.
-  void WriteLine(std::string_view text);
+  void WriteLine(const StoryLine& line);
+  void WriteLine(std::string_view text) { WriteLine(StoryLine(text)); }
   // Returns the next key, from the type-ahead queue or, when it is empty, by waiting.
   // `hint` says what the key is for; it changes nothing of what is read.
   unsigned char WaitForKey(WaitHint hint = WaitHint::kPause, Asked asked = Asked::kFirstTime);

@@ -17,6 +17,7 @@ class ConsoleWindow;
 struct Frame;
 struct FrameChange;
 struct RunTimeError;
+struct StoryLine;
 
 // The codes of the keys that are not printable characters, as every host delivers them.
 inline constexpr unsigned char kKeyBackspace = 8;
@@ -96,9 +97,10 @@ class ConsoleHost {
  public:
   virtual ~ConsoleHost() = default;
 
-  // A whole line was printed: a story line, or a typed line that Enter ended. CP1251.
-  // May throw WindowClosed (the output went away) or RunTimeError (a failed write).
-  virtual void LineWritten(std::string_view text) = 0;
+  // A whole line was printed: a story line (its UTF-8 beside its CP1251), or a typed
+  // line that Enter ended (CP1251 only). May throw WindowClosed (the output went away) or
+  // RunTimeError (a failed write).
+  virtual void LineWritten(const StoryLine& line) = 0;
   // What to show: called before each wait, and again when a resize or a scroll changes
   // it while waiting; at the start of the finished state and before the error report.
   // `frame` and `change` stay valid until the next call or until the window goes. A

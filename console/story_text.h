@@ -3,7 +3,8 @@
 //   t.ShowLines({"Первая строка отрывка."_line, "Вторая."_line});
 //
 // A line that is empty, longer than 103 characters, holds a control character or a
-// character CP1251 lacks does not compile; the error names the fault.
+// character CP1251 lacks does not compile; the error names the fault. A story line keeps
+// its UTF-8 beside its CP1251, so that a host that writes UTF-8 converts nothing.
 #pragma once
 
 #include <array>
@@ -15,6 +16,18 @@
 namespace kvarbunya {
 
 inline constexpr std::size_t kLongestStoryLine = 103;
+
+// A printed line: its CP1251, and the same text in UTF-8 where that was made while
+// compiling (every story line); a line made while playing (a typed line) has none.
+struct StoryLine {
+  std::string_view cp1251;
+  std::string_view utf8;
+
+  constexpr StoryLine(std::string_view cp1251_text,
+                      std::string_view utf8_text = {})  // NOLINT: implicit by design
+      : cp1251(cp1251_text), utf8(utf8_text) {}
+  constexpr operator std::string_view() const { return cp1251; }  // NOLINT: implicit by design
+};
 
 namespace story_text {
 
@@ -67,10 +80,11 @@ inline constexpr auto kLine = Convert(S);
 
 }  // namespace story_text
 
-// A story line in CP1251, checked while compiling.
+// A story line in CP1251, checked while compiling, with its UTF-8 as written.
 template <story_text::Utf8Literal S>
-consteval std::string_view operator""_line() {
-  return std::string_view(story_text::kLine<S>.chars.data(), story_text::kLine<S>.size);
+consteval StoryLine operator""_line() {
+  return StoryLine(std::string_view(story_text::kLine<S>.chars.data(), story_text::kLine<S>.size),
+                   std::string_view(S.chars, sizeof S.chars - 1));
 }
 
 }  // namespace kvarbunya

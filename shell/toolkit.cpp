@@ -5,8 +5,8 @@
 
 namespace kvarbunya {
 
-void Toolkit::ShowLines(std::initializer_list<std::string_view> lines) {
-  for (const std::string_view line : lines) console_.WriteLine(line);
+void Toolkit::ShowLines(std::initializer_list<StoryLine> lines) {
+  for (const StoryLine& line : lines) console_.WriteLine(line);
 }
 
 void Toolkit::Pause() { console_.WaitForKey(WaitHint::kPause); }
@@ -30,7 +30,7 @@ SceneOutcome Toolkit::OfferRestart() {
   return SceneOutcome::Restart();
 }
 
-SceneOutcome Toolkit::TheEnd(std::initializer_list<std::string_view> lines) {
+SceneOutcome Toolkit::TheEnd(std::initializer_list<StoryLine> lines) {
   ShowLines(lines);
   Pause();
   return SceneOutcome::EndProgram();

@@ -34,9 +34,9 @@ inline constexpr std::size_t kSceneCount = 9;
 
 // The toolkit's own lines, in CP1251: the answer to a key no menu lists, and the
 // restart prompt after a death. Tools that read a transcript recognise them by these.
-inline constexpr std::string_view kNoSuchOptionLine =
+inline constexpr StoryLine kNoSuchOptionLine =
     "И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз."_line;
-inline constexpr std::string_view kRestartPromptLine =
+inline constexpr StoryLine kRestartPromptLine =
     "Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт."_line;
 
 class SceneOutcome {
@@ -66,7 +66,7 @@ class Toolkit {
   bool HasBread = true;
 
   // Prints each line in order, unchanged.
-  void ShowLines(std::initializer_list<std::string_view> lines);
+  void ShowLines(std::initializer_list<StoryLine> lines);
   // Waits for one key and discards it; prints nothing.
   void Pause();
   // Waits for one key and returns its character; nothing is echoed.
@@ -76,7 +76,7 @@ class Toolkit {
   // The restart prompt after a death: Escape ends the program, any other key restarts.
   SceneOutcome OfferRestart();
   // Prints an ending's closing lines, waits for one key and ends the program.
-  SceneOutcome TheEnd(std::initializer_list<std::string_view> lines);
+  SceneOutcome TheEnd(std::initializer_list<StoryLine> lines);
   // Reads a typed line up to Enter and returns the first whole number in it, discarding
   // the rest of the line. Blank and empty lines are passed over. Throws RunTimeError
   // (code 106) when the word typed is not a whole number.

@@ -110,7 +110,8 @@ StreamHost::~StreamHost() {
   }
 }
 
-void StreamHost::LineWritten(std::string_view text) {
+void StreamHost::LineWritten(const StoryLine& line) {
+  const std::string_view text = line.cp1251;
   if (echoing_) {
     // The typed line Enter ended: where it stands echoed on the output, only the line's
     // end is still to come.
@@ -121,7 +122,14 @@ void StreamHost::LineWritten(std::string_view text) {
       return;
     }
   }
-  Pend(utf8_lines_.Line(text));
+  if (!line.utf8.empty()) {
+    Pend(line.utf8);
+  } else {
+    converted_.clear();
+    AppendCp1251AsUtf8(converted_, text);
+    Pend(converted_);
+  }
+  Pend("\n");
   if (pending_size_ >= kFlushThreshold) Flush();
 }
 

@@ -27,8 +27,8 @@
 #include <string_view>
 
 #include "console/host.h"
+#include "console/story_text.h"
 #include "hosts/stream/stream_input.h"
-#include "hosts/stream/utf8_lines.h"
 
 namespace kvarbunya {
 
@@ -38,7 +38,7 @@ class StreamHost : public ConsoleHost {
   StreamHost(int input_fd, int output_fd, int error_fd);
   ~StreamHost() override;
 
-  void LineWritten(std::string_view text) override;
+  void LineWritten(const StoryLine& line) override;
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
@@ -77,7 +77,7 @@ class StreamHost : public ConsoleHost {
   bool echo_on_output_ = false;
   bool echoing_ = false;
   std::string echoed_;
-  Utf8Lines utf8_lines_;
+  std::string converted_;  // a typed line's UTF-8, made as it is written
   // What has been printed and not written yet; the buffer keeps its room between writes.
   void Pend(std::string_view bytes);
   void MakeRoom(std::size_t more);

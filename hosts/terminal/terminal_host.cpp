@@ -14,6 +14,7 @@
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/terminal/error_box.h"
@@ -46,7 +47,7 @@ class TerminalHost final : public ConsoleHost {
   explicit TerminalHost(std::unique_ptr<TerminalSession> session);
   ~TerminalHost() override;
 
-  void LineWritten(std::string_view) override { wrapped_.FollowCursor(); }
+  void LineWritten(const StoryLine&) override { wrapped_.FollowCursor(); }
   void WindowChanged() override { shown_ = false; }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;

@@ -4,6 +4,7 @@
 
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 
 namespace kvarbunya {
 
@@ -119,7 +120,8 @@ int ScrolledRows(const std::array<std::string, ConsoleWindow::kRows>& shown,
 
 WebHost::WebHost() { kv_page_start(PageProtocol().c_str()); }
 
-void WebHost::LineWritten(std::string_view text) {
+void WebHost::LineWritten(const StoryLine& line) {
+  const std::string_view text = line.cp1251;
   lines_ += Cp1251ToUtf8(text);
   lines_ += '\n';
 }

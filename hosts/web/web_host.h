@@ -28,6 +28,7 @@
 
 #include "console/console_window.h"
 #include "console/host.h"
+#include "console/story_text.h"
 
 namespace kvarbunya {
 
@@ -59,7 +60,7 @@ class WebHost : public ConsoleHost {
  public:
   WebHost();
 
-  void LineWritten(std::string_view text) override;
+  void LineWritten(const StoryLine& line) override;
   void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;

@@ -9,6 +9,7 @@
 
 #include "console/console_window.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 #include "hosts/win32/control.h"
 #include "hosts/win32/keys.h"
 #include "hosts/win32/layout.h"
@@ -53,7 +54,7 @@ class Win32ConsoleHost : public ConsoleHost {
   Win32ConsoleHost(HANDLE input, HANDLE output);
   ~Win32ConsoleHost() override;
 
-  void LineWritten(std::string_view text) override;
+  void LineWritten(const StoryLine& line) override;
   void WindowChanged() override { Paint(); }
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
@@ -291,7 +292,7 @@ bool Win32ConsoleHost::Paint() {
   return true;
 }
 
-void Win32ConsoleHost::LineWritten(std::string_view) {
+void Win32ConsoleHost::LineWritten(const StoryLine&) {
   if (Paint()) return;
   if (control_.Closing() || ConsoleGone(GetLastError())) throw WindowClosed{};
   throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};

@@ -59,7 +59,7 @@ class Win32StreamHost : public ConsoleHost {
   Win32StreamHost(HANDLE input, HANDLE output, HANDLE error);
   ~Win32StreamHost() override;
 
-  void LineWritten(std::string_view text) override;
+  void LineWritten(const StoryLine& line) override;
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
@@ -129,7 +129,8 @@ bool Win32StreamHost::Write(HANDLE handle, bool console, const std::string& cp12
   return true;
 }
 
-void Win32StreamHost::LineWritten(std::string_view text) {
+void Win32StreamHost::LineWritten(const StoryLine& line) {
+  const std::string_view text = line.cp1251;
   pending_ += text;
   pending_ += '\n';
   if (pending_.size() >= kFlushThreshold) Flush();

@@ -12,6 +12,7 @@
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/window/caret.h"
@@ -32,7 +33,7 @@ class WindowHost final : public ConsoleHost {
  public:
   explicit WindowHost(std::unique_ptr<WindowSession> session);
 
-  void LineWritten(std::string_view) override {}
+  void LineWritten(const StoryLine&) override {}
   void WindowChanged() override {
     opened_ = true;
     dirty_ = true;

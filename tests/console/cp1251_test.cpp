@@ -7,6 +7,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "console/story_text.h"
 
 namespace kvarbunya {
 namespace {
@@ -104,6 +107,18 @@ TEST(Utf8Decoder, DecodesAndRejectsByteByByte) {
     }
     EXPECT_EQ(got, c.chars) << c.bytes;
   }
+}
+
+// A story line keeps its text as written beside the CP1251 made of it: the two say the same.
+TEST(StoryLine, KeepsItsUtf8BesideItsCp1251) {
+  constexpr StoryLine lines[] = {"Кварбуня"_line, "- Идите к Черту! - ответили Васе."_line, "THE END"_line,
+                                 "«Ёж» №1…"_line};
+  for (const StoryLine& line : lines) {
+    EXPECT_EQ(Cp1251ToUtf8(line.cp1251), line.utf8);
+    EXPECT_EQ(std::string_view(line), line.cp1251);
+  }
+  EXPECT_EQ("Кварбуня"_line.cp1251.size(), 8u);
+  EXPECT_TRUE(StoryLine("typed").utf8.empty());  // a line made while playing has none
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 
 namespace kvarbunya::fuzz {
 
@@ -60,7 +61,8 @@ HostEvent FuzzHost::Deliver(HostEvent event) {
   return event;
 }
 
-void FuzzHost::LineWritten(std::string_view text) {
+void FuzzHost::LineWritten(const StoryLine& line) {
+  const std::string_view text = line.cp1251;
   KV_FUZZ_CHECK(!finished_, text);  // nothing is printed once the game is over
   FailIfAsked();
   // A story line is at most 103 characters; a typed line, what the run-time takes.

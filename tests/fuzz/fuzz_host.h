@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "console/host.h"
+#include "console/story_text.h"
 
 namespace kvarbunya::fuzz {
 
@@ -40,7 +41,7 @@ class FuzzHost : public ConsoleHost {
  public:
   FuzzHost(const std::uint8_t* data, std::size_t size, int wait_budget);
 
-  void LineWritten(std::string_view text) override;
+  void LineWritten(const StoryLine& line) override;
   void WindowChanged() override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;

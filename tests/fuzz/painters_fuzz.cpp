@@ -12,6 +12,7 @@
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/story_text.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/picture.h"
 #include "hosts/terminal/reflow.h"
@@ -46,7 +47,7 @@ std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int ro
 class BytesHost : public ConsoleHost {
  public:
   explicit BytesHost(Bytes& bytes) : bytes_(bytes) {}
-  void LineWritten(std::string_view) override {}
+  void LineWritten(const StoryLine&) override {}
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {

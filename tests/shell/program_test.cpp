@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 #include "scenes/scenes.h"
 #include "tests/support/scene_test.h"
 
@@ -180,7 +181,7 @@ TEST(ProgramEnd, NoMemoryForTheBufferReports203BeforeAnythingIsShown) {
 class FailingOutputHost : public ScriptedHost {
  public:
   using ScriptedHost::ScriptedHost;
-  void LineWritten(std::string_view) override {
+  void LineWritten(const StoryLine&) override {
     throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
   }
 };

@@ -11,6 +11,7 @@
 
 #include "console/console_window.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 #include "scenes/scenes.h"
 #include "tests/support/scene_test.h"
 
@@ -170,7 +171,7 @@ TEST(PlayLoop, HandsOverRestartsWithBreadAndEndsOnEndProgram) {
 class RestartingHost : public ConsoleHost {
  public:
   explicit RestartingHost(int restarts) : restarts_left_(restarts) {}
-  void LineWritten(std::string_view) override {}
+  void LineWritten(const StoryLine&) override {}
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override { return HostEvent::Key(restarts_left_-- > 0 ? 'r' : kKeyEscape); }

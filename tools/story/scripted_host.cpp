@@ -2,6 +2,7 @@
 
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 
 namespace kvarbunya::story {
 
@@ -36,7 +37,9 @@ std::vector<kvarbunya::HostEvent> kvarbunya::operator+(std::vector<HostEvent> a,
 
 namespace kvarbunya::story {
 
-void ScriptedHost::LineWritten(std::string_view text) { transcript_.push_back(Cp1251ToUtf8(text)); }
+void ScriptedHost::LineWritten(const StoryLine& line) {
+  transcript_.push_back(line.utf8.empty() ? Cp1251ToUtf8(line.cp1251) : std::string(line.utf8));
+}
 
 void ScriptedHost::Present(const Frame& frame, const FrameChange& change) {
   last_title_ = Cp1251ToUtf8(frame.title);

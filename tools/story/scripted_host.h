@@ -13,6 +13,7 @@
 #include "console/console_window.h"
 #include "console/frame.h"
 #include "console/host.h"
+#include "console/story_text.h"
 #include "shell/toolkit.h"
 
 namespace kvarbunya::story {
@@ -62,7 +63,7 @@ class ScriptedHost : public ConsoleHost {
     next_ahead_ = 0;
   }
 
-  void LineWritten(std::string_view text) override;
+  void LineWritten(const StoryLine& line) override;
   void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;

@@ -14,7 +14,6 @@
 #include "console/runtime_error.h"
 #include "hosts/posix/signals.h"
 #include "hosts/stream/stream_input.h"
-#include "hosts/stream/utf8_lines.h"
 
 namespace kvarbunya {
 namespace {
@@ -115,66 +114,6 @@ TEST(StreamInput, TerminalSequencesAreNoKeys) {
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, kTerminal), c.events) << c.bytes;
   // Every byte from a pipe is a key, Escape at once.
   EXPECT_EQ(Decode("\x1b[A", kPipe), (std::vector<std::string>{"key 27", "key 91", "key 65"}));
-}
-
-// Remembered lines come out as converting them afresh would make them, whatever became of
-// the text at an address since.
-TEST(Utf8Lines, AreTheConversionOfTheTextAsItIsNow) {
-  Utf8Lines lines;
-  std::string buffer = "\xC2\xE0\xF1\xFF";  // Вася in CP1251
-  const std::string other = buffer;
-  std::string out;
-  std::string expected;
-  const auto write = [&](std::string_view text, const char* what) {
-    out += lines.Line(text);
-    AppendCp1251AsUtf8(expected, text);
-    expected += '\n';
-    EXPECT_EQ(out, expected) << what;
-  };
-  write(buffer, "the first time");
-  write(buffer, "again, from memory");
-  write(other, "the same text elsewhere");
-  buffer[0] = '\xCF';  // Пася: the same address, other text
-  write(buffer, "changed in place");
-  write(std::string_view(buffer).substr(0, 2), "shorter at the same address");
-  write("", "nothing");
-  const std::string long_line(600, '\xE0');
-  write(long_line, "too long to remember");
-  write(long_line, "and again");
-  EXPECT_EQ(out.substr(0, 8), "Вася");
-}
-
-// Many lines at many places, each written again after the others, and the last of them
-// changed in place: more than a bucket holds at one hash, and more than the store keeps
-// before it starts again. Every line still comes out as converting it afresh makes it.
-TEST(Utf8Lines, StayTheConversionWhenMoreLinesComeThanTheyRemember) {
-  Utf8Lines lines;
-  constexpr std::size_t kLine = 100;
-  constexpr std::size_t kPlaces = 3000;  // ~900 KB of text and UTF-8: past the store's limit
-  std::string text(kLine * kPlaces, '\0');
-  for (std::size_t i = 0; i != text.size(); ++i) text[i] = static_cast<char>(0xC0 + (i * 7 + i / kLine) % 64);
-  const auto at = [&](std::size_t place) { return std::string_view(text).substr(place * kLine, kLine); };
-  const auto check = [&](std::size_t place, const char* what) {
-    std::string expected;
-    AppendCp1251AsUtf8(expected, at(place));
-    expected += '\n';
-    ASSERT_EQ(lines.Line(at(place)), expected) << what << ", place " << place;
-  };
-  for (int round = 0; round != 2; ++round) {
-    for (std::size_t place = 0; place != kPlaces; ++place) check(place, round == 0 ? "first" : "again");
-  }
-  // The last lines written are still remembered: changed, they are converted afresh.
-  for (std::size_t place = kPlaces - 300; place != kPlaces; place += 3) text[place * kLine] = 'x';
-  for (std::size_t place = kPlaces - 300; place != kPlaces; ++place) check(place, "changed in place");
-}
-
-// The program's own constants are remembered as any text is.
-TEST(Utf8Lines, RememberTheProgramsConstants) {
-  Utf8Lines lines;
-  static constexpr std::string_view kConstant = "\xCA\xE2\xE0\xF0\xE1\xF3\xED\xFF";  // Кварбуня
-  for (int i = 0; i != 3; ++i) EXPECT_EQ(lines.Line(kConstant), "Кварбуня\n");
-  EXPECT_EQ(lines.Line(kConstant.substr(0, 2)), "Кв\n");
-  EXPECT_EQ(lines.Line(kConstant), "Кварбуня\n");
 }
 
 // A stream host on pipes: the test writes the host's input and reads its output.

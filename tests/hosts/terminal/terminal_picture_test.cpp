@@ -31,7 +31,7 @@ class PaintingHost final : public ConsoleHost {
   PaintingHost(int rows, int columns, bool utf8 = true)
       : rows_(rows), columns_(columns), utf8_(utf8), layout_(LayOutFrame(rows, columns)) {}
 
-  void LineWritten(std::string_view) override { wrapped_.FollowCursor(); }
+  void LineWritten(const StoryLine&) override { wrapped_.FollowCursor(); }
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "console/console_window.h"
 #include "console/host.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 #include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
@@ -79,7 +80,7 @@ TEST(WrapRow, LosesNothingButTheSpacesAtBreaks) {
 class KeysHost final : public ConsoleHost {
  public:
   explicit KeysHost(std::string keys) : keys_(std::move(keys)) {}
-  void LineWritten(std::string_view) override {}
+  void LineWritten(const StoryLine&) override {}
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {

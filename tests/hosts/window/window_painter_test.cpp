@@ -15,6 +15,7 @@
 
 #include "console/console_window.h"
 #include "console/runtime_error.h"
+#include "console/story_text.h"
 #include "hosts/window/font.h"
 #include "hosts/window/layout.h"
 #include "hosts/window/painter.h"
@@ -97,7 +98,7 @@ class ComparingHost final : public ConsoleHost {
   void Before(std::size_t n, std::function<void()> hook) { hooks_[n] = std::move(hook); }
   int Frames() const { return frames_; }
 
-  void LineWritten(std::string_view) override {}
+  void LineWritten(const StoryLine&) override {}
   void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;
