@@ -60,7 +60,7 @@ class Win32StreamHost : public ConsoleHost {
   ~Win32StreamHost() override;
 
   void LineWritten(const StoryLine& line) override;
-  void WindowChanged() override {}
+  bool ShowsFrames() const override { return false; }  // it writes lines as they come
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
