@@ -3,7 +3,7 @@
 #
 # Usage: install_test.sh install|deb BUILD_DIR SOURCE_DIR WINDOW_BUILT(0|1)
 #   install  installs into a temporary root (DESTDIR) and checks what lands there: the file
-#            list, the modes, the manual page, the menu entries, the AppStream data, the
+#            list, the modes, the manuals (English, Russian), the menu entries, the AppStream data, the
 #            icons, the copyright; then plays the first screens from the installed game.
 #   deb      does the same, then builds the packages with CPack (kvarbunya, and
 #            kvarbunya-window where the window is built), checks their control data, that
@@ -39,6 +39,7 @@ game_files=(
   share/doc/kvarbunya/changelog.gz
   share/doc/kvarbunya/copyright
   share/man/man6/kvarbunya.6.gz
+  share/man/ru/man6/kvarbunya.6.gz
   share/icons/hicolor/scalable/apps/kvarbunya.svg
 )
 icon_sizes=(16 22 24 32 48 64 128 256)
@@ -49,7 +50,7 @@ window_files=()
 if [ "$window" = 1 ]; then
   window_files=(games/kvarbunya-window share/applications/kvarbunya-window.desktop
                 share/doc/kvarbunya-window/changelog.gz share/doc/kvarbunya-window/copyright
-                share/man/man6/kvarbunya-window.6.gz "$metainfo")
+                share/man/man6/kvarbunya-window.6.gz share/man/ru/man6/kvarbunya-window.6.gz "$metainfo")
   metainfo_program=kvarbunya-window
 else
   game_files+=("$metainfo")
@@ -95,33 +96,55 @@ $(cat "$work/layout.diff")"
     esac
   done < <(list_files "$root")
 
-  # The manual: compressed, rendered by man without a warning, clean for groff and mandoc,
-  # and telling every exit code the README tells.
-  local page=$usr/share/man/man6/kvarbunya.6.gz rendered
-  gzip -t "$page" || fail "the manual page is not gzip data"
-  rendered=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l failed"
-  [ -s "$work/man.err" ] && fail "man -l warns: $(cat "$work/man.err")"
-  local section
-  for section in NAME SYNOPSIS DESCRIPTION CONSOLES KEYS "EXIT STATUS" ENVIRONMENT FILES; do
-    grep -qx "$section" <<<"$rendered" || fail "the manual page has no $section section"
+  # The manuals, English and Russian: compressed, rendered by man without a warning,
+  # clean for groff and mandoc, with every section, telling every exit code the README
+  # tells, and the finished state under code 0.
+  local language page rendered section code
+  for language in en ru; do
+    if [ "$language" = en ]; then
+      page=$usr/share/man/man6/kvarbunya.6.gz
+      sections=(NAME SYNOPSIS DESCRIPTION OPTIONS CONSOLES KEYS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO")
+      zero_says="The game is then over: its text stays under «Игра окончена» until the window is closed"
+    else
+      page=$usr/share/man/ru/man6/kvarbunya.6.gz
+      sections=(ИМЯ ОБЗОР ОПИСАНИЕ ПАРАМЕТРЫ КОНСОЛИ КЛАВИШИ "КОД ЗАВЕРШЕНИЯ" ОКРУЖЕНИЕ ФАЙЛЫ ПРИМЕРЫ "СМОТРИТЕ ТАКЖЕ")
+      zero_says="Тогда игра окончена: ее текст остается под заголовком «Игра окончена», пока окно не закроют"
+    fi
+    gzip -t "$page" || fail "the $language manual page is not gzip data"
+    # man -l reads the page itself: no locale for Russian is needed, as `man -L ru` needs one.
+    rendered=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $language failed"
+    [ -s "$work/man.err" ] && fail "man -l $language warns: $(cat "$work/man.err")"
+    diff <(printf '%s\n' "${sections[@]}") <(grep -E '^[^ ]' <<<"$rendered" | sed 1d | sed '$d') >"$work/sections.diff" ||
+      fail "the $language manual's sections are not the expected ones (< expected, > shown): $(cat "$work/sections.diff")"
+    tr -s ' \n' ' ' <<<"$rendered" | grep -qF '«Кварбуня. Версия 1.5»' ||
+      fail "the $language manual page does not show the running title"
+    for code in $(sed -n '/^## How the game ends/,/^## /s/^| \([0-9][0-9]*\) |.*/\1/p' "$source/README.md"); do
+      grep -qE "^ +$code( |$)" <<<"$rendered" || fail "the $language manual page does not explain exit code $code"
+    done
+    # Code 0 does not close the window: the finished state waits for it to be closed.
+    tr -s ' \n' ' ' <<<"$rendered" | grep -qF "$zero_says" ||
+      fail "the $language manual's exit code 0 does not say that the finished state waits for the window to close"
+    if [ "$language" = en ]; then
+      zcat "$page" | LC_ALL=C grep -nP '[^\x00-\x7F]' >"$work/ascii.out" && fail "the English manual is not ASCII: $(cat "$work/ascii.out")"
+      zcat "$page" | groff -ww -man -Tutf8 >/dev/null 2>"$work/groff.err" || fail "groff failed"
+    else
+      zcat "$page" | head -1 | grep -qxF '.\" -*- coding: UTF-8 -*-' || fail "the Russian manual does not name its encoding"
+      zcat "$page" | groff -k -ww -man -Tutf8 >/dev/null 2>"$work/groff.err" || fail "groff failed on the Russian manual"
+    fi
+    [ -s "$work/groff.err" ] && fail "groff warns on the $language manual: $(cat "$work/groff.err")"
+    if have mandoc; then
+      # Warnings and errors; not its style note on long input lines, which it measures
+      # in the escapes it turns Cyrillic into.
+      mandoc -T lint -W warning "$page" >"$work/mandoc.out" 2>&1 ||
+        fail "mandoc -T lint $language: $(cat "$work/mandoc.out")"
+    else
+      skip "mandoc -T lint (mandoc is not installed)"
+    fi
+    if [ "$window" = 1 ]; then
+      [ "$(readlink "$(dirname "$page")/kvarbunya-window.6.gz")" = kvarbunya.6.gz ] ||
+        fail "the $language kvarbunya-window.6.gz is not a link to kvarbunya.6.gz"
+    fi
   done
-  grep -qF 'Версия 1.5' <<<"$rendered" || fail "the manual page does not show the Russian title"
-  local code
-  for code in $(sed -n '/^## How the game ends/,/^## /s/^| \([0-9][0-9]*\) |.*/\1/p' "$source/README.md"); do
-    grep -qE "^ +$code( |$)" <<<"$rendered" || fail "the manual page does not explain exit code $code"
-  done
-  zcat "$page" | groff -ww -man -Tutf8 >/dev/null 2>"$work/groff.err" || fail "groff failed"
-  [ -s "$work/groff.err" ] && fail "groff warns: $(cat "$work/groff.err")"
-  if have mandoc; then
-    mandoc -T lint "$page" >"$work/mandoc.out" 2>&1 || fail "mandoc -T lint: $(cat "$work/mandoc.out")"
-  else
-    skip "mandoc -T lint (mandoc is not installed)"
-  fi
-  if [ "$window" = 1 ]; then
-    [ "$(readlink "$usr/share/man/man6/kvarbunya-window.6.gz")" = kvarbunya.6.gz ] ||
-      fail "kvarbunya-window.6.gz is not a link to kvarbunya.6.gz"
-  fi
-
   # The menu entries: valid, each starting an installed program, in or out of a terminal.
   local entry name terminal program
   while read -r entry terminal program; do
@@ -233,6 +256,8 @@ install_and_remove() {
   local rendered
   rendered=$(MANPATH=$root/usr/share/man man 6 kvarbunya 2>&1) || fail "man 6 kvarbunya from the installed package: $rendered"
   grep -qx "EXIT STATUS" <<<"$rendered" || fail "man 6 kvarbunya does not show the installed manual: $rendered"
+  rendered=$(MANPATH=$root/usr/share/man man -L ru 6 kvarbunya 2>&1) || fail "man -L ru 6 kvarbunya: $rendered"
+  grep -qx "КОД ЗАВЕРШЕНИЯ" <<<"$rendered" || fail "man -L ru 6 kvarbunya does not show the Russian manual: $rendered"
   if [ -n "$window_deb" ]; then
     dpkg_here -i "$window_deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i kvarbunya-window: $(cat "$work/dpkg.out")"
     [ "$(status_of kvarbunya-window)" = ii ] || fail "kvarbunya-window is not installed: $(status_of kvarbunya-window)"
@@ -240,6 +265,8 @@ install_and_remove() {
       fail "the installed kvarbunya-window does not answer --version"
     rendered=$(MANPATH=$root/usr/share/man man 6 kvarbunya-window 2>&1) || fail "man 6 kvarbunya-window: $rendered"
     grep -qx "EXIT STATUS" <<<"$rendered" || fail "man 6 kvarbunya-window does not show the manual: $rendered"
+    rendered=$(MANPATH=$root/usr/share/man man -L ru 6 kvarbunya-window 2>&1) || fail "man -L ru 6 kvarbunya-window: $rendered"
+    grep -qx "КОД ЗАВЕРШЕНИЯ" <<<"$rendered" || fail "man -L ru 6 kvarbunya-window does not show the Russian manual"
     # The game stays while the window needs it.
     dpkg_here -r kvarbunya >"$work/dpkg.out" 2>&1 && fail "dpkg removed kvarbunya under kvarbunya-window"
     [ -x "$root/usr/games/kvarbunya" ] || fail "a refused removal took kvarbunya away"
