@@ -186,5 +186,18 @@ for i in "${!CLOSE_KEYS[@]}"; do
   check "$name" "$key closes the finished game in its own console, with 255 from Ctrl+C" status_is "$name" 255
 done
 
+# 5. The command line in a console: --help writes the usage as the console's own text,
+#    so that its Cyrillic shows, and ends with 0; an unknown argument is refused with 2.
+start help 100 50 "$GAME" --help
+check help "--help ends with 0" status_is help 0
+check help "the usage in the console" screen_has help "Использование: kvarbunya [-h | --help | -V | --version]"
+check help "the usage's Cyrillic shows" screen_has help "юмористический текстовый квест на русском языке"
+check help "the usage names Windows' keys" screen_has help "Ctrl+C или Ctrl+Break"
+check help "the usage names no manual page" not screen_has help "man 6"
+start refused 100 10 "$GAME" --play
+check refused "an unknown argument ends with 2" status_is refused 2
+grep -qxF "kvarbunya: неизвестный параметр «--play»; справка: kvarbunya --help" "$WORK/refused.stderr" ||
+  { echo "FAIL [refused]: the refusal on standard error: $(cat "$WORK/refused.stderr")" >&2; FAILED=1; }
+
 [ "$FAILED" = 0 ] && echo "All Wine terminal checks passed."
 exit "$FAILED"
