@@ -9,6 +9,39 @@ namespace {
 // A usage error, as the shell's own tools report one.
 constexpr int kExitUsage = 2;
 
+std::string Usage(std::string_view program) {
+  const command_line::SystemUsage system = command_line::UsageOfSystem();
+  std::string text = "Использование: ";
+  text += program;
+  text +=
+      " [-h | --help | -V | --version]\n"
+      "\n"
+      "«Кварбуня» - юмористический текстовый квест на русском языке: ветвящийся сюжет,\n"
+      "комические смерти и восемнадцать концовок.\n"
+      "Без параметров программа запускает игру.\n"
+      "\n"
+      "Консоли:\n";
+  text += system.consoles;
+  text +=
+      "\n"
+      "Клавиши:\n"
+      "  цифра           выбрать вариант меню (Enter не нужен);\n"
+      "  любая клавиша   продолжить после паузы;\n"
+      "  Escape          выйти после смерти (любая другая клавиша - начать заново);\n"
+      "  Enter           ввести номер в списке желаний (Backspace стирает);\n";
+  text += system.keys;
+  text +=
+      "\n"
+      "Параметры:\n"
+      "  -h, --help      показать эту справку и выйти;\n"
+      "  -V, --version   показать версию и выйти.\n"
+      "\n"
+      "Подробнее: ";
+  text += system.more;
+  text += "\n";
+  return text;
+}
+
 // Writes the answer out; a failed write is no success.
 int Answer(const std::string& text, std::string_view program) {
   if (command_line::Write(command_line::Stream::kOutput, text)) return 0;
@@ -24,11 +57,7 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::str
   if (argc <= 1) return std::nullopt;
   const std::string_view argument = argv[1];
   if (argc == 2 && (argument == "--help" || argument == "-h")) {
-    std::string text = "Использование: ";
-    text += program;
-    text += " [-h | --help | -V | --version]\n";
-    text += command_line::UsageBody();
-    return Answer(text, program);
+    return Answer(Usage(program), program);
   }
   if (argc == 2 && (argument == "--version" || argument == "-V")) {
     std::string text(program);

@@ -18,9 +18,14 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::str
 // What differs by system, in command_line_posix.cpp and command_line_win32.cpp.
 namespace command_line {
 
-// The usage after its first line: the consoles and keys of this system's game, and
-// where more is told.
-std::string_view UsageBody();
+// What the usage tells of this system's game: its consoles, the keys of its consoles
+// (after the keys every console has), and where more is told.
+struct SystemUsage {
+  std::string_view consoles;
+  std::string_view keys;
+  std::string_view more;
+};
+SystemUsage UsageOfSystem();
 
 enum class Stream { kOutput, kError };
 // Writes UTF-8 text out whole: to a console as its own text (so that Cyrillic shows

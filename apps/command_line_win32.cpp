@@ -7,34 +7,18 @@
 
 namespace kvarbunya::command_line {
 
-std::string_view UsageBody() {
-  return "\n"
-         "«Кварбуня» - юмористический текстовый квест на русском языке: ветвящийся сюжет,\n"
-         "комические смерти и восемнадцать концовок.\n"
-         "Без параметров программа запускает игру.\n"
-         "\n"
-         "Консоли:\n"
-         "  консоль         окно консоли: свое или cmd, PowerShell, Windows Terminal;\n"
-         "  поток           когда ввод или вывод перенаправлен: строки в UTF-8\n"
-         "                  в стандартный вывод, клавиши со стандартного ввода.\n"
-         "\n"
-         "Клавиши:\n"
-         "  цифра           выбрать вариант меню (Enter не нужен);\n"
-         "  любая клавиша   продолжить после паузы;\n"
-         "  Escape          выйти после смерти (любая другая клавиша - начать заново);\n"
-         "  Enter           ввести номер в списке желаний (Backspace стирает);\n"
-         "  стрелки, Page Up, Page Down, Home, End\n"
-         "                  прокрутить текст;\n"
-         "  Ctrl+C или Ctrl+Break\n"
-         "                  закончить игру (текст остается на экране);\n"
-         "  Escape, Q, Ctrl+C, Ctrl+D или F10\n"
-         "                  закрыть окно, когда игра окончена.\n"
-         "\n"
-         "Параметры:\n"
-         "  -h, --help      показать эту справку и выйти;\n"
-         "  -V, --version   показать версию и выйти.\n"
-         "\n"
-         "Подробнее: readme.txt рядом с kvarbunya.exe\n";
+SystemUsage UsageOfSystem() {
+  return {
+      "  консоль         окно консоли: свое или cmd, PowerShell, Windows Terminal;\n"
+      "  поток           когда ввод или вывод перенаправлен: строки в UTF-8\n"
+      "                  в стандартный вывод, клавиши со стандартного ввода.\n",
+      "  стрелки, Page Up, Page Down, Home, End\n"
+      "                  прокрутить текст;\n"
+      "  Ctrl+C или Ctrl+Break\n"
+      "                  закончить игру (текст остается на экране);\n"
+      "  Escape, Q, Ctrl+C, Ctrl+D или F10\n"
+      "                  закрыть окно, когда игра окончена.\n",
+      "readme.txt рядом с kvarbunya.exe"};
 }
 
 bool Write(Stream stream, std::string_view utf8) {
@@ -43,7 +27,8 @@ bool Write(Stream stream, std::string_view utf8) {
   if (utf8.empty()) return true;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring text(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
     DWORD written = 0;
