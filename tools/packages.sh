@@ -41,7 +41,7 @@ TEST_PACKAGES=(libgtest-dev python3 tmux screen clang-format clang-tidy cppcheck
 TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick xclip)
 # Google Benchmark: the benchmarks in bench/ are built with the tests.
 TEST_PACKAGES+=(libbenchmark-dev)
-# And for the install and package tests: the .deb, lintian, the validators, the manual.
+# And for the install and package tests: the .debs, lintian, the validators, the manual.
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
 # The Windows game, cross-built with mingw-w64 and tested under Wine: the compilers
 # (POSIX threads), Wine's 64-bit loader, NSIS for the installer, GoogleTest's sources
