@@ -40,6 +40,10 @@ std::string KeySequence(int code) {
   return sequence;
 }
 
+// What the host holds for each cell of the terminal: the picture shown, the one being
+// painted, and a copy on its way between them.
+constexpr std::size_t kPictureBytesPerCell = 3 * sizeof(GridCell);
+
 class TerminalHost final : public ConsoleHost {
  public:
   explicit TerminalHost(std::unique_ptr<TerminalSession> session);
@@ -194,8 +198,8 @@ std::optional<MouseAction> TerminalHost::ReadMouse() const {
 void TerminalHost::Relayout() {
   struct winsize size = {};
   if (ioctl(session_->OutputFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(std::min<int>(size.ws_row, kMaxTerminalRows),
-                std::min<int>(size.ws_col, kMaxTerminalColumns));
+    // Where the memory for the new size is not there, the frame keeps its old size.
+    session_->Resize(size.ws_row, size.ws_col, kPictureBytesPerCell);
   }
   const bool was_narrow = layout_.narrow;
   layout_ = LayOutFrame(LINES, COLS);
@@ -306,7 +310,7 @@ std::unique_ptr<ConsoleHost> OpenTerminalHost() {
   if (!WantsTerminal()) return nullptr;
   posix::HandleSuspend();  // installs the signals too
   bool unknown_terminal = false;
-  auto session = TerminalSession::Open(&unknown_terminal);
+  auto session = TerminalSession::Open(kPictureBytesPerCell, &unknown_terminal);
   if (!session) {
     if (unknown_terminal) {
       const std::string line =
