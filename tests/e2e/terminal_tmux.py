@@ -445,7 +445,8 @@ class TerminalTest(unittest.TestCase):
         self.assertIn("terminfo", said[0])
 
     def test_terminals_that_follow_xterm_get_its_description(self):
-        for term in ["xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty"]:
+        for term in ["xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "st-256color",
+                     "konsole-256color", "vte-256color", "gnome-256color", "mintty", "contour"]:
             with self.subTest(term=term):
                 game = self.start(environment="TERM=%s" % term)
                 self.title_screen(game)
