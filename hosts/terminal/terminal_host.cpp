@@ -22,6 +22,7 @@
 #include "hosts/terminal/picture.h"
 #include "hosts/terminal/reflow.h"
 #include "hosts/terminal/session.h"
+#include "hosts/terminal/terminal_kind.h"
 
 namespace kvarbunya {
 
@@ -314,7 +315,7 @@ std::unique_ptr<ConsoleHost> OpenTerminalHost() {
   if (!session) {
     if (unknown_terminal) {
       const std::string line =
-          std::string("Кварбуня: терминал «") + std::getenv("TERM") +
+          std::string("Кварбуня: терминал «") + PrintableTerm(std::getenv("TERM")) +
           "» здесь не описан (в terminfo его нет), поэтому игра идет в простой консоли.\n";
       posix::WriteAll(STDERR_FILENO, line);
     }

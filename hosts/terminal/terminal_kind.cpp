@@ -1,6 +1,9 @@
 #include "hosts/terminal/terminal_kind.h"
 
+#include <cstdio>
 #include <span>
+
+#include "console/cp1251.h"
 
 namespace kvarbunya {
 
@@ -23,7 +26,48 @@ bool OfFamily(std::string_view name, std::span<const std::string_view> families)
   return false;
 }
 
+void AppendEscaped(std::string& out, const char* format, unsigned value) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, format, value);
+  out += escaped;
+}
+
+void AppendEscapedBytes(std::string& out, std::string_view bytes) {
+  for (const char byte : bytes) AppendEscaped(out, "\\x%02X", static_cast<unsigned char>(byte));
+}
+
 }  // namespace
+
+std::string PrintableTerm(std::string_view term) {
+  std::string out;
+  std::string held;  // the bytes of the character being decoded
+  Utf8Decoder decoder;
+  for (const char c : term) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!decoder.Idle() && (byte & 0xC0) != 0x80) {  // a character cut short
+      AppendEscapedBytes(out, held);
+      held.clear();
+    }
+    held += c;
+    char32_t cp = 0;
+    switch (decoder.Feed(byte, cp)) {
+      case Utf8Decoder::Status::kNeedMore: continue;
+      case Utf8Decoder::Status::kInvalid: AppendEscapedBytes(out, held); break;
+      case Utf8Decoder::Status::kChar:
+        if (cp < 0x20 || cp == 0x7F || cp == '\\') {
+          AppendEscapedBytes(out, held);
+        } else if (cp >= 0x80 && cp <= 0x9F) {
+          AppendEscaped(out, "\\u%04X", static_cast<unsigned>(cp));
+        } else {
+          out += held;
+        }
+        break;
+    }
+    held.clear();
+  }
+  AppendEscapedBytes(out, held);  // the end cut a character short
+  return out;
+}
 
 bool FollowsXterm(std::string_view term) { return OfFamily(term, kFollowXterm); }
 

@@ -21,6 +21,11 @@ bool FollowsXterm(std::string_view term);
 std::optional<std::string> TerminfoNameFor(std::string_view term,
                                            const std::function<bool(const std::string&)>& known);
 
+// `term` as it may be shown in a message: a control character (C1 too), a byte that is
+// not UTF-8 and the backslash itself are written out as \xNN (\u0080 to \u009F for C1),
+// so that a value from the environment never reaches a terminal as control bytes.
+std::string PrintableTerm(std::string_view term);
+
 enum class TitleStyle {
   kNone,    // the terminal takes no title: send none
   kXterm,   // OSC 2, with xterm's title stack to give the previous one back

@@ -444,6 +444,17 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(about, said[:1], "one line on standard error, before anything else: %r" % said)
         self.assertIn("terminfo", said[0])
 
+    def test_an_unknown_terminals_name_has_its_controls_escaped(self):
+        # A TERM with a title sequence and a colour in it: the notice names it, and no
+        # control byte of it goes out.
+        game = self.start(environment="TERM=\"$(printf 'kv\\033]2;kv-pwned\\007\\033[31m')\"")
+        self.check(game, lambda: game.lines()[0] == chunk(0)[0], "the title screen as plain lines")
+        game.keys("C-d")
+        self.check(game, game.exited, "the game ends")
+        said = game.stderr().splitlines()
+        self.assertIn("«kv\\x1B]2;kv-pwned\\x07\\x1B[31m»", said[0])
+        self.assertFalse(any(ord(c) < 0x20 for c in game.stderr().replace("\n", "")), repr(game.stderr()))
+
     def test_terminals_that_follow_xterm_get_its_description(self):
         for term in ["xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "st-256color",
                      "konsole-256color", "vte-256color", "gnome-256color", "mintty", "contour"]:

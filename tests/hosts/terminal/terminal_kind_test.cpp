@@ -104,5 +104,38 @@ TEST(TerminalKind, OneListForTheDescriptionAndTheTitle) {
   EXPECT_EQ(TitleStyleFor("tmux-256color", true, false), TitleStyle::kXterm);
 }
 
+// A TERM from the environment goes into the notice about an unknown terminal: whatever
+// it holds, no control byte reaches the terminal that shows the notice.
+TEST(TerminalKind, AnUnknownTermIsShownWithItsControlsEscaped) {
+  struct Case {
+    std::string term, shown;
+  };
+  const Case cases[] = {
+      {"kv-no-such-terminal", "kv-no-such-terminal"},
+      {"kv\033]2;pwned\007", "kv\\x1B]2;pwned\\x07"},  // a title sequence
+      {"kv\033[2J\r\n\t", "kv\\x1B[2J\\x0D\\x0A\\x09"},
+      {"kv\x7F", "kv\\x7F"},
+      {"back\\slash", "back\\x5Cslash"},  // so that an escape shown means an escape
+      {"\xC2\x9B"
+       "31m",
+       "\\u009B31m"},  // C1's CSI, in UTF-8
+      {"\x9B"
+       "31m",
+       "\\x9B31m"},              // and as the lone byte, which is no UTF-8
+      {"терминал", "терминал"},  // letters stay themselves
+      {"\xD1"
+       "x",
+       "\\xD1x"},                           // a character cut short
+      {"ok\xE2\x82", "ok\\xE2\\x82"},       // cut short by the end
+      {"\xC0\xAF", "\\xC0\\xAF"},           // an overlong slash
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrintableTerm(c.term), c.shown) << c.shown;
+  }
+}
+
 }  // namespace
 }  // namespace kvarbunya
