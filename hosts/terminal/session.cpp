@@ -17,6 +17,7 @@
 #include "console/cp1251.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
+#include "hosts/terminal/latin.h"
 #include "hosts/terminal/terminal_kind.h"
 #include "hosts/terminal/terminfo.h"
 
@@ -237,7 +238,8 @@ void TerminalSession::SetTitle(std::string_view cp1251) {
       if (!title_pushed_) return;
       sequence = "\033]2;" + LocaleBytes(cp1251) + "\007";
       break;
-    case TitleStyle::kScreen: sequence = "\033k" + LocaleBytes(cp1251) + "\033\\"; break;
+    // GNU screen shows no window name beyond Latin-1, whatever the encoding.
+    case TitleStyle::kScreen: sequence = "\033k" + LatinText(cp1251) + "\033\\"; break;
   }
   SendBytesThroughCurses(sequence);
 }

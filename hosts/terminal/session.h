@@ -6,7 +6,8 @@
 //   unless the player has set one); the mouse reports presses and the wheel.
 // - The terminal's title is pushed on xterm's title stack where the terminal keeps
 //   one, follows the window's, and is popped at the end and while the game is stopped.
-//   GNU screen gets its own title sequence instead, and keeps the last title.
+//   GNU screen gets its own title sequence instead, in Latin letters (it shows no
+//   Cyrillic window name), and keeps the last title.
 // - The size comes from the terminal, never from LINES and COLUMNS, and is bounded.
 // - Restore() is the one way back, idempotent; the crash handler has the same bytes
 //   ready, prepared when the session starts.

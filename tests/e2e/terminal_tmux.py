@@ -25,6 +25,8 @@ GAME = None
 PROBE = None
 TITLE = "Кварбуня. Версия 1.5"
 OVER = "Игра окончена"
+TITLE_LATIN = "Kvarbunya. Versiya 1.5"  # as GNU screen is given them
+OVER_LATIN = "Igra okonchena"
 UNKNOWN_TERM = "TERM=kv-no-such-terminal"
 FRAME_HINT = "└─ F10, F12 — закрыть"
 FINISHED_HINT = "└─ Esc, q, F10 — закрыть"
@@ -665,17 +667,15 @@ class TerminalTest(unittest.TestCase):
             result = subprocess.run(["screen", "-S", session, "-Q", "title"], stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL, timeout=tm.DEADLINE)
             return result.stdout.decode("utf-8", "replace").strip()
-        # screen keeps the title as characters, and answers the query with the low byte of
-        # each (those below a space left out): «Кварбуня» comes back as "20@1C=O".
-        as_screen_answers = lambda title: "".join(chr(ord(c) & 0xFF) for c in title if ord(c) & 0xFF >= 0x20)
-        named = lambda title: screen_title() == as_screen_answers(title)
-        self.assertTrue(eventually(lambda: named(TITLE)), "screen's window named: " + screen_title())
+        # screen shows no Cyrillic window name: it is given the titles in Latin letters.
+        named = lambda title: screen_title() == title
+        self.assertTrue(eventually(lambda: named(TITLE_LATIN)), "screen's window named: " + screen_title())
         pane.literal(happy_keys(4) + "1")
         death = [line for line in tm.transcript(GAME, happy_keys(4) + "1") if line][-1:]
         self.assertTrue(eventually(lambda: pane.has(death[0][:40])), "the restart prompt:\n" + pane.screen())
         # screen holds a lone Escape back until the next key comes: the break key instead.
         pane.keys("C-c")
-        self.assertTrue(eventually(lambda: named(OVER)), "the finished state's name: " + screen_title())
+        self.assertTrue(eventually(lambda: named(OVER_LATIN)), "the finished state's name: " + screen_title())
         self.assertTrue(eventually(frame_whole), "the frame whole at the end:\n" + pane.screen())
         self.assertTrue(eventually(lambda: pane.has(FINISHED_HINT)), "the keys that close it")
         pane.keys("q")
