@@ -217,6 +217,8 @@ void StopHere() {
   TakeContinue();  // the continue that ended this stop: the caller sets its modes anyway
 }
 
+void SuspendJob() { kill(0, SIGTSTP); }
+
 int WakeFd() { return wake_pipe[0]; }
 
 void ArmCrashRestore(const CrashRestore& restore) {

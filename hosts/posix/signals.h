@@ -68,6 +68,12 @@ bool TakeResize();
 bool TakeSuspend();
 bool TakeContinue();
 
+// Ctrl+Z read as a key from a terminal in raw mode: stops the job as the terminal's own
+// suspend character would, with SIGTSTP to the whole process group (the rest of a
+// pipeline or a subshell too, or the shell would wait on them). The game takes its own
+// as any SIGTSTP; one ignored when the game started is ignored still.
+void SuspendJob();
+
 // Stops the process as SIGTSTP does by default, once the host has put the terminal
 // back; returns when it is continued (at once, when no shell is there to continue it,
 // as the kernel then does not stop it). The host then sets its modes again.

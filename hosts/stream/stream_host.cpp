@@ -162,6 +162,8 @@ inline std::optional<HostEvent> StreamHost::PendingSignal() {
     posix::StopHere();
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
     known_waiting_ = 0;  // the shell may have read the terminal meanwhile
+    // The shell has written below what was typed of a line: it is shown again.
+    if (echoing_ && !echoed_.empty()) EchoOut(Cp1251ToUtf8(echoed_));
   }
   // Continued after a stop the game did not see coming (SIGSTOP): the shell has put its
   // own modes back meanwhile, and may have read what was waiting.
@@ -240,7 +242,10 @@ std::optional<HostEvent> StreamHost::ReadEvent() {
     return std::nullopt;
   }
   --known_waiting_;
-  return decoder_.Feed(byte);
+  const std::optional<HostEvent> event = decoder_.Feed(byte);
+  // Ctrl+Z at the keyboard: the job stops, and the game with it, as for SIGTSTP.
+  if (decoder_.TakeSuspend()) posix::SuspendJob();
+  return event;
 }
 
 // Mirrors what the window does with a key of a typed line.

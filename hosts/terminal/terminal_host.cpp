@@ -218,6 +218,7 @@ void TerminalHost::Take(const TerminalRead& read) {
       Relayout();
       ready_.push_back(ResizeEvent());
       break;
+    case TerminalRead::Kind::kSuspendKey: posix::SuspendJob(); break;
     case TerminalRead::Kind::kSuspend:
     case TerminalRead::Kind::kResume:
       // Back from a stop: the terminal may have changed its size meanwhile, and shows

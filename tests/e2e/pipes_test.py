@@ -107,9 +107,12 @@ class TitleAndQuiz(unittest.TestCase):
         self.assertEqual((code, rest), (255, ""))
 
     def test_a_wrong_answer_consoles_and_asks_again(self):
-        code, out, err = run(b" 1x")
-        self.assertEqual(out.split("\n", 2)[2], lines(QUIZ, CONSOLATION, QUIZ))
-        self.assertEqual((code, err), (255, ""))
+        # Ctrl+Z from a pipe is a byte like any other: a wrong answer, and no stop.
+        for wrong in [b"1", b"\x1a"]:
+            with self.subTest(answer=wrong):
+                code, out, err = run(b" " + wrong + b"x")
+                self.assertEqual(out.split("\n", 2)[2], lines(QUIZ, CONSOLATION, QUIZ))
+                self.assertEqual((code, err), (255, ""))
 
     def test_the_title_key_is_no_answer_even_when_it_is_the_right_one(self):
         code, out, _ = run(b"4")

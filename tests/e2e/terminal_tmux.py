@@ -558,10 +558,13 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(eventually(lambda: pane.has(title)), "the title screen")
         if terminal:
             self.assertTrue(eventually(lambda: pane.title() == TITLE), "the running title")
-        pid = int(subprocess.run(["pgrep", "-n", "-P", str(pane.pane_pid())], stdout=subprocess.PIPE).stdout)
-        os.kill(pid, getattr(signal, how))
-        self.assertTrue(eventually(lambda: pane.has("Stopped")), "the shell says the game stopped")
-        if terminal and how == "SIGTSTP":
+        if how == "Ctrl+Z":
+            pane.keys("C-z")
+        else:
+            pid = int(subprocess.run(["pgrep", "-n", "-P", str(pane.pane_pid())], stdout=subprocess.PIPE).stdout)
+            os.kill(pid, getattr(signal, how))
+        self.assertTrue(eventually(lambda: pane.has("Stopped")), "the shell says the game stopped:\n" + pane.screen())
+        if terminal and how != "SIGSTOP":
             self.assertTrue(eventually(lambda: pane.title() == BEFORE), "the shell's title while stopped")
         pane.literal("stty -g >'%s/modes-stopped'" % pane.files)
         pane.keys("Enter")
@@ -576,8 +579,9 @@ class TerminalTest(unittest.TestCase):
             self.assertTrue(eventually(lambda: pane.title() == TITLE), "the running title again")
         else:
             time.sleep(0.3)  # fg has given the terminal back to the game
-        pane.literal(happy_keys(1))
         quiz = chunk(1)[-1]
+        self.assertFalse(pane.has(quiz), "the game goes on where it was, at the title screen")
+        pane.literal(happy_keys(1))
         self.assertTrue(eventually(lambda: pane.has(quiz)), "a key acts at once: the quiz")
         self.assertFalse(any(line.rstrip().endswith("^x") for line in pane.lines()), "the key was not echoed")
         pane.keys("C-c")
@@ -591,8 +595,9 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(pane.file("modes-before"), pane.file("modes-after"), "the terminal's modes")
 
     def test_suspend_and_resume(self):
+        # Ctrl+Z stops the game as it stops any program in a Unix terminal.
         for console in ["terminal", "stream"]:
-            for how in ["SIGTSTP", "SIGSTOP"]:
+            for how in ["SIGTSTP", "SIGSTOP", "Ctrl+Z"]:
                 with self.subTest(console=console, how=how):
                     self.suspend_and_resume(console, how)
 
