@@ -477,6 +477,7 @@ class TerminalTest(unittest.TestCase):
         probe_line = view_rows(game.screen())[2]
         game.literal("x")
         self.check(game, lambda: game.has("Runtime error 106 at 0002:0001."), "the error box")
+        self.check_now(game, lambda: game.has("│   ✖   Runtime error 106 at 0002:0001.  │"), "its stop sign")
         self.check_now(game, lambda: game.has("[ OK ]"), "its OK button")
         self.check_now(game, lambda: game.has("│" + probe_line), "the window under the box")
         self.check_now(game, lambda: not game.cursor()[0], "no caret under the box")
