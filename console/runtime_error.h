@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace kvarbunya {
 
@@ -35,5 +37,21 @@ inline constexpr std::uint16_t kOpWriteLine = 0x0002;   // writing a printed lin
 inline constexpr std::uint16_t kOpReadNumber = 0x0001;  // converting the typed word
 // Operations of the program unit.
 inline constexpr std::uint16_t kOpGoOn = 0x0001;  // anything the game needs once it runs
+
+// The code a report names ("Runtime error 106 at 0002:0001." names 106), for a host that
+// is handed the report and has to know the code the program ends with; nullopt for a
+// text that names none.
+constexpr std::optional<int> RunTimeErrorCodeOf(std::string_view report) {
+  constexpr std::string_view kStart = "Runtime error ";
+  if (report.substr(0, kStart.size()) != kStart) return std::nullopt;
+  report.remove_prefix(kStart.size());
+  int code = 0;
+  std::size_t digits = 0;
+  while (digits < report.size() && digits < 3 && report[digits] >= '0' && report[digits] <= '9') {
+    code = code * 10 + (report[digits++] - '0');
+  }
+  if (digits == 0 || report.substr(digits, 1) != " ") return std::nullopt;
+  return code;
+}
 
 }  // namespace kvarbunya

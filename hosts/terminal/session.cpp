@@ -192,8 +192,17 @@ TerminalSession::TerminalSession(SCREEN* screen, const struct termios* saved_set
   const char* term = std::getenv("TERM");
   title_style_ = TitleStyleFor(term != nullptr ? term : "", std::getenv("TMUX") != nullptr,
                                std::getenv("STY") != nullptr);
-  PushTitle();
+  {
+    const posix::StallWatch watch;
+    PushTitle();
+  }
   ArmCrashRestore(saved_settings);
+  if (saved_settings != nullptr) {
+    posix::StallEnd end;
+    end.settings_fd = input_fd_;
+    end.settings = *saved_settings;
+    posix::ArmStallEnd(end);
+  }
 }
 
 TerminalSession::~TerminalSession() {
@@ -259,9 +268,13 @@ bool TerminalSession::Resize(int rows, int columns, std::size_t host_bytes_per_c
 
 void TerminalSession::Suspend() {
   if (restored_) return;
-  endwin();    // the terminal as the shell had it, while the game is stopped
-  PopTitle();  // and its title
+  {
+    const posix::StallWatch watch;
+    endwin();    // the terminal as the shell had it, while the game is stopped
+    PopTitle();  // and its title
+  }
   posix::StopHere();
+  const posix::StallWatch watch;
   PushTitle();
   Resume();
 }
@@ -277,6 +290,8 @@ void TerminalSession::Resume() {
 void TerminalSession::Restore() {
   if (restored_) return;
   restored_ = true;
+  // A terminal that takes no more output would hold the way out for good.
+  const posix::StallWatch watch;
   posix::DisarmCrashRestore();
   if (mouse_) {
     // Every mouse mode the terminal may be in, off; then what it sent before it saw that

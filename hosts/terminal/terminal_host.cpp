@@ -13,6 +13,7 @@
 #include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/runtime_error.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/terminal/error_box.h"
@@ -87,6 +88,7 @@ class TerminalHost final : public ConsoleHost {
   std::optional<TerminalErrorBox> error_box_;
   WrappedView wrapped_;
   bool finished_seen_ = false;
+  bool broke_ = false;              // a break was delivered during play
   std::vector<std::string> story_;  // CP1251 rows
   bool story_left_ = false;
 };
@@ -105,10 +107,12 @@ TerminalHost::TerminalHost(std::unique_ptr<TerminalSession> session)
           },
           [this] { return ReadMouse(); }),
       layout_(LayOutFrame(LINES, COLS)) {
+  posix::SetStallEndCode(kExitBreakOrClose);
   ready_.push_back(ResizeEvent());  // the window learns how much of it shows
 }
 
 TerminalHost::~TerminalHost() {
+  const posix::StallWatch watch;
   session_->Restore();
   LeaveStory();
 }
@@ -159,6 +163,7 @@ void TerminalHost::Deliver(const HostEvent& event) {
 
 void TerminalHost::StartFinished() {
   finished_seen_ = true;
+  posix::SetStallEndCode(broke_ ? kExitBreakOrClose : kExitNormal);  // the game's own code from now on
   // Keys still on their way from before the game ended were meant for the game.
   std::deque<HostEvent> kept;
   for (const HostEvent& event : ready_) {
@@ -257,6 +262,8 @@ void TerminalHost::Paint() {
   }
   std::optional<int> wrapped_top;
   if (layout_.narrow && window() != nullptr) wrapped_top = WrappedTop();
+  // curses writes until the terminal has taken it all, whatever signal comes meanwhile.
+  const posix::StallWatch watch;
   painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
                              painter_.Utf8(), wrapped_top));
   KeepStory();
@@ -271,6 +278,7 @@ std::optional<HostEvent> TerminalHost::PollEvent() {
   }
   const HostEvent event = ready_.front();
   ready_.pop_front();
+  if (event.type == HostEvent::Type::kBreak) broke_ = true;  // only play polls
   return event;
 }
 
@@ -283,6 +291,7 @@ HostEvent TerminalHost::WaitEvent(WaitKind kind) {
   while (ready_.empty()) Take(input_.Wait([this] { Paint(); }));
   HostEvent event = ready_.front();
   ready_.pop_front();
+  if (kind != WaitKind::kFinished && event.type == HostEvent::Type::kBreak && !error_box_) broke_ = true;
   if (kind == WaitKind::kFinished && ClosesFinishedWindow(event)) {
     KeepStory();
     event = HostEvent::Close();
@@ -291,6 +300,8 @@ HostEvent TerminalHost::WaitEvent(WaitKind kind) {
 }
 
 void TerminalHost::ReportError(std::string_view message) {
+  posix::SetStallEndCode(RunTimeErrorCodeOf(message).value_or(kExitBreakOrClose));
+  const posix::StallWatch watch;
   if (!session_->Restored()) {
     error_box_.emplace(message, LINES, COLS);
     shown_ = false;
