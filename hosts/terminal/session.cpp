@@ -135,6 +135,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(std::size_t host_bytes_pe
   }
   struct termios settings;
   const bool have_settings = tcgetattr(STDIN_FILENO, &settings) == 0;
+  // curses' first writes already wait for a terminal that takes no output: a close
+  // signal still ends the game from here on, with the settings put back.
+  if (have_settings) posix::ArmStallEnd(posix::StallEnd{STDIN_FILENO, settings});
+  const posix::StallWatch watch;
   const struct winsize size = TakeTheTerminalsSize();
   // ncurses 6.4 does not check all its allocations while it starts: with too little
   // memory left, newterm reads through a null pointer, or fails as for an unknown
@@ -192,17 +196,8 @@ TerminalSession::TerminalSession(SCREEN* screen, const struct termios* saved_set
   const char* term = std::getenv("TERM");
   title_style_ = TitleStyleFor(term != nullptr ? term : "", std::getenv("TMUX") != nullptr,
                                std::getenv("STY") != nullptr);
-  {
-    const posix::StallWatch watch;
-    PushTitle();
-  }
+  PushTitle();
   ArmCrashRestore(saved_settings);
-  if (saved_settings != nullptr) {
-    posix::StallEnd end;
-    end.settings_fd = input_fd_;
-    end.settings = *saved_settings;
-    posix::ArmStallEnd(end);
-  }
 }
 
 TerminalSession::~TerminalSession() {

@@ -102,10 +102,13 @@ class StalledTerminal(unittest.TestCase):
     """The terminal console on a pty whose output the test stops (tcflow), so that every
     write to it blocks, as on a terminal that hangs."""
 
-    def start(self, program):
+    def start(self, program, stopped=False):
+        """Starts `program` on a pty of its own; `stopped`: with its output stopped already."""
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.modes = termios.tcgetattr(self.slave)
+        if stopped:
+            termios.tcflow(self.slave, termios.TCOOFF)
         env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
         self.game = subprocess.Popen([program], stdin=self.slave, stdout=self.slave, stderr=self.slave, env=env,
                                      start_new_session=True)
@@ -146,6 +149,9 @@ class StalledTerminal(unittest.TestCase):
         """Stops the terminal's output, then presses `keys`, which make the game write."""
         termios.tcflow(self.slave, termios.TCOOFF)
         os.write(self.master, keys)
+        self.wait_for_the_stall()
+
+    def wait_for_the_stall(self):
         end = time.monotonic() + DEADLINE
         while not self.stalled():
             self.assertIsNone(self.game.poll(), "the game ended before its output stalled")
@@ -159,6 +165,11 @@ class StalledTerminal(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("%s did not end the game while its terminal took nothing" % sig.name)
         self.assertEqual(termios.tcgetattr(self.slave), self.modes, "the terminal's modes are back")
+
+    def test_at_the_start(self):
+        self.start(GAME, stopped=True)
+        self.wait_for_the_stall()
+        self.ends(signal.SIGTERM, 255)
 
     def test_during_play(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
