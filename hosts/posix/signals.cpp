@@ -38,8 +38,8 @@ volatile std::sig_atomic_t stall_timer_running = 0;
 volatile std::sig_atomic_t close_taken = 0;
 volatile std::sig_atomic_t stall_end_code = 255;
 StallEnd stall_end;
-// SIGALRM is the stall's timer; one that was ignored when the game started stays ignored
-// when it is not.
+// SIGALRM is the stall's timer; one sent by anyone else, where it was ignored when the
+// game started, is ignored still.
 bool alarm_ignored_from_start = false;
 
 // Starts the stall's timer, once; async-signal-safe.
