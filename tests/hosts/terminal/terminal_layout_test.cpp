@@ -271,6 +271,10 @@ TEST(TerminalLayout, TheErrorBox) {
           EXPECT_LE(b.text_column + int(line.size()), b.left + b.width - 2);
         }
       }
+      // No wider than its longest row needs, the sign and the blanks around them.
+      std::size_t longest = 0;
+      for (const std::wstring& line : b.lines) longest = std::max(longest, line.size());
+      EXPECT_LE(b.width, std::max(24, int(longest) + 6 + (b.icon_column >= 0 ? 5 : 0)));
       if (b.icon_column >= 0) {
         EXPECT_GE(b.icon_column, b.left + 2);
         EXPECT_GT(b.icon_row, b.top);
