@@ -36,3 +36,9 @@ elseif(NOT _kv_window_wanted STREQUAL "OFF")
     message(STATUS "SDL2, SDL2_ttf or fontconfig not found: no kvarbunya-window")
   endif()
 endif()
+
+# The fixed-pitch font with Cyrillic the window's tests are shown (and none other), so
+# that what they measure does not hang on whichever monospace font the desktop prefers:
+# DejaVu Sans Mono, which the package recommends.
+set(KVARBUNYA_WINDOW_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+    CACHE FILEPATH "DejaVu Sans Mono's file: the window's tests are drawn in it")

@@ -8,7 +8,8 @@ Usage: window_xvfb.py KVARBUNYA_WINDOW KVARBUNYA ERROR_PROBE [unittest arguments
 KVARBUNYA is the game on pipes: what it prints is what the window's buffer holds. The
 error probe is the window console with a scene that fails, for the error box. Exits 77,
 which CTest takes as skipped, where Xvfb, xdotool, xprop, ImageMagick's import, xclip
-or python3-xlib are missing.
+or python3-xlib are missing. CTest runs it with FONTCONFIG_FILE naming the tests' one
+font (DejaVu Sans Mono): the cells it measures are that font's.
 """
 import ast
 import os
