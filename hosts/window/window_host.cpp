@@ -55,6 +55,8 @@ class WindowHost final : public ConsoleHost {
   bool DismissesBox(const SDL_Event& event);
   void Do(WindowCommand command);
   void Zoom(int steps);
+  // The selected text, UTF-8; empty where nothing is selected.
+  std::string SelectedUtf8();
   void CopySelection();
   // Moves the selection with its text as the buffer's rows move up.
   void FollowScroll();
@@ -142,11 +144,15 @@ void WindowHost::FollowScroll() {
   if (pressed_.row < 0) pressed_ = {0, 0};
 }
 
-void WindowHost::CopySelection() {
+std::string WindowHost::SelectedUtf8() {
   FollowScroll();
-  if (!selection_ || window() == nullptr) return;
-  const std::string text = SelectedText(*selection_, [this](int row) { return window()->RowText(row); });
-  SDL_SetClipboardText(Cp1251ToUtf8(text).c_str());
+  if (!selection_ || window() == nullptr) return {};
+  return Cp1251ToUtf8(SelectedText(*selection_, [this](int row) { return window()->RowText(row); }));
+}
+
+void WindowHost::CopySelection() {
+  if (!selection_) return;
+  SDL_SetClipboardText(SelectedUtf8().c_str());
 }
 
 void WindowHost::Do(WindowCommand command) {
@@ -156,6 +162,11 @@ void WindowHost::Do(WindowCommand command) {
     case WindowCommand::kZoomReset: Zoom(0); break;
     case WindowCommand::kFullScreen: session_->ToggleFullScreen(); break;
     case WindowCommand::kCopy: CopySelection(); break;
+    case WindowCommand::kCopyAndClear:
+      CopySelection();
+      selection_.reset();
+      dirty_ = true;
+      break;
   }
 }
 
@@ -239,7 +250,9 @@ void WindowHost::Take(const SDL_Event& event) {
 
 void WindowHost::TakeKey(const SDL_Keysym& key) {
   text_is_typing_ = TypesText(key.mod);
-  if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod)) {
+  FollowScroll();  // a selection whose text has scrolled away is none
+  const TextSelected selected = selection_ ? TextSelected::kYes : TextSelected::kNo;
+  if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod, selected)) {
     Do(*command);
     return;
   }
@@ -273,6 +286,9 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
     if (mouse_.Dragging()) dirty_ = true;
     return;
   }
+  // A drag that selected text makes it the X primary selection, which a middle click
+  // pastes elsewhere, as X programs do.
+  if (selecting_ && selection_) SDL_SetPrimarySelectionText(SelectedUtf8().c_str());
   selecting_ = false;
   if (mouse_.Dragging()) {
     mouse_.Release();

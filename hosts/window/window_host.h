@@ -4,14 +4,15 @@
 // program's own question-mark icon and a blinking caret while a key is awaited.
 //
 // - Characters come from SDL's text input, UTF-8 to CP1251; Enter, Escape, Backspace,
-//   Tab and Ctrl+letters from key presses; Ctrl+C and Ctrl+Break are the break key.
+//   Tab and Ctrl+letters from key presses; Ctrl+C and Ctrl+Break are the break key
+//   (Ctrl+C while text is selected copies it instead, and clears the selection).
 //   Arrows, Page Up/Down, Home/End, the wheel and the scroll bars scroll the view.
 //   Alt and Super with a key give nothing.
 // - The window's own keys never reach the game: Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl
 //   with the wheel zoom (the font otherwise follows the window's size: the largest that
 //   shows the whole buffer); F11 and Alt+Enter go full screen and back; a drag with the
-//   mouse selects text, Ctrl+Shift+C or Ctrl+Insert copies it, Escape or a click clears
-//   it.
+//   mouse selects text (and makes it X's primary selection), Ctrl+Shift+C or
+//   Ctrl+Insert copies it, Escape or a click clears it.
 // - The close button, Alt+F4, the window manager's close, SIGTERM and SIGHUP close the
 //   window; SIGINT is the break key.
 // - The window's title is the console's.

@@ -529,6 +529,29 @@ class WindowTest(unittest.TestCase):
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 255)
 
+    def test_ctrl_c_copies_a_selection_and_clears_it_then_breaks(self):
+        rows, _ = buffer_rows("")
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        self.assertShows(game, rows, len(rows))
+        for selection in ("clipboard", "primary"):
+            subprocess.run(["xclip", "-selection", selection, "-i", "/dev/null"], env=x_env(), timeout=DEADLINE)
+        # The drag alone makes the word X's primary selection, for a middle click.
+        game.drag((1, 0), (1, 7))
+        eventually("the word in the primary selection", lambda: tool("xclip", "-o", "-selection", "primary") == rows[1][:8])
+        game.key("ctrl+c")
+        eventually("the word on the clipboard", lambda: tool("xclip", "-o", "-selection", "clipboard") == rows[1][:8])
+        # A copy, not the break key: the game goes on at its pause.
+        time.sleep(0.3)
+        self.assertEqual(game.title(), RUNNING_TITLE)
+        game.type(" ")
+        self.assertShows(game, *buffer_rows(" "))
+        # The selection went with the copy: Ctrl+C is the break key again.
+        game.key("ctrl+c")
+        game.wait_for_title(OVER_TITLE)
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
     def test_full_screen_and_back(self):
         game = self.start()
         game.type(" ")

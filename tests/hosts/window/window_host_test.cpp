@@ -57,6 +57,26 @@ class WindowHostTest : public ::testing::Test {
     event.window.event = what;
     Push(event);
   }
+  // The left button pressed, moved or let go over the middle of a cell of the view.
+  void PushMouse(Uint32 type, int row, int column) {
+    const WindowTextArea text = TextAreaOf(*host_);
+    SDL_Event event = {};
+    event.type = type;
+    const int x = text.x + column * text.cell_width + text.cell_width / 2;
+    const int y = text.y + row * text.cell_height + text.cell_height / 2;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.windowID = SDL_GetWindowID(window_);
+      event.motion.x = x;
+      event.motion.y = y;
+    } else {
+      event.button.windowID = SDL_GetWindowID(window_);
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.x = x;
+      event.button.y = y;
+    }
+    Push(event);
+  }
   std::vector<HostEvent> PollAll() {
     std::vector<HostEvent> events;
     while (const auto event = host_->PollEvent()) events.push_back(*event);
@@ -275,25 +295,7 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были дед да баба"_line);
   PollAll();
-  const WindowTextArea text = TextAreaOf(*host_);
-  const auto mouse = [&](Uint32 type, int column) {
-    SDL_Event event = {};
-    event.type = type;
-    const int x = text.x + column * text.cell_width + text.cell_width / 2;
-    const int y = text.y + text.cell_height / 2;
-    if (type == SDL_MOUSEMOTION) {
-      event.motion.windowID = SDL_GetWindowID(window_);
-      event.motion.x = x;
-      event.motion.y = y;
-    } else {
-      event.button.windowID = SDL_GetWindowID(window_);
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      event.button.x = x;
-      event.button.y = y;
-    }
-    Push(event);
-  };
+  const auto mouse = [&](Uint32 type, int column) { PushMouse(type, 0, column); };
   SDL_SetClipboardText("");
   // Backwards, from the last letter of «дед» past its first and back to it.
   mouse(SDL_MOUSEBUTTONDOWN, 12);
@@ -317,6 +319,35 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   copied = SDL_GetClipboardText();
   EXPECT_STREQ(copied, "before");
   SDL_free(copied);
+}
+
+// As in a desktop's terminal: Ctrl+C while text is selected copies it and clears the
+// selection, and is no break; the next Ctrl+C, with nothing selected, is the break key.
+// The drag itself made the text X's primary selection, for a middle click to paste.
+TEST_F(WindowHostTest, CtrlCCopiesASelectionAndClearsItThenBreaks) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были дед да баба"_line);
+  PollAll();
+  SDL_SetClipboardText("before");
+  SDL_SetPrimarySelectionText("before");
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0, 17);
+  PushMouse(SDL_MOUSEMOTION, 0, 20);
+  EXPECT_TRUE(PollAll().empty());
+  char* primary = SDL_GetPrimarySelectionText();
+  EXPECT_STREQ(primary, "before");  // not while the button is still down
+  SDL_free(primary);
+  PushMouse(SDL_MOUSEBUTTONUP, 0, 20);
+  EXPECT_TRUE(PollAll().empty());
+  primary = SDL_GetPrimarySelectionText();
+  EXPECT_STREQ(primary, "баба");
+  SDL_free(primary);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  EXPECT_TRUE(PollAll().empty());
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "баба");
+  SDL_free(copied);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Break()});
 }
 
 // A selection stays on its text while printing moves the rows up, and goes with it.

@@ -81,6 +81,7 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
     SDL_Scancode scancode;
     Uint16 modifiers;
     std::optional<WindowCommand> command;
+    TextSelected selected = TextSelected::kNo;
   };
   const Case cases[] = {
       {"Ctrl+=", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, WindowCommand::kZoomIn},
@@ -106,12 +107,24 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
       {"Ctrl+Shift+С in a Russian layout", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_RSHIFT,
        WindowCommand::kCopy},
       {"Ctrl+Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_RCTRL, WindowCommand::kCopy},
-      {"Ctrl+C is not a copy", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, std::nullopt},
+      {"Ctrl+C with nothing selected is not a copy", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, std::nullopt},
       {"Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LSHIFT, std::nullopt},
+      // With text selected, Ctrl+C copies it and clears the selection.
+      {"Ctrl+C with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL, WindowCommand::kCopyAndClear,
+       TextSelected::kYes},
+      {"Ctrl+С in a Russian layout with text selected", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL,
+       WindowCommand::kCopyAndClear, TextSelected::kYes},
+      {"Ctrl+Shift+C with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT,
+       WindowCommand::kCopy, TextSelected::kYes},
+      {"Ctrl+Break with text selected", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, std::nullopt,
+       TextSelected::kYes},
+      {"C with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_NONE, std::nullopt, TextSelected::kYes},
+      {"Ctrl+Alt+C (AltGr) with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_RALT, std::nullopt,
+       TextSelected::kYes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(WindowCommandOf(c.key, c.scancode, c.modifiers), c.command);
+    EXPECT_EQ(WindowCommandOf(c.key, c.scancode, c.modifiers, c.selected), c.command);
   }
 }
 
