@@ -21,17 +21,27 @@ BarLayout LayOutBar(bool vertical, PixelRect rect) {
 
 PixelSize MarginOf(PixelSize cell) { return {std::max(cell.width, 1) / 2, std::max(cell.height, 1) / 2}; }
 
-PixelSize WholeBufferSize(PixelSize cell, int bar) {
-  const PixelSize margin = MarginOf(cell);
-  return {kBufferColumns * cell.width + 2 * margin.width + bar,
-          kBufferRows * cell.height + 2 * margin.height + bar};
+int EndLineHeight(PixelSize cell) {
+  const int high = std::max(cell.height, 1);
+  return high + high / 2;
 }
 
-WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar) {
+PixelSize WholeBufferSize(PixelSize cell, int bar, EndLine end) {
+  const PixelSize margin = MarginOf(cell);
+  return {kBufferColumns * cell.width + 2 * margin.width + bar,
+          kBufferRows * cell.height + 2 * margin.height + bar +
+              (end == EndLine::kShown ? EndLineHeight(cell) : 0)};
+}
+
+WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar, EndLine end) {
   WindowLayout layout;
   layout.cell = {std::max(cell.width, 1), std::max(cell.height, 1)};
   const int width = std::max(size.width, 1);
-  const int height = std::max(size.height, 1);
+  // The end line along the bottom, leaving a pixel at least for the rest.
+  const int whole_height = std::max(size.height, 1);
+  const int end_height = end == EndLine::kShown ? std::min(EndLineHeight(layout.cell), whole_height - 1) : 0;
+  const int height = whole_height - end_height;
+  if (end_height > 0) layout.end_line = {0, height, width, end_height};
   bar = std::clamp(bar, 0, std::min(width, height));
   layout.view = {0, 0, width - bar, height - bar};
   const PixelSize margin = MarginOf(layout.cell);

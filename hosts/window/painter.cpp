@@ -25,6 +25,8 @@ constexpr Colour kArrowIdle{190, 190, 190};  // nothing to scroll that way
 constexpr Colour kBoxEdge{96, 96, 96};
 constexpr Colour kCaption{30, 100, 200};  // the icon's blue
 constexpr Colour kButton{225, 225, 225};
+constexpr Colour kEndLine{244, 244, 244};  // the page's bar at the end
+constexpr Colour kEndLineEdge{187, 187, 187};
 constexpr const char* kErrorCaption = "Ошибка";
 constexpr const char* kOk = "OK";
 
@@ -420,8 +422,9 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   int output_wide = 0;
   int output_high = 0;
   SDL_GetRendererOutputSize(renderer_, &output_wide, &output_high);
-  if (output_wide > layout.corner.x + layout.corner.width ||
-      output_high > layout.corner.y + layout.corner.height) {
+  const int bottom =
+      std::max(layout.corner.y + layout.corner.height, layout.end_line.y + layout.end_line.height);
+  if (output_wide > layout.corner.x + layout.corner.width || output_high > bottom) {
     SetColour(renderer_, kPaper);
     SDL_RenderClear(renderer_);
     whole_ = true;
@@ -441,15 +444,32 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   whole_ = false;
   overlaid_.clear();
   DrawOverText(window, layout, state);
-  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
-  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
-          state.horizontal_drag);
-  Fill(renderer_, kTrack, layout.corner);
+  DrawFrame(window, layout, state);
   if (state.error != nullptr) {
     DrawErrorBox(layout, *state.error);
     whole_ = true;  // the box stands over the text
   }
   SDL_RenderPresent(renderer_);
+}
+
+void WindowPainter::DrawFrame(const ConsoleWindow& window, const WindowLayout& layout,
+                              const PaintState& state) {
+  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
+  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
+          state.horizontal_drag);
+  Fill(renderer_, kTrack, layout.corner);
+  if (layout.end_line.height > 0) DrawEndLine(layout, state.end_line);
+}
+
+// As the page's bar at the end: a line of paper a little grey, a rule above it, the words
+// a cell from the left in the console's font.
+void WindowPainter::DrawEndLine(const WindowLayout& layout, std::string_view words) {
+  const PixelRect& line = layout.end_line;
+  Fill(renderer_, kEndLine, line);
+  Fill(renderer_, kEndLineEdge, {line.x, line.y, line.width, 1});
+  if (words.empty()) return;
+  const int y = line.y + (line.height - layout.cell.height + 1) / 2;
+  DrawString(std::string(words), line.x + layout.cell.width, y, line, false);
 }
 
 PixelRect WindowPainter::BandRect(const WindowLayout& layout, int band) const {
@@ -465,10 +485,7 @@ void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& 
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);
   DrawText(window, layout, state);
-  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
-  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
-          state.horizontal_drag);
-  Fill(renderer_, kTrack, layout.corner);
+  DrawFrame(window, layout, state);
   if (state.error != nullptr) DrawErrorBox(layout, *state.error);
   SDL_RenderPresent(renderer_);
 }

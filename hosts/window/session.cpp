@@ -252,11 +252,11 @@ std::optional<PixelSize> WindowSession::CellAt(int pixels) {
   return cells_[pixels] = font->Cell();
 }
 
-int WindowSession::FittingFontPixels(PixelSize drawable) {
+int WindowSession::FittingFontPixels(PixelSize drawable, EndLine end) {
   const auto fits = [&](int pixels) {
     const auto cell = CellAt(pixels);
     if (!cell) return false;
-    const PixelSize whole = WholeBufferSize(*cell, bar_);
+    const PixelSize whole = WholeBufferSize(*cell, bar_, end);
     return whole.width <= drawable.width && whole.height <= drawable.height;
   };
   // The guess from today's font, then a pixel at a time: the cell's rounding may make

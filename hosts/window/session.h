@@ -34,8 +34,9 @@ class WindowSession {
   int FontPixels() const { return font_pixels_; }
   // The font at an em of `pixels`; false, with the font as it was, where it cannot open.
   bool UseFont(int pixels);
-  // The largest em at which the whole buffer shows in `drawable`.
-  int FittingFontPixels(PixelSize drawable);
+  // The largest em at which the whole buffer shows in `drawable`, the end line too where
+  // it shows.
+  int FittingFontPixels(PixelSize drawable, EndLine end = EndLine::kNone);
   // The scroll bars' thickness in drawable pixels.
   int Bar() const { return bar_; }
   // The drawable's size in pixels, and what a point of the window's is in them.

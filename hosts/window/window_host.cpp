@@ -9,12 +9,14 @@
 #include <deque>
 #include <string>
 
+#include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/window/caret.h"
 #include "hosts/window/display_loss.h"
+#include "hosts/window/end_line.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/layout.h"
@@ -65,6 +67,9 @@ class WindowHost final : public ConsoleHost {
   HostEvent Deliver();
   // The font for the window's size and the zoom, and the layout in it.
   void Relayout();
+  // The game is over: the end line shows, and the close keys close from now on. What
+  // was typed before was meant for the game, and closes nothing.
+  void ShowEnd();
   ViewState View() const;
   // The pointer's place in drawable pixels.
   int PixelX(int x) const { return int(std::floor(float(x) * session_->ScaleX())); }
@@ -92,6 +97,7 @@ class WindowHost final : public ConsoleHost {
   std::uint64_t selection_scrolled_ = 0;  // the buffer's ScrolledRows() it was made at
   std::optional<std::string> error_;      // the error box's message, while it shows
   bool broke_ = false;                    // a break was delivered during play
+  bool end_shown_ = false;                // the end line shows; the close keys close
   bool opened_ = false;                   // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
@@ -116,13 +122,27 @@ void WindowHost::Relayout() {
   if (oversized_) return;  // the window's next size is laid out
   const PixelSize drawable = session_->Drawable();
   laid_out_ = drawable;
-  const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable), zoom_);
+  const EndLine end = end_shown_ ? EndLine::kShown : EndLine::kNone;
+  const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable, end), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
     painter_ =
         std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
   }
-  layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar());
+  layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar(), end);
   ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
+}
+
+void WindowHost::ShowEnd() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Take(event);
+  std::deque<HostEvent> kept;
+  for (const HostEvent& waiting : ready_) {
+    if (waiting.type != HostEvent::Type::kKey && waiting.type != HostEvent::Type::kBreak)
+      kept.push_back(waiting);
+  }
+  ready_ = std::move(kept);
+  end_shown_ = true;
+  Relayout();  // the font that shows the whole buffer above the end line
 }
 
 void WindowHost::Zoom(int steps) {
@@ -262,6 +282,10 @@ void WindowHost::TakeKey(const SDL_Keysym& key) {
     dirty_ = true;
     return;
   }
+  if (end_shown_ && ClosesFinishedWindowKey(key.sym, key.mod)) {
+    ready_.push_back(HostEvent::Close());
+    return;
+  }
   if (const auto event = KeyPressEvent(key.sym, key.scancode, key.mod)) {
     ready_.push_back(*event);
     blink_.Restart(SDL_GetTicks());
@@ -345,6 +369,9 @@ void WindowHost::Paint() {
   state.horizontal_drag = mouse_.Dragging(false);
   state.selection = selection_ ? &*selection_ : nullptr;
   state.error = error_ ? &*error_ : nullptr;
+  if (layout_.end_line.height > 0) {
+    state.end_line = EndLineText(layout_.end_line.width / layout_.cell.width - 2);
+  }
   if (!dirty_ && caret_dirty_ && shown_ && !error_) {
     caret_dirty_ = false;
     const PixelRect cell = painter_->DrawCursorCell(*window(), layout_, state);
@@ -386,6 +413,7 @@ std::optional<HostEvent> WindowHost::PollEvent() {
 HostEvent WindowHost::WaitEvent(WaitKind kind) {
   // Once the game is over, a lost display ends it with the code it ends with anyway.
   if (kind == WaitKind::kFinished) SetExitCodeIfDisplayLost(broke_ ? kExitDisplayLost : 0);
+  if (kind == WaitKind::kFinished && !end_shown_) ShowEnd();
   while (ready_.empty()) {
     Paint();
     SDL_Event event;
@@ -407,7 +435,11 @@ HostEvent WindowHost::WaitEvent(WaitKind kind) {
       return HostEvent::Close();
     }
   }
-  return Deliver();
+  const HostEvent event = Deliver();
+  // Closing the window by a key, which the player may do at any time, once the game
+  // reads none.
+  if (kind == WaitKind::kFinished && ClosesFinishedWindow(event)) return HostEvent::Close();
+  return event;
 }
 
 void WindowHost::ReportError(std::string_view message) {
@@ -488,7 +520,8 @@ WindowTextArea TextAreaOf(const ConsoleHost& host) {
   const auto* window_host = dynamic_cast<const WindowHost*>(&host);
   if (window_host == nullptr) return {};
   const WindowLayout& layout = window_host->Layout();
-  return {layout.text.x, layout.text.y, layout.cell.width, layout.cell.height};
+  return {layout.text.x,      layout.text.y,     layout.cell.width,
+          layout.cell.height, layout.end_line.y, layout.end_line.height};
 }
 
 }  // namespace kvarbunya

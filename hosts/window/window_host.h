@@ -15,7 +15,10 @@
 //   Ctrl+Insert copies it, Escape or a click clears it.
 // - The close button, Alt+F4, the window manager's close, SIGTERM and SIGHUP close the
 //   window; SIGINT is the break key.
-// - The window's title is the console's.
+// - The window's title is the console's. Once the game is over, a line along its bottom
+//   says so and how to close it (end_line.*); Escape, q (й), Ctrl+D, the break key and
+//   F10 close it then, as in every console with a finished state (console/close_keys.h),
+//   but none typed before.
 // - The window is drawn only when something changed, once before each wait; waiting
 //   blocks in SDL's event queue, woken by posted events (a signal, the caret's blink,
 //   which stops after ten seconds without a key).
@@ -53,6 +56,8 @@ struct WindowTextArea {
   int y = 0;
   int cell_width = 0;
   int cell_height = 0;
+  int end_line_y = 0;  // where the end line starts, once the game is over
+  int end_line_height = 0;
 };
 WindowTextArea TextAreaOf(const ConsoleHost& host);
 

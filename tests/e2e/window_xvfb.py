@@ -30,6 +30,7 @@ COLUMNS, ROWS = 117, 40
 SCREEN = (1280, 1024)
 LARGEST_DRAWN = 8192  # the largest window the game draws in, each way
 ERROR_CAPTION_BLUE = (30, 100, 200)  # the error box's caption bar
+END_LINE_GREY = (244, 244, 244)  # the line along the bottom once the game is over
 WISH_WORD = "Ура"  # typed at the wish list
 
 try:
@@ -370,8 +371,8 @@ class WindowTest(unittest.TestCase):
         game.key("Return")
         game.type(after_wish)
         game.wait_for_title(OVER_TITLE)
-        # Keys change nothing now, Ctrl+C and Escape included; the window stays.
-        game.key("Escape", "ctrl+c", "x")
+        # Keys change nothing now but the close keys; the window stays.
+        game.key("x", "Return", "space")
         time.sleep(0.3)
         self.assertTrue(game.running())
         self.assertEqual(game.title(), OVER_TITLE)
@@ -405,6 +406,44 @@ class WindowTest(unittest.TestCase):
         game.wait_for_title(OVER_TITLE)
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 0)
+
+    def test_the_end_shows_in_the_window_and_a_close_key_closes_it_with_the_games_code(self):
+        def by_a_death(game):
+            game.type(" 4xx1")  # the quiz, the stranger: running away is a death
+            game.key("Escape")
+
+        def by_the_break_key(game):
+            game.type(" ")
+            game.key("ctrl+c")
+
+        def typed(text):
+            return lambda game: game.type(text)
+
+        for what, end, close, code in (("Escape", by_a_death, lambda game: game.key("Escape"), 0),
+                                       ("q", by_the_break_key, typed("q"), 255),
+                                       ("й", by_the_break_key, typed("й"), 255),
+                                       ("Ctrl+D", by_the_break_key, lambda game: game.key("ctrl+d"), 255),
+                                       ("Ctrl+C", by_a_death, lambda game: game.key("ctrl+c"), 0),
+                                       ("F10", by_the_break_key, lambda game: game.key("F10"), 255)):
+            with self.subTest(what):
+                game = self.start()
+                end(game)
+                game.wait_for_title(OVER_TITLE)
+                # The end line along the window's bottom, in the page's grey, with words in it.
+                def end_line():
+                    shot = game.screenshot()
+                    if shot is None:
+                        return False
+                    width, height, raw = shot
+                    bottom = (width, BAR, raw[(height - BAR) * width * 3:])
+                    return has_colour(bottom, END_LINE_GREY) and has_colour(bottom, (0, 0, 0))
+                eventually("the end line", end_line)
+                # Other keys are none.
+                game.key("x", "Return")
+                time.sleep(0.3)
+                self.assertTrue(game.running())
+                close(game)
+                self.assertEqual(game.wait(), code)
 
     def test_signals(self):
         for sig, code in ((signal.SIGTERM, 255), (signal.SIGHUP, 255)):
@@ -664,7 +703,7 @@ def main():
         skip("python3-xlib is not installed")
     XVFB, DISPLAY = start_xvfb()
     try:
-        map_letters(WISH_WORD)
+        map_letters(WISH_WORD + "й")
         result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], exit=False).result
     finally:
         XVFB.terminate()

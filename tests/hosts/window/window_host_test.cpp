@@ -165,11 +165,12 @@ TEST_F(WindowHostTest, ACloseAndABreakTogetherComeCloseFirst) {
   std::raise(SIGINT);
   std::raise(SIGTERM);
   EXPECT_EQ(host_->WaitEvent(WaitKind::kKey), HostEvent::Close());
-  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Break());
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kKey), HostEvent::Break());
 }
 
-// Whether a cell band of the window's pixels holds any ink.
-bool Inked(SDL_Surface* surface, const PixelRect& band) {
+// Whether a pixel of a band of the window's pixels is as `wanted` (r, g, b) says.
+template <typename Wanted>
+bool AnyPixel(SDL_Surface* surface, const PixelRect& band, Wanted wanted) {
   for (int y = band.y; y < band.y + band.height; ++y) {
     for (int x = band.x; x < band.x + band.width; ++x) {
       Uint8 r = 0, g = 0, b = 0;
@@ -177,10 +178,20 @@ bool Inked(SDL_Surface* surface, const PixelRect& band) {
       Uint32 pixel = 0;
       SDL_memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
       SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-      if (r < 128 && g < 128 && b < 128) return true;
+      if (wanted(r, g, b)) return true;
     }
   }
   return false;
+}
+
+// Whether a cell band of the window's pixels holds any ink.
+bool Inked(SDL_Surface* surface, const PixelRect& band) {
+  return AnyPixel(surface, band, [](Uint8 r, Uint8 g, Uint8 b) { return r < 128 && g < 128 && b < 128; });
+}
+
+// Whether it has a pixel of exactly this colour.
+bool HasColour(SDL_Surface* surface, const PixelRect& band, Uint8 r, Uint8 g, Uint8 b) {
+  return AnyPixel(surface, band, [=](Uint8 pr, Uint8 pg, Uint8 pb) { return pr == r && pg == g && pb == b; });
 }
 
 TEST_F(WindowHostTest, ShowsTheTextTheTitleAndTheGameOverTitle) {
@@ -392,6 +403,58 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   copied = SDL_GetClipboardText();
   EXPECT_STREQ(copied, "before");
   SDL_free(copied);
+}
+
+// Once the game is over the window says so along its bottom, the whole buffer still in
+// sight above; then Escape, q, й, Ctrl+D, Ctrl+C and F10 close it, each alone. Keys typed
+// before (the same keys) were the game's, and close nothing.
+TEST_F(WindowHostTest, TheEndShowsAndTheCloseKeysCloseItButNoneTypedBefore) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были"_line);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  PushText("q");
+  PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  PushKey(SDLK_END, SDL_SCANCODE_END, KMOD_NONE);  // no key: what follows them shows they went
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Scroll(ScrollCommand::kBottom));
+  // The end line took its room; the font then shows all of the buffer above it.
+  const HostEvent resized = host_->WaitEvent(WaitKind::kFinished);
+  EXPECT_EQ(resized, HostEvent::Resize(ConsoleWindow::kRows, ConsoleWindow::kColumns));
+  const struct {
+    const char* what;
+    std::function<void()> press;
+  } closes[] = {
+      {"Escape", [&] { PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE); }},
+      {"q", [&] { PushText("q"); }},
+      {"й", [&] { PushText("й"); }},
+      {"Ctrl+D", [&] { PushKey(SDLK_d, SDL_SCANCODE_D, KMOD_LCTRL); }},
+      {"Ctrl+C", [&] { PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL); }},
+      {"F10", [&] { PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE); }},
+  };
+  for (const auto& close : closes) {
+    SCOPED_TRACE(close.what);
+    close.press();
+    EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Close());
+  }
+  // Other keys are nothing, and close nothing.
+  PushText("x");
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+  PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL);
+  PushKey(SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE);
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Key('x'));
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Key(kKeyEnter));
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Scroll(ScrollCommand::kTop));
+  // What it drew: the text above, and the end line's paper and words below the bars.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  const WindowTextArea area = TextAreaOf(*host_);
+  ASSERT_GT(area.end_line_height, area.cell_height);
+  EXPECT_EQ(area.end_line_y + area.end_line_height, surface->h);
+  EXPECT_GE(area.end_line_y, area.y + ConsoleWindow::kRows * area.cell_height + kBarThicknessPoints);
+  EXPECT_TRUE(Inked(surface, {area.x, area.y, 9 * area.cell_width, area.cell_height}));
+  const PixelRect end_line{0, area.end_line_y, surface->w, area.end_line_height};
+  EXPECT_TRUE(HasColour(surface, end_line, 244, 244, 244));
+  EXPECT_TRUE(Inked(surface, end_line));
 }
 
 // The error box waits for its OK: a key that is no OK leaves it; Enter, a close or a
