@@ -130,10 +130,11 @@ class BarMouse {
 };
 
 // The run-time error's box, drawn over the text in the middle of the view: a caption
-// bar, the message and one OK button, all in the console's cells.
+// bar, a stop sign beside the message, and one OK button, all in the console's cells.
 struct ErrorBoxRects {
   PixelRect box;
   PixelRect caption;  // the bar along its top
+  PixelRect icon;     // the stop sign's square, two rows high; empty in a box too narrow
   PixelRect message;  // where the message's one line starts; cut where it is longer
   PixelRect button;
 };

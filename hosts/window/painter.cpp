@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/cp1251.h"
 
@@ -25,6 +26,7 @@ constexpr Colour kArrowIdle{190, 190, 190};  // nothing to scroll that way
 constexpr Colour kBoxEdge{96, 96, 96};
 constexpr Colour kCaption{30, 100, 200};  // the icon's blue
 constexpr Colour kButton{225, 225, 225};
+constexpr Colour kStop{196, 43, 28};       // the page's stop sign
 constexpr Colour kEndLine{244, 244, 244};  // the page's bar at the end
 constexpr Colour kEndLineEdge{187, 187, 187};
 constexpr const char* kErrorCaption = "Ошибка";
@@ -53,6 +55,41 @@ void Arrow(SDL_Renderer* renderer, const PixelRect& box, int dx, int dy, Colour 
   const SDL_FPoint b{cx - fx * s - fy * s * 1.2f, cy - fy * s - fx * s * 1.2f};
   const SDL_Vertex vertices[3] = {{tip, colour, {0, 0}}, {a, colour, {0, 0}}, {b, colour, {0, 0}}};
   SDL_RenderGeometry(renderer, nullptr, vertices, 3, nullptr, 0);
+}
+
+// The stop sign of an error box, as the page draws it: a red disc in `square`, a white ✖
+// in it. The disc row by row, so that its edge is crisp at any size.
+void StopSign(SDL_Renderer* renderer, const PixelRect& square) {
+  if (square.width <= 0) return;
+  const float radius = float(square.width) / 2.0f;
+  const float cx = float(square.x) + radius;
+  const float cy = float(square.y) + radius;
+  for (int y = 0; y < square.height; ++y) {
+    const float dy = float(y) + 0.5f - radius;
+    const float half = std::sqrt(std::max(radius * radius - dy * dy, 0.0f));
+    const int from = int(std::lround(cx - half));
+    const int to = int(std::lround(cx + half));
+    Fill(renderer, kStop, {from, square.y + y, to - from, 1});
+  }
+  // Two strokes corner to corner, each a quad of two triangles.
+  const float arm = radius * 0.42f;
+  const float thick = std::max(radius * 0.14f, 1.0f);
+  const SDL_Color white{kPaper.r, kPaper.g, kPaper.b, 255};
+  for (const float slope : {1.0f, -1.0f}) {
+    // Along (1, slope) from -arm to +arm; the stroke's half-width across it.
+    const float ax = arm;
+    const float ay = arm * slope;
+    const float nx = -slope * thick * 0.7071f;
+    const float ny = thick * 0.7071f;
+    const SDL_FPoint p[4] = {{cx - ax + nx, cy - ay + ny},
+                             {cx + ax + nx, cy + ay + ny},
+                             {cx + ax - nx, cy + ay - ny},
+                             {cx - ax - nx, cy - ay - ny}};
+    const SDL_Vertex vertices[4] = {
+        {p[0], white, {0, 0}}, {p[1], white, {0, 0}}, {p[2], white, {0, 0}}, {p[3], white, {0, 0}}};
+    const int corners[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, nullptr, vertices, 4, corners, 6);
+  }
 }
 
 }  // namespace
@@ -293,6 +330,7 @@ void WindowPainter::DrawErrorBox(const WindowLayout& layout, const std::string& 
   const int pad = layout.cell.width;
   const int caption_y = box.caption.y + (box.caption.height - layout.cell.height) / 2;
   DrawString(kErrorCaption, box.caption.x + pad, caption_y, box.caption, true);
+  StopSign(renderer_, box.icon);
   DrawString(message, box.message.x, box.message.y, box.message, false);
   const PixelRect& ok = box.button;
   Fill(renderer_, kBoxEdge, {ok.x - 1, ok.y - 1, ok.width + 2, ok.height + 2});

@@ -30,6 +30,7 @@ COLUMNS, ROWS = 117, 40
 SCREEN = (1280, 1024)
 LARGEST_DRAWN = 8192  # the largest window the game draws in, each way
 ERROR_CAPTION_BLUE = (30, 100, 200)  # the error box's caption bar
+STOP_RED = (196, 43, 28)  # its stop sign's disc
 END_LINE_GREY = (244, 244, 244)  # the line along the bottom once the game is over
 WISH_WORD = "Ура"  # typed at the wish list
 
@@ -475,6 +476,7 @@ class WindowTest(unittest.TestCase):
         except AssertionError:
             game.stop()
             self.fail("no error box; the game wrote: %r" % game.stderr)
+        self.assertTrue(has_colour(game.screenshot(), STOP_RED), "the error box has no stop sign")
         return game
 
     def test_the_error_box_is_modal_in_the_window_and_ends_with_the_errors_code(self):

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -483,6 +484,37 @@ TEST_F(WindowHostTest, TheErrorBoxGivesWayToOkSignalsAndClosing) {
     // What came for the box is not left for the game.
     EXPECT_TRUE(PollAll().empty());
   }
+}
+
+// The box has a stop sign, as the page's: a red disc beside the message, a white ✖ in it,
+// whose strokes cross in the disc's middle.
+TEST_F(WindowHostTest, TheErrorBoxHasAStopSign) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были"_line);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+  host_->ReportError("Runtime error 106 at 0002:0001.");
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  // The red pixels' bounds: a square, two rows of text high.
+  int left = surface->w, right = -1, top = surface->h, bottom = -1;
+  for (int y = 0; y < surface->h; ++y) {
+    for (int x = 0; x < surface->w; ++x) {
+      if (!HasColour(surface, {x, y, 1, 1}, 196, 43, 28)) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "no stop sign";
+  const int cell_height = TextAreaOf(*host_).cell_height;
+  EXPECT_NEAR(right - left + 1, 2 * cell_height, 1);
+  EXPECT_NEAR(bottom - top + 1, 2 * cell_height, 1);
+  const int cx = (left + right) / 2;
+  const int cy = (top + bottom) / 2;
+  EXPECT_TRUE(HasColour(surface, {cx, cy, 1, 1}, 255, 255, 255));
+  // Beside the crossing, between the strokes, the disc is red.
+  const int off = (right - left) / 4;
+  EXPECT_TRUE(HasColour(surface, {cx, cy - off, 1, 1}, 196, 43, 28));
+  EXPECT_TRUE(HasColour(surface, {cx - off, cy, 1, 1}, 196, 43, 28));
 }
 
 }  // namespace

@@ -152,6 +152,22 @@ TEST(WindowLayout, TheErrorBoxIsInsideTheView) {
     const PixelRect& ok = box.button;
     EXPECT_TRUE(box.box.Contains(ok.x, ok.y) && box.box.Contains(ok.x + ok.width - 1, ok.y + ok.height - 1));
     EXPECT_GE(ok.y, box.message.y + box.message.height);
+    // The stop sign: a square two rows high beside the message, level with it, clear of
+    // the caption and the button; the message a cell after it, and whole.
+    const PixelRect& sign = box.icon;
+    if (size.width < 400) {
+      EXPECT_EQ(sign, PixelRect{});  // no room: the message alone
+      continue;
+    }
+    EXPECT_EQ(sign.width, 2 * kCell.height);
+    EXPECT_EQ(sign.height, sign.width);
+    EXPECT_EQ(sign.x, box.box.x + 2 * kCell.width);
+    EXPECT_EQ(sign.y + sign.height / 2, box.message.y + box.message.height / 2);
+    EXPECT_GE(sign.y, box.caption.y + box.caption.height);
+    EXPECT_LE(sign.y + sign.height, ok.y);
+    EXPECT_GE(box.message.x, sign.x + sign.width + kCell.width);
+    EXPECT_GE(box.message.width, 31 * kCell.width);
+    EXPECT_LE(box.message.x + box.message.width, box.box.x + box.box.width - 2 * kCell.width);
   }
 }
 
