@@ -123,6 +123,7 @@ bool WindowSession::Start(std::string& why) {
     return false;
   }
   if (!CreateWindow(why) || !CreateRenderer(why) || !SizeWindow(why)) return false;
+  WatchWindow(window_);
   SetIcon(window_);
   SDL_StartTextInput();
   StartForwarding();
@@ -142,7 +143,8 @@ bool WindowSession::StartSdl(std::string& why) {
   // once, in its words, with what SDL gives as the reason.
   // No timer subsystem: its thread, started before video, slows X input's start-up, and
   // the caret's blink needs none (the host waits for events no longer than to the next
-  // blink).
+  // blink). The display's loss is watched for from before SDL opens it.
+  WatchDisplay();
   const bool started = QuietStandardError([] { return SDL_Init(SDL_INIT_VIDEO) == 0; });
   if (!started) {
     why = SDL_GetError();
@@ -159,7 +161,6 @@ bool WindowSession::StartSdl(std::string& why) {
           " video driver";
     return false;
   }
-  WatchDisplay();
   return true;
 }
 

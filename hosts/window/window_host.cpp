@@ -98,6 +98,7 @@ class WindowHost final : public ConsoleHost {
   std::optional<std::string> error_;      // the error box's message, while it shows
   bool broke_ = false;                    // a break was delivered during play
   bool end_shown_ = false;                // the end line shows; the close keys close
+  bool destroyed_ = false;                // another program destroyed the window
   bool opened_ = false;                   // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
@@ -239,6 +240,12 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void WindowHost::Take(const SDL_Event& event) {
+  // Another program destroyed the window: it is closed, once.
+  if (!destroyed_ && WindowDestroyed(event)) {
+    destroyed_ = true;
+    ready_.push_back(HostEvent::Close());
+    return;
+  }
   if (event.type == session_->WakeEvent()) {
     while (const auto signalled = posix::TakeSignalEvent()) ready_.push_back(*signalled);
     posix::TakeResize();  // a terminal's size: nothing to do with the window
@@ -459,6 +466,7 @@ void WindowHost::ReportError(std::string_view message) {
 }
 
 bool WindowHost::DismissesBox(const SDL_Event& event) {
+  if (WindowDestroyed(event)) return true;
   if (event.type == session_->WakeEvent()) {
     // A break or a close dismisses the box alike: take both, whichever came.
     bool signalled = false;

@@ -24,8 +24,8 @@
 //   which stops after ten seconds without a key).
 // - The run-time error report is a box drawn in the window (error_box.*), which a close
 //   or break signal dismisses as its OK button does.
-// - A lost display ends the game with the code it would have ended with
-//   (display_loss.*).
+// - A lost display ends the game with the code it would have ended with; a window that
+//   another X program destroys is closed, as by its close button (display_loss.*).
 //
 // The jobs are in files of their own: session.* (SDL, the window, its size, the
 // signals' wake-up), painter.*, font.*, display_loss.*, and the pure layout.* (the

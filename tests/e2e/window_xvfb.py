@@ -463,16 +463,8 @@ class WindowTest(unittest.TestCase):
         """The error probe, up to its error box, drawn in its window."""
         game = self.start(PROBE)
         game.wait_for_title(RUNNING_TITLE)
-
-        def box():
-            shot = game.screenshot()
-            if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
-                return True
-            game.type("x")  # the first key after the window opens may come before SDL has the focus
-            return False
-
         try:
-            eventually("the error box", box)
+            behind_the_error_box(game)
         except AssertionError:
             game.stop()
             self.fail("no error box; the game wrote: %r" % game.stderr)
@@ -629,6 +621,40 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(game.wait(), 255)
 
 
+def during_play(game):
+    game.type(" ")
+    game.wait_for_title(RUNNING_TITLE)
+
+
+def after_a_death(game):
+    game.type(" 4xx1")
+    game.key("Escape")
+    game.wait_for_title(OVER_TITLE)
+
+
+def after_the_break_key(game):
+    game.key("ctrl+c")
+    game.wait_for_title(OVER_TITLE)
+
+
+def behind_the_error_box(game):
+    def box():
+        shot = game.screenshot()
+        if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
+            return True
+        game.type("x")  # the first key after the window opens may come before SDL has the focus
+        return False
+    eventually("the error box", box)
+
+
+# Where a game is when its window goes: (what, the program, the steps there, the code it
+# then ends with). The programs are named once main() knows them.
+ENDS = (("during play", lambda: WINDOW_GAME, during_play, 255),
+        ("after a death and Escape", lambda: WINDOW_GAME, after_a_death, 0),
+        ("after the break key", lambda: WINDOW_GAME, after_the_break_key, 255),
+        ("behind the error box", lambda: PROBE, behind_the_error_box, 106))
+
+
 class LostDisplayTest(unittest.TestCase):
     """The X server goes away under the game: the code it would have ended with, and one
     line of its own on standard error."""
@@ -645,37 +671,30 @@ class LostDisplayTest(unittest.TestCase):
         return code, game.stderr
 
     def test_the_code_it_would_have_ended_with(self):
-        def during_play(game):
-            game.type(" ")
-            game.wait_for_title(RUNNING_TITLE)
-
-        def after_a_death(game):
-            game.type(" 4xx1")
-            game.key("Escape")
-            game.wait_for_title(OVER_TITLE)
-
-        def after_the_break_key(game):
-            game.key("ctrl+c")
-            game.wait_for_title(OVER_TITLE)
-
-        def behind_the_error_box(game):
-            def box():
-                shot = game.screenshot()
-                if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
-                    return True
-                game.type("x")
-                return False
-            eventually("the error box", box)
-
-        for what, program, steps, code in (("during play", WINDOW_GAME, during_play, 255),
-                                           ("after a death and Escape", WINDOW_GAME, after_a_death, 0),
-                                           ("after the break key", WINDOW_GAME, after_the_break_key, 255),
-                                           ("behind the error box", PROBE, behind_the_error_box, 106)):
+        for what, program, steps, code in ENDS:
             with self.subTest(what):
-                got, stderr = self.play_then_lose_the_display(program, steps)
+                got, stderr = self.play_then_lose_the_display(program(), steps)
                 self.assertEqual(got, code)
                 lines = [l for l in stderr.splitlines() if "Runtime error" not in l]
                 self.assertEqual(lines, ["The game's window lost its display (the X connection broke)."])
+
+
+class DestroyedWindowTest(unittest.TestCase):
+    """Another X program destroys the game's window (xdotool windowclose): the game ends
+    as a close ends it, with no word of Xlib's."""
+
+    def test_the_code_a_close_gives(self):
+        for what, program, steps, code in ENDS:
+            with self.subTest(what):
+                game = Game(program())
+                try:
+                    steps(game)
+                    tool("xdotool", "windowclose", str(game.window))
+                    self.assertEqual(game.wait(), code)
+                finally:
+                    game.stop()
+                lines = [l for l in game.stderr.splitlines() if "Runtime error" not in l]
+                self.assertEqual(lines, [])
 
 
 class NoDisplayTest(unittest.TestCase):
