@@ -49,6 +49,10 @@ class WindowSession {
   float ScaleY() const;
 
   Uint32 WakeEvent() const { return first_event_; }
+  // Whether a signal's wake-up is posted as WakeEvent(); where it is not (its thread
+  // could not start), the host waits no longer than kSignalLookMs before it looks.
+  bool Forwarding() const { return forwarder_ != nullptr && forwarder_->Running(); }
+  static constexpr Uint32 kSignalLookMs = 100;
 
   // Shows what has been drawn in `part` of the window, and only there; false where the
   // renderer draws somewhere else than the window's own pixels (a GPU's), which only a

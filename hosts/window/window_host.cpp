@@ -46,6 +46,15 @@ class WindowHost final : public ConsoleHost {
   const WindowLayout& Layout() const { return layout_; }
 
  private:
+  // SDL's next event into `event`, waiting no longer than `limit` ms where there is one
+  // (nor than WindowSession::kSignalLookMs where no thread posts the signals' wake-up):
+  // kTime once that has passed, kGone where SDL's events are gone (the display with them).
+  enum class Waited { kEvent, kTime, kGone };
+  Waited NextEvent(SDL_Event& event, std::optional<Uint32> limit);
+  // The break and close signals that arrived, into `ready_`; looked at with every event.
+  void TakeSignals();
+  // The same for the error box: whether one arrived, which dismisses it.
+  static bool SignalsDismiss();
   // What one SDL event comes to, into `ready_`.
   void Take(const SDL_Event& event);
   void TakeWindowEvent(const SDL_WindowEvent& event);
@@ -239,6 +248,33 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+WindowHost::Waited WindowHost::NextEvent(SDL_Event& event, std::optional<Uint32> limit) {
+  if (!session_->Forwarding())
+    limit = std::min(limit.value_or(WindowSession::kSignalLookMs), WindowSession::kSignalLookMs);
+  if (!limit) return SDL_WaitEvent(&event) != 0 ? Waited::kEvent : Waited::kGone;
+  // X's wait may end early with neither an event nor the time (input that made no
+  // event): it is waited for again, unless SDL's events are gone altogether.
+  const Uint32 until = SDL_GetTicks() + *limit;
+  for (;;) {
+    const Uint32 now = SDL_GetTicks();
+    if (SDL_TICKS_PASSED(now, until)) return Waited::kTime;
+    if (SDL_WaitEventTimeout(&event, int(until - now)) != 0) return Waited::kEvent;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return Waited::kGone;
+  }
+}
+
+void WindowHost::TakeSignals() {
+  if (!posix::BreakOrClosePending()) return;
+  while (const auto signalled = posix::TakeSignalEvent()) ready_.push_back(*signalled);
+}
+
+bool WindowHost::SignalsDismiss() {
+  // A break or a close dismisses the box alike: take both, whichever came.
+  bool signalled = false;
+  while (posix::TakeSignalEvent()) signalled = true;
+  return signalled;
+}
+
 void WindowHost::Take(const SDL_Event& event) {
   // Another program destroyed the window: it is closed, once.
   if (!destroyed_ && WindowDestroyed(event)) {
@@ -246,11 +282,8 @@ void WindowHost::Take(const SDL_Event& event) {
     ready_.push_back(HostEvent::Close());
     return;
   }
-  if (event.type == session_->WakeEvent()) {
-    while (const auto signalled = posix::TakeSignalEvent()) ready_.push_back(*signalled);
-    posix::TakeResize();  // a terminal's size: nothing to do with the window
-    return;
-  }
+  TakeSignals();
+  if (event.type == session_->WakeEvent()) return;
   switch (event.type) {
     case SDL_QUIT: ready_.push_back(HostEvent::Close()); break;
     case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
@@ -423,23 +456,17 @@ HostEvent WindowHost::WaitEvent(WaitKind kind) {
   if (kind == WaitKind::kFinished && !end_shown_) ShowEnd();
   while (ready_.empty()) {
     Paint();
+    // Either an event, or the time of the next blink.
     SDL_Event event;
-    const std::optional<Uint32> wait = BlinkWait();
-    if (!wait) {
-      if (SDL_WaitEvent(&event) == 0) return HostEvent::Close();  // the display is gone
-      Take(event);
-      continue;
-    }
-    // Either an event, or the time of the next blink. X's wait may also end early with
-    // neither (input that made no event): it is waited for again, unless SDL's events
-    // are gone altogether, as SDL_WaitEvent fails.
-    const Uint32 blink_at = SDL_GetTicks() + *wait;
-    if (SDL_WaitEventTimeout(&event, int(*wait)) != 0) {
-      Take(event);
-    } else if (SDL_TICKS_PASSED(SDL_GetTicks(), blink_at)) {
-      Blink();
-    } else if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
-      return HostEvent::Close();
+    const std::optional<Uint32> blink = BlinkWait();
+    const Uint32 blink_at = SDL_GetTicks() + blink.value_or(0);
+    switch (NextEvent(event, blink)) {
+      case Waited::kEvent: Take(event); break;
+      case Waited::kTime:
+        TakeSignals();
+        if (blink && SDL_TICKS_PASSED(SDL_GetTicks(), blink_at)) Blink();
+        break;
+      case Waited::kGone: return HostEvent::Close();  // the display is gone
     }
   }
   const HostEvent event = Deliver();
@@ -459,21 +486,17 @@ void WindowHost::ReportError(std::string_view message) {
   for (;;) {
     Paint();
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0 || DismissesBox(event)) break;
+    const Waited waited = NextEvent(event, std::nullopt);
+    if (waited == Waited::kGone) break;
+    if (waited == Waited::kTime ? SignalsDismiss() : DismissesBox(event)) break;
   }
   error_.reset();
   ready_.clear();  // what came while the box stood was for the box
 }
 
 bool WindowHost::DismissesBox(const SDL_Event& event) {
-  if (WindowDestroyed(event)) return true;
-  if (event.type == session_->WakeEvent()) {
-    // A break or a close dismisses the box alike: take both, whichever came.
-    bool signalled = false;
-    while (posix::TakeSignalEvent()) signalled = true;
-    posix::TakeResize();
-    return signalled;
-  }
+  if (WindowDestroyed(event) || SignalsDismiss()) return true;
+  if (event.type == session_->WakeEvent()) return false;
   switch (event.type) {
     case SDL_QUIT: return true;
     case SDL_WINDOWEVENT:

@@ -4,9 +4,10 @@ with xprop, the window closed the way a window manager closes it (a WM_DELETE_WI
 message), a screenshot compared with what the screen buffer holds, the clipboard read
 with xclip, and the display taken away under the game.
 
-Usage: window_xvfb.py KVARBUNYA_WINDOW KVARBUNYA ERROR_PROBE [unittest arguments]
+Usage: window_xvfb.py KVARBUNYA_WINDOW KVARBUNYA ERROR_PROBE NO_THREADS [unittest arguments]
 KVARBUNYA is the game on pipes: what it prints is what the window's buffer holds. The
-error probe is the window console with a scene that fails, for the error box. Exits 77,
+error probe is the window console with a scene that fails, for the error box. NO_THREADS
+is a library that, preloaded, makes every thread's start fail. Exits 77,
 which CTest takes as skipped, where Xvfb, xdotool, xprop, ImageMagick's import, xclip
 or python3-xlib are missing. CTest runs it with FONTCONFIG_FILE naming the tests' one
 font (DejaVu Sans Mono): the cells it measures are that font's.
@@ -43,7 +44,7 @@ except ImportError:  # a Python of its own on PATH: Debian's python3-xlib is sti
     except ImportError:
         X = None
 
-WINDOW_GAME = GAME = PROBE = None
+WINDOW_GAME = GAME = PROBE = NO_THREADS = None
 XVFB = None
 DISPLAY = None
 
@@ -188,8 +189,8 @@ class NoWindow(AssertionError):
 class Game:
     """kvarbunya-window on the Xvfb display."""
 
-    def __init__(self, program=None):
-        self.process = subprocess.Popen([program or WINDOW_GAME], env=x_env(), stdin=subprocess.DEVNULL,
+    def __init__(self, program=None, env=None):
+        self.process = subprocess.Popen([program or WINDOW_GAME], env=dict(x_env(), **(env or {})), stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         def shown():
             if self.process.poll() is not None:
@@ -697,6 +698,41 @@ class DestroyedWindowTest(unittest.TestCase):
                 self.assertEqual(lines, [])
 
 
+class NoThreadTest(unittest.TestCase):
+    """No thread can start (a pids cgroup full, an address-space limit): the signals'
+    wake-up is posted by none, and the window looks at their flags itself."""
+
+    def start(self, program):
+        env = {"LD_PRELOAD": NO_THREADS,
+               # A sanitized game checks that its run-time comes first among the libraries.
+               "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+        game = Game(program, env)
+        self.addCleanup(game.stop)
+        # The fault took: the game runs on its one thread.
+        self.assertEqual(os.listdir("/proc/%d/task" % game.process.pid), [str(game.process.pid)])
+        return game
+
+    def test_signals_are_acted_on_all_the_same(self):
+        for what, sig, code in (("SIGTERM", signal.SIGTERM, 255), ("SIGHUP", signal.SIGHUP, 255)):
+            with self.subTest(what):
+                game = self.start(WINDOW_GAME)
+                during_play(game)
+                game.process.send_signal(sig)
+                self.assertEqual(game.wait(), code)
+        with self.subTest("SIGINT, then SIGTERM"):
+            game = self.start(WINDOW_GAME)
+            during_play(game)
+            game.process.send_signal(signal.SIGINT)
+            game.wait_for_title(OVER_TITLE)
+            game.process.send_signal(signal.SIGTERM)
+            self.assertEqual(game.wait(), 255)
+        with self.subTest("SIGTERM behind the error box"):
+            game = self.start(PROBE)
+            behind_the_error_box(game)
+            game.process.send_signal(signal.SIGTERM)
+            self.assertEqual(game.wait(), 106)
+
+
 class NoDisplayTest(unittest.TestCase):
     def test_without_a_desktop_it_says_so_and_plays_as_kvarbunya_does(self):
         # Without XDG_RUNTIME_DIR too, which Wayland's library complains of.
@@ -712,11 +748,11 @@ class NoDisplayTest(unittest.TestCase):
 
 
 def main():
-    global WINDOW_GAME, GAME, PROBE, XVFB, DISPLAY
-    if len(sys.argv) < 4:
+    global WINDOW_GAME, GAME, PROBE, NO_THREADS, XVFB, DISPLAY
+    if len(sys.argv) < 5:
         print(__doc__, file=sys.stderr)
         return 2
-    WINDOW_GAME, GAME, PROBE = (os.path.abspath(a) for a in sys.argv[1:4])
+    WINDOW_GAME, GAME, PROBE, NO_THREADS = (os.path.abspath(a) for a in sys.argv[1:5])
     for program in ("Xvfb", "xdotool", "xprop", "xwininfo", "import", "convert", "xclip"):
         if shutil.which(program) is None:
             skip(program + " is not installed")
@@ -725,7 +761,7 @@ def main():
     XVFB, DISPLAY = start_xvfb()
     try:
         map_letters(WISH_WORD + "й")
-        result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], exit=False).result
+        result = unittest.main(argv=[sys.argv[0]] + sys.argv[5:], exit=False).result
     finally:
         XVFB.terminate()
         XVFB.wait()
