@@ -16,6 +16,7 @@
 #endif
 
 #include "hosts/posix/signals.h"
+#include "hosts/posix/write_all.h"
 #include "hosts/window/display_loss.h"
 #include "hosts/window/icon.h"
 #include "hosts/window/zoom.h"
@@ -111,12 +112,13 @@ bool WindowSession::Start(std::string& why) {
     return false;
   }
   ttf_ = true;
-  const auto file = lookup.Take();
-  if (!file) {
-    why = "fontconfig knows no fixed-pitch font with Cyrillic (monospace:lang=ru)";
+  const FontChoice font = ChooseConsoleFont(lookup.Take(), KnownConsoleFont(), KnownConsoleFontPath());
+  if (!font.file) {
+    why = font.why;
     return false;
   }
-  font_file_ = *file;
+  if (!font.notice.empty()) posix::WriteAll(STDERR_FILENO, font.notice);
+  font_file_ = *font.file;
   first_event_ = SDL_RegisterEvents(1);
   if (first_event_ == Uint32(-1)) {
     why = "SDL has no user events left";

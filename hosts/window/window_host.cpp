@@ -441,6 +441,7 @@ void WindowHost::Paint() {
 }
 
 std::optional<HostEvent> WindowHost::PollEvent() {
+  TakeSignals();
   while (ready_.empty()) {
     SDL_Event event;
     if (SDL_PollEvent(&event) == 0) break;
@@ -532,7 +533,7 @@ std::unique_ptr<ConsoleHost> OpenWindowHost() {
   auto session = WindowSession::Open(why);
   if (!session) {
     posix::WriteAll(STDERR_FILENO,
-                    "No window for the game (" + why + "); it starts in a text console instead.\n");
+                    "Кварбуня: окно не открылось (" + why + "), поэтому игра идет в текстовой консоли.\n");
     return nullptr;
   }
   return std::make_unique<WindowHost>(std::move(session));

@@ -18,12 +18,14 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 DEADLINE = 10.0  # seconds to wait for a state; only a hang takes this long
 RUNNING_TITLE = "Кварбуня. Версия 1.5"
 OVER_TITLE = "Игра окончена"
+FONT_LOOKUP_SECONDS = 10  # how long the game waits for fontconfig's answer
 HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_ending.txt")
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
 BAR = 16  # the scroll bars' thickness on a screen of ordinary density
@@ -89,9 +91,9 @@ def map_letters(letters):
     d.close()
 
 
-def eventually(what, check):
+def eventually(what, check, deadline=DEADLINE):
     """Calls `check` until it returns something true; returns that."""
-    end = time.monotonic() + DEADLINE
+    end = time.monotonic() + deadline
     while True:
         result = check()
         if result:
@@ -189,7 +191,7 @@ class NoWindow(AssertionError):
 class Game:
     """kvarbunya-window on the Xvfb display."""
 
-    def __init__(self, program=None, env=None):
+    def __init__(self, program=None, env=None, deadline=DEADLINE):
         self.process = subprocess.Popen([program or WINDOW_GAME], env=dict(x_env(), **(env or {})), stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         def shown():
@@ -198,7 +200,7 @@ class Game:
                                      (self.process.returncode, self.process.stderr.read()))
             return tool("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()[:1] or None
         try:
-            self.window = int(eventually("the window shows", shown)[0])
+            self.window = int(eventually("the window shows", shown, deadline)[0])
         except BaseException:
             self.process.kill()
             self.process.wait()
@@ -304,23 +306,8 @@ def ink_by_row(shot):
     return rightmost
 
 
-class WindowTest(unittest.TestCase):
-    def setUp(self):
-        self.games = []
-
-    def tearDown(self):
-        for game in self.games:
-            game.stop()
-
-    def start(self, program=None):
-        try:
-            game = Game(program)
-        except NoWindow:
-            # An Xvfb that a loaded machine keeps busy can refuse a connection now and
-            # then; the game then rightly plays without a window. Once more.
-            game = Game(program)
-        self.games.append(game)
-        return game
+class ShowsTheBuffer:
+    """For a test case that compares the window with the buffer."""
 
     def assertShows(self, game, rows, cursor_row, cursor_text=""):
         """The screenshot has ink exactly on the rows that hold text, as far as their text
@@ -349,6 +336,25 @@ class WindowTest(unittest.TestCase):
         width, height, raw = game.screenshot()
         x, y = width - BAR - 3, 2
         self.assertEqual(raw[(y * width + x) * 3:(y * width + x) * 3 + 3], b"\xff\xff\xff")
+
+
+class WindowTest(ShowsTheBuffer, unittest.TestCase):
+    def setUp(self):
+        self.games = []
+
+    def tearDown(self):
+        for game in self.games:
+            game.stop()
+
+    def start(self, program=None):
+        try:
+            game = Game(program)
+        except NoWindow:
+            # An Xvfb that a loaded machine keeps busy can refuse a connection now and
+            # then; the game then rightly plays without a window. Once more.
+            game = Game(program)
+        self.games.append(game)
+        return game
 
     def test_play_shows_the_buffer_and_closing_during_play_is_255(self):
         game = self.start()
@@ -733,6 +739,77 @@ class NoThreadTest(unittest.TestCase):
             self.assertEqual(game.wait(), 106)
 
 
+class HungFontconfigTest(ShowsTheBuffer, unittest.TestCase):
+    """Fontconfig hangs (its configuration a FIFO no one writes, as a font cache on a hung
+    network mount): the game waits for it no longer than FONT_LOOKUP_SECONDS, and not past
+    a close signal; the child that asked it is killed; the window falls back on DejaVu
+    Sans Mono's file, and says so."""
+
+    def setUp(self):
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work, True)
+        self.fifo = os.path.join(work, "fonts.conf")
+        os.mkfifo(self.fifo)
+
+    def children(self, pid):
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(child) for child in f.read().split()]
+
+    def test_a_close_signal_ends_the_wait_and_the_child(self):
+        game = subprocess.Popen([WINDOW_GAME], env=dict(x_env(), FONTCONFIG_FILE=self.fifo), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            asking = eventually("the child that asks fontconfig", lambda: self.children(game.pid))
+            game.send_signal(signal.SIGTERM)
+            # Long before the lookup's own end.
+            code = game.wait(timeout=FONT_LOOKUP_SECONDS / 2)
+        finally:
+            game.kill()
+            game.wait()
+            stderr = game.stderr.read().decode("utf-8", "replace")
+            game.stderr.close()
+        self.assertEqual(code, 255)
+        self.assertEqual(stderr, "")
+
+        def ended(pid):
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    return f.read().split(")")[-1].split()[0] == "Z"
+            except FileNotFoundError:
+                return True
+        eventually("the child ended", lambda: all(ended(pid) for pid in asking))
+
+    def test_no_answer_in_time_is_dejavu_sans_mono_said_so(self):
+        game = Game(env={"FONTCONFIG_FILE": self.fifo}, deadline=FONT_LOOKUP_SECONDS + DEADLINE)
+        try:
+            game.type(" ")
+            self.assertEqual(game.title(), RUNNING_TITLE)
+            self.assertShows(game, *buffer_rows(" "))  # in DejaVu Sans Mono's cells
+            game.close_as_a_window_manager_does()
+            self.assertEqual(game.wait(), 255)
+        finally:
+            game.stop()
+        self.assertRegex(game.stderr, r"\AКварбуня: fontconfig не ответил за %d секунд, поэтому текст в окне набран "
+                         r"шрифтом DejaVu Sans Mono \(/[^\n]*DejaVuSansMono\.ttf\)\.\n\Z" % FONT_LOOKUP_SECONDS)
+
+    def test_the_break_signal_meanwhile_is_the_break_key(self):
+        game = subprocess.Popen([WINDOW_GAME], env=dict(x_env(), FONTCONFIG_FILE=self.fifo), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        game.stderr.close()
+        eventually("the child that asks fontconfig", lambda: self.children(game.pid))
+        game.send_signal(signal.SIGINT)
+        try:
+            def over():
+                found = tool("xdotool", "search", "--onlyvisible", "--pid", str(game.pid)).split()
+                return found and OVER_TITLE in tool("xprop", "-id", found[0], "_NET_WM_NAME")
+            eventually("the finished state, long before the lookup's end", over, FONT_LOOKUP_SECONDS / 2)
+            game.send_signal(signal.SIGTERM)
+            self.assertEqual(game.wait(timeout=DEADLINE), 255)
+        finally:
+            game.kill()
+            game.wait()
+
+
 class NoDisplayTest(unittest.TestCase):
     def test_without_a_desktop_it_says_so_and_plays_as_kvarbunya_does(self):
         # Without XDG_RUNTIME_DIR too, which Wayland's library complains of.
@@ -742,7 +819,7 @@ class NoDisplayTest(unittest.TestCase):
         self.assertEqual(result.returncode, 255)  # the end of input closes the stream console
         # The window's own message, alone: none of the libraries SDL tried says a word.
         self.assertRegex(result.stderr.decode("utf-8", "replace"),
-                         r"\ANo window for the game \([^\n]*\); it starts in a text console instead\.\n\Z")
+                         r"\AКварбуня: окно не открылось \([^\n]*\), поэтому игра идет в текстовой консоли\.\n\Z")
         self.assertEqual(result.stdout.decode("utf-8"), subprocess.run(
             [GAME], input=b" 4", stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=DEADLINE).stdout.decode("utf-8"))
 
