@@ -15,6 +15,7 @@ namespace kvarbunya {
 namespace {
 
 volatile std::sig_atomic_t code_if_lost = kExitDisplayLost;
+volatile std::sig_atomic_t report_fd = STDERR_FILENO;
 
 #ifdef KVARBUNYA_X11
 Window watched = None;
@@ -22,8 +23,8 @@ bool destroyed = false;
 XErrorHandler next_handler = nullptr;
 
 int OnDisplayLost(Display*) {
-  static const char kLine[] = "The game's window lost its display (the X connection broke).\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  static const char kLine[] = "Кварбуня: окно игры потеряло свой дисплей (связь с X-сервером оборвалась).\n";
+  [[maybe_unused]] const ssize_t written = write(report_fd, kLine, sizeof kLine - 1);
   _exit(code_if_lost);
 }
 
@@ -50,6 +51,8 @@ void WatchDisplay() {
 }
 
 void SetExitCodeIfDisplayLost(int code) { code_if_lost = code; }
+
+void ReportDisplayLossTo(int fd) { report_fd = fd; }
 
 void WatchWindow(SDL_Window* window) {
 #ifdef KVARBUNYA_X11

@@ -24,6 +24,9 @@ inline constexpr int kExitDisplayLost = 255;
 void WatchDisplay();
 // The code the game ends with if the display goes now.
 void SetExitCodeIfDisplayLost(int code);
+// Where the line goes: standard error, but for the moment it is silenced (SDL's start),
+// the descriptor it is kept in meanwhile.
+void ReportDisplayLossTo(int fd);
 
 // Watches for the end of `window` where SDL drives it on X (SDL then passes X's events
 // on as SDL_SYSWMEVENT); does nothing on any other display.

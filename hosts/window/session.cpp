@@ -37,16 +37,21 @@ constexpr int kIconSize = 64;
 // (256 MB) still has a size SDL can count.
 constexpr int kLargestDrawable = 8192;
 
-// Runs `start` with standard error sent nowhere, and puts it back.
+// Runs `start` with standard error sent nowhere, and puts it back. A display lost
+// meanwhile is still said where standard error really goes.
 template <typename Start>
 bool QuietStandardError(Start start) {
   const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  if (saved >= 0 && nowhere >= 0) {
+    ReportDisplayLossTo(saved);
+    dup2(nowhere, STDERR_FILENO);
+  }
   if (nowhere >= 0) close(nowhere);
   const bool started = start();
   if (saved >= 0) {
     dup2(saved, STDERR_FILENO);
+    ReportDisplayLossTo(STDERR_FILENO);
     close(saved);
   }
   return started;

@@ -14,6 +14,8 @@ font (DejaVu Sans Mono): the cells it measures are that font's.
 """
 import ast
 import os
+import random
+import re
 import shutil
 import signal
 import subprocess
@@ -25,6 +27,8 @@ import unittest
 DEADLINE = 10.0  # seconds to wait for a state; only a hang takes this long
 RUNNING_TITLE = "Кварбуня. Версия 1.5"
 OVER_TITLE = "Игра окончена"
+LOST_DISPLAY = "Кварбуня: окно игры потеряло свой дисплей (связь с X-сервером оборвалась)."
+NO_WINDOW = re.compile(r"Кварбуня: окно не открылось \([^\n]*\), поэтому игра идет в текстовой консоли\.")
 FONT_LOOKUP_SECONDS = 10  # how long the game waits for fontconfig's answer
 HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_ending.txt")
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
@@ -683,7 +687,35 @@ class LostDisplayTest(unittest.TestCase):
                 got, stderr = self.play_then_lose_the_display(program(), steps)
                 self.assertEqual(got, code)
                 lines = [l for l in stderr.splitlines() if "Runtime error" not in l]
-                self.assertEqual(lines, ["The game's window lost its display (the X connection broke)."])
+                self.assertEqual(lines, [LOST_DISPLAY])
+
+
+class DisplayLostAtStartTest(unittest.TestCase):
+    """The X server dies while the game is still starting (SDL opening the display, the
+    font awaited): the game ends with 255 and one line, its own, whether the window had
+    started (the display lost) or not (no window: the text console, which finds no input)."""
+
+    RUNS = 40
+
+    def test_the_x_server_killed_within_20_ms_of_the_start(self):
+        rng = random.Random(26)
+        for run in range(self.RUNS):
+            with self.subTest(run=run), OwnDisplay() as own:
+                game = subprocess.Popen([WINDOW_GAME], env=x_env(), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                time.sleep(rng.uniform(0, 0.02))
+                own.kill()
+                try:
+                    code = game.wait(timeout=DEADLINE)
+                finally:
+                    game.kill()
+                    game.wait()
+                    stderr = game.stderr.read().decode("utf-8", "replace")
+                    game.stderr.close()
+                self.assertEqual(code, 255, stderr)
+                lines = stderr.splitlines()
+                self.assertEqual(len(lines), 1, stderr)
+                self.assertTrue(lines[0] == LOST_DISPLAY or NO_WINDOW.fullmatch(lines[0]), stderr)
 
 
 class DestroyedWindowTest(unittest.TestCase):
@@ -818,8 +850,7 @@ class NoDisplayTest(unittest.TestCase):
                                 stderr=subprocess.PIPE, timeout=DEADLINE)
         self.assertEqual(result.returncode, 255)  # the end of input closes the stream console
         # The window's own message, alone: none of the libraries SDL tried says a word.
-        self.assertRegex(result.stderr.decode("utf-8", "replace"),
-                         r"\AКварбуня: окно не открылось \([^\n]*\), поэтому игра идет в текстовой консоли\.\n\Z")
+        self.assertRegex(result.stderr.decode("utf-8", "replace"), r"\A" + NO_WINDOW.pattern + r"\n\Z")
         self.assertEqual(result.stdout.decode("utf-8"), subprocess.run(
             [GAME], input=b" 4", stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=DEADLINE).stdout.decode("utf-8"))
 
