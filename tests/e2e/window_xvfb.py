@@ -16,6 +16,7 @@ import ast
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -29,6 +30,10 @@ RUNNING_TITLE = "Кварбуня. Версия 1.5"
 OVER_TITLE = "Игра окончена"
 LOST_DISPLAY = "Кварбуня: окно игры потеряло свой дисплей (связь с X-сервером оборвалась)."
 NO_WINDOW = re.compile(r"Кварбуня: окно не открылось \([^\n]*\), поэтому игра идет в текстовой консоли\.")
+# What the dynamic loader says when it cannot map the libraries or make the first
+# thread's storage: before any code of the game's or its libraries'.
+LOADER_FAILURES = ("error while loading shared libraries", "cannot allocate TLS data structures",
+                   "cannot allocate memory for find-object data")
 FONT_LOOKUP_SECONDS = 10  # how long the game waits for fontconfig's answer
 HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_ending.txt")
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
@@ -840,6 +845,67 @@ class HungFontconfigTest(ShowsTheBuffer, unittest.TestCase):
         finally:
             game.kill()
             game.wait()
+
+
+class WindowNoMemoryTest(unittest.TestCase):
+    """The window under a tight address-space limit (`ulimit -v`), just above the least
+    at which its libraries load: every end is one of the game's own (203 and its line; or
+    the text console, 255), never a library's abort (GLib's, before main, at about 28.4 MB
+    here). Not in a sanitized build, whose shadow memory alone is larger than any such
+    limit."""
+
+    def setUp(self):
+        # Fontconfig short of memory writes caches that have lost their fonts, which it
+        # then trusts: this test's go to a folder of its own, asked first.
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work, True)
+        self.fonts = os.path.join(work, "fonts.conf")
+        with open(self.fonts, "w") as f:
+            f.write('<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir><include>%s</include></fontconfig>\n' %
+                    (os.path.join(work, "cache"), os.environ.get("FONTCONFIG_FILE", "/etc/fonts/fonts.conf")))
+
+    def run_limited(self, kilobytes, playing_after=3):
+        """(exit code, standard error) of the game under the limit; one still running
+        after `playing_after` seconds plays, and is closed with SIGTERM."""
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (kilobytes * 1024, kilobytes * 1024))
+        game = subprocess.Popen([WINDOW_GAME], env=dict(x_env(), FONTCONFIG_FILE=self.fonts), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=limit)
+        try:
+            code = game.wait(timeout=playing_after)
+        except subprocess.TimeoutExpired:  # it plays in its window
+            game.send_signal(signal.SIGTERM)
+            code = game.wait(timeout=DEADLINE)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+            stderr = game.stderr.read().decode("utf-8", "replace")
+            game.stderr.close()
+        return code, stderr
+
+    def test_every_end_is_the_games_own(self):
+        if os.environ.get("KV_SANITIZED"):
+            self.skipTest("a sanitized build cannot start under an address-space limit")
+
+        def loads(kilobytes):
+            # The loader's failure is at once.
+            return not any(words in self.run_limited(kilobytes, 0.5)[1] for words in LOADER_FAILURES)
+        # The least limit at which the libraries load, to within 4 KB.
+        low, high = 4096, 1024 * 1024
+        self.assertTrue(loads(high))
+        while high - low > 4:
+            middle = (low + high) // 2
+            low, high = (low, middle) if loads(middle) else (middle, high)
+        for kilobytes in range(high - 100, high + 1000, 20):
+            with self.subTest(limit_kb=kilobytes):
+                code, stderr = self.run_limited(kilobytes)
+                if code == 127 and any(words in stderr for words in LOADER_FAILURES):
+                    continue  # the loader's own end
+                self.assertIn(code, (203, 255), stderr)
+                self.assertNotIn("Aborting", stderr)
+                if code == 203:
+                    self.assertIn("Runtime error 203", stderr)
 
 
 class NoDisplayTest(unittest.TestCase):
