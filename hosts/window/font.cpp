@@ -87,7 +87,7 @@ void ConsoleFontLookup::EndChild() {
   if (reaped == 0) {
     kill(child_, SIGKILL);
     // It dies at once, unless a hung file system holds it: then it is left to end.
-    for (int i = 0; i < 20 && (reaped = waitpid(child_, &status, WNOHANG)) == 0; ++i) usleep(1000);
+    for (int i = 0; i < 20 && waitpid(child_, &status, WNOHANG) == 0; ++i) usleep(1000);
   }
   child_ = -1;
 }
