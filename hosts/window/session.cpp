@@ -168,6 +168,7 @@ bool WindowSession::StartSdl(std::string& why) {
           " video driver";
     return false;
   }
+  primary_selection_ = std::string_view(driver) == "x11" || std::string_view(driver) == "wayland";
   return true;
 }
 

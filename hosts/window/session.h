@@ -60,6 +60,9 @@ class WindowSession {
   bool UpdatePart(const PixelRect& part);
   // Whether the window keeps the last frame's pixels until the next is presented.
   bool KeepsFrame() const { return into_window_; }
+  // Whether the desktop has a primary selection of its own (X's, Wayland's), which a
+  // drag sets; SDL's drivers that show nothing only keep it in memory.
+  bool HasPrimarySelection() const { return primary_selection_; }
 
  private:
   WindowSession() = default;
@@ -78,6 +81,7 @@ class WindowSession {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool into_window_ = false;  // SDL's own renderer, drawing into the window's pixels
+  bool primary_selection_ = false;
   FontFile font_file_;
   std::unique_ptr<ConsoleFont> font_;
   int font_pixels_ = 0;

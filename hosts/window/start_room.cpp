@@ -30,7 +30,8 @@ void CheckStartRoom(int, char**, char**) {
   _exit(kErrorOutOfMemory);
 }
 
-[[gnu::used, gnu::section(".preinit_array")]] void (*const kCheckStartRoom)(int, char**, char**) = CheckStartRoom;
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kCheckStartRoom)(int, char**,
+                                                                            char**) = CheckStartRoom;
 
 }  // namespace
 }  // namespace kvarbunya

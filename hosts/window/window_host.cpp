@@ -352,7 +352,9 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
   }
   // A drag that selected text makes it the X primary selection, which a middle click
   // pastes elsewhere, as X programs do.
-  if (selecting_ && selection_) SDL_SetPrimarySelectionText(SelectedUtf8().c_str());
+  if (selecting_ && selection_ && session_->HasPrimarySelection()) {
+    SDL_SetPrimarySelectionText(SelectedUtf8().c_str());
+  }
   selecting_ = false;
   if (mouse_.Dragging()) {
     mouse_.Release();

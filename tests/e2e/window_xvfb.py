@@ -114,7 +114,8 @@ def eventually(what, check, deadline=DEADLINE):
 
 def x_env():
     env = dict(os.environ, DISPLAY=DISPLAY)
-    env.setdefault("LSAN_OPTIONS", "suppressions=" + SUPPRESSIONS)
+    # What was suppressed is not said: standard error is the game's own.
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + SUPPRESSIONS + ":print_suppressions=0")
     env.pop("SDL_VIDEODRIVER", None)
     return env
 

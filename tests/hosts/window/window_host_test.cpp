@@ -335,24 +335,16 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
 
 // As in a desktop's terminal: Ctrl+C while text is selected copies it and clears the
 // selection, and is no break; the next Ctrl+C, with nothing selected, is the break key.
-// The drag itself made the text X's primary selection, for a middle click to paste.
+// (The X primary selection a drag sets is window_xvfb.py's: SDL's dummy driver has none.)
 TEST_F(WindowHostTest, CtrlCCopiesASelectionAndClearsItThenBreaks) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были дед да баба"_line);
   PollAll();
   SDL_SetClipboardText("before");
-  SDL_SetPrimarySelectionText("before");
   PushMouse(SDL_MOUSEBUTTONDOWN, 0, 17);
   PushMouse(SDL_MOUSEMOTION, 0, 20);
-  EXPECT_TRUE(PollAll().empty());
-  char* primary = SDL_GetPrimarySelectionText();
-  EXPECT_STREQ(primary, "before");  // not while the button is still down
-  SDL_free(primary);
   PushMouse(SDL_MOUSEBUTTONUP, 0, 20);
   EXPECT_TRUE(PollAll().empty());
-  primary = SDL_GetPrimarySelectionText();
-  EXPECT_STREQ(primary, "баба");
-  SDL_free(primary);
   PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
   EXPECT_TRUE(PollAll().empty());
   char* copied = SDL_GetClipboardText();
