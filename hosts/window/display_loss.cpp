@@ -23,7 +23,8 @@ bool destroyed = false;
 XErrorHandler next_handler = nullptr;
 
 int OnDisplayLost(Display*) {
-  static const char kLine[] = "Кварбуня: окно игры потеряло связь с дисплеем (соединение с X-сервером оборвалось).\n";
+  static const char kLine[] =
+      "Кварбуня: окно игры потеряло связь с дисплеем (соединение с X-сервером оборвалось).\n";
   [[maybe_unused]] const ssize_t written = write(report_fd, kLine, sizeof kLine - 1);
   _exit(code_if_lost);
 }

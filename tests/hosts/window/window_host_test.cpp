@@ -485,7 +485,7 @@ TEST_F(WindowHostTest, TheErrorBoxHasAStopSign) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были"_line);
   PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
-  host_->ReportError("Runtime error 106 at 0002:0001.");
+  host_->ReportError(RunTimeError{106, 0x0002, 0x0001});
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   ASSERT_NE(surface, nullptr);
   // The red pixels' bounds: a square, two rows of text high.
