@@ -1,12 +1,14 @@
-// The page's side of the browser console (web_host.h): the screen as text, the keys, the
-// scroll bar, the live region, the error box and the end. kvPage is the one name it adds
-// to the page. The buffer's size, the event kinds, the key codes and the scroll commands
-// come from the game at start (start()), never written here.
+// The page's side of the browser console (web_host.h): the console's frames as text, the
+// keys, the scroll bar, the live region, the error box and the end. kvPage is the one name
+// it adds to the page. The event kinds, the key codes, the scroll commands, the frame's
+// states and the waits' hints come from the game at start (start()), never written here.
 //
 // The text keeps a readable size: the browser's default on a desktop, a little less on a
-// phone, larger with the browser's zoom. Where the buffer's columns do not fit, each row
-// wraps at its last space that fits (a longer word is cut) and the view follows the
-// cursor through the wrapped rows.
+// phone, larger with the browser's zoom. The page measures its cells in that font and
+// tells the game how many rows and columns it shows; the game's frames come at that
+// size (the buffer's rows where they fit, its paragraphs flowed to the width where
+// not), and the page shows their rows as they are, one element each. The browser
+// scrolls them; at every wait the view stands where the frame's top row says.
 //
 // The game is woken by the events themselves, and the screen is drawn on one animation
 // frame after a change. The one timer is the caret's blink, which stops, lit, after
@@ -23,6 +25,7 @@ kvPage = (function () {
   const kLogLimit = 400;     // lines kept in the live region; older ones go
   const kCaretBlink = 500;   // ms the caret stays on, then off
   const kCaretRest = 10000;  // ms without a key after which the caret stops blinking, lit
+  const kProbeColumns = 100; // cells in the probe that measures the text's cell
 
   // Ctrl with these letters stays the browser's: select all, find, the address bar, new
   // windows and tabs, print, reload, paste, cut, close. Ctrl+C is the break key, or copy
@@ -76,13 +79,13 @@ kvPage = (function () {
     }
   }
 
-  // ---- The screen: one element a row. The model is what the game sent; an element is
-  // written only where what it shows differs from the model.
-  let rows = [];          // the model's rows, as sent
+  // ---- The screen: one element a row of the frame's text. The model is what the game
+  // sent; an element is written only where what it shows differs from the model.
+  let rows = [];          // the frame's rows, as sent
   let rowElements = [];   // in the order shown
   let drawnRows = [];     // what each element shows: its text and its caret's column
-  let pendingShift = 0;   // rows the elements are still to move up
-  const model = { cursorRow: 0, cursorColumn: 0, viewTop: 0, viewLeft: 0, waiting: false, finished: false };
+  let pendingShift = 0;   // rows the elements are still to move up (down, where negative)
+  const model = { cursorRow: 0, cursorColumn: 0, top: 0, state: 0, hint: 0 };
   const pendingLines = [];
   let viewMoved = false;
   let frame = 0;
@@ -96,18 +99,9 @@ kvPage = (function () {
       ['ArrowUp', P.lineUp], ['ArrowDown', P.lineDown], ['PageUp', P.pageUp], ['PageDown', P.pageDown],
       ['ArrowLeft', P.columnLeft], ['ArrowRight', P.columnRight], ['Home', P.top], ['End', P.bottom],
     ]);
-    rows = new Array(P.rows).fill('');
-    drawnRows = new Array(P.rows).fill('');
-    const fragment = document.createDocumentFragment();
-    for (let row = 0; row < P.rows; ++row) {
-      const element = document.createElement('div');
-      fragment.appendChild(element);
-      rowElements.push(element);
-    }
-    screen.appendChild(fragment);
-    // The text is as wide as the buffer's columns where they fit, and wraps where not.
-    screen.style.width = `min(100%, ${P.columns}ch)`;
-    probe.style.width = `${P.columns}ch`;
+    model.state = P.playing;
+    model.hint = P.pause;
+    probe.style.width = `${kProbeColumns}ch`;
     const observer = new ResizeObserver(sizesChanged);
     observer.observe(view);
     observer.observe(probe);
@@ -119,27 +113,35 @@ kvPage = (function () {
     focusPending = true;  // once laid out: focusing now would force a layout
   }
 
-  function shiftRows(count) {
-    rows = rows.slice(count).concat(rows.slice(0, count));
-    pendingShift = (pendingShift + count) % P.rows;
+  // The text now has `count` rows; row i is what row i + shift was.
+  function setText(count, shift) {
+    const moved = new Array(count);
+    for (let row = 0; row < count; ++row) {
+      const was = row + shift;
+      moved[row] = was >= 0 && was < rows.length ? rows[was] : '';
+    }
+    rows = moved;
+    pendingShift += shift;
     schedule();
   }
   function setRow(row, text) {
     rows[row] = text;
     schedule();
   }
+  // Paragraphs, each ended by a newline: a sentence printed over several lines is one.
   function addLines(text) {
     for (const line of text.split('\n').slice(0, -1)) if (line.trim()) pendingLines.push(line);
     schedule();
   }
   function setTitle(text) { document.title = text; }
-  function setState(cursorRow, cursorColumn, viewTop, viewLeft, waiting, finished) {
-    viewMoved = true;  // the rows may have moved and wrapped differently, even where the view did not
-    Object.assign(model, { cursorRow, cursorColumn, viewTop, viewLeft, waiting, finished });
+  function setState(cursorRow, cursorColumn, top, state, hint) {
+    viewMoved = true;
+    Object.assign(model, { cursorRow, cursorColumn, top, state, hint });
     // Once the game has taken every scroll the page sent, its view is the one to follow.
-    if (!queue.some((event) => event % P.kinds === P.scroll)) reported.top = viewTop;
+    if (!scrollsPending()) reported.top = top;
     schedule();
   }
+  function scrollsPending() { return queue.some((event) => event % P.kinds === P.scroll); }
 
   function drawRow(row, caretColumn) {
     const text = rows[row];
@@ -154,20 +156,53 @@ kvPage = (function () {
     element.replaceChildren(text.slice(0, caretColumn).padEnd(caretColumn), caret, text.slice(caretColumn + 1));
   }
 
-  function caretRow() { return model.waiting && !model.finished ? model.cursorRow : -1; }
+  function caretRow() { return model.state === P.waiting && !ended ? model.cursorRow : -1; }
+
+  // The elements moved as the text moved, then as many as it has rows: those that left at
+  // one end come in at the other, to be written again.
+  function matchElements() {
+    const shift = Math.max(-rowElements.length, Math.min(rowElements.length, pendingShift));
+    pendingShift = 0;
+    if (shift > 0) {
+      const moved = rowElements.splice(0, shift);
+      screen.append(...moved);
+      rowElements = rowElements.concat(moved);
+      drawnRows = drawnRows.slice(shift).concat(drawnRows.slice(0, shift));
+    } else if (shift < 0) {
+      const moved = rowElements.splice(shift);
+      screen.prepend(...moved);
+      rowElements = moved.concat(rowElements);
+      drawnRows = drawnRows.slice(shift).concat(drawnRows.slice(0, shift));
+    }
+    if (rowElements.length < rows.length) {
+      const fragment = document.createDocumentFragment();
+      while (rowElements.length < rows.length) {
+        const element = document.createElement('div');
+        fragment.appendChild(element);
+        rowElements.push(element);
+        drawnRows.push('');
+      }
+      screen.appendChild(fragment);
+    }
+    while (rowElements.length > rows.length) {
+      rowElements.pop().remove();
+      drawnRows.pop();
+    }
+  }
 
   function draw() {
     frame = 0;
     if (sizes.changed) applySizes();
-    if (pendingShift) {
-      const moved = rowElements.splice(0, pendingShift);
-      screen.append(...moved);  // the top rows go to the bottom, to be written again
-      rowElements = rowElements.concat(moved);
-      drawnRows = drawnRows.slice(pendingShift).concat(drawnRows.slice(0, pendingShift));
-      pendingShift = 0;
+    matchElements();
+    // Fewer rows may leave the view scrolled past the end: the browser brings it back, and
+    // the scroll event of that is not the player's.
+    const highest = Math.max(0, Math.floor(rows.length * metrics.line - metrics.viewHeight));
+    if (scrolled.top > highest) {
+      scrolled.top = highest;
+      ownScroll = highest;
     }
     const caret = caretRow();
-    for (let row = 0; row < P.rows; ++row) {
+    for (let row = 0; row < rows.length; ++row) {
       const column = row === caret ? model.cursorColumn : -1;
       const key = column + ':' + rows[row];
       if (drawnRows[row] === key) continue;
@@ -232,12 +267,13 @@ kvPage = (function () {
   function wakeField() { if (keys.readOnly) keys.readOnly = false; }
   document.addEventListener('keydown', wakeField, true);
 
-  // ---- Size. The resize observer gives the view's size and the buffer's width in the
-  // text's font (the probe); they are used on the next frame, never inside the observer's
-  // callback, and nothing is measured by forcing a layout.
+  // ---- Size. The resize observer gives the view's size and the size of a cell of the
+  // text's font (the probe, kProbeColumns cells wide and a row high); they are used on the
+  // next frame, never inside the observer's callback, and nothing is measured by forcing
+  // a layout. The game is told the whole rows and columns that fit.
   const sizes = { changed: false, viewWidth: 0, viewHeight: 0, textWidth: 0, line: 0 };
   let focusPending = false;
-  const metrics = { line: 20, viewHeight: 0, rows: 0, wrapped: false };
+  const metrics = { line: 20, viewHeight: 0, rows: 0, columns: 0 };
 
   function sizesChanged(entries) {
     for (const entry of entries) {
@@ -265,73 +301,56 @@ kvPage = (function () {
     sizes.changed = false;
     if (sizes.line > 0) metrics.line = sizes.line;
     metrics.viewHeight = sizes.viewHeight;
-    metrics.wrapped = sizes.viewWidth + 0.5 < sizes.textWidth;
-    // Every column is in view, wrapped or not; the rows are the lines that fit.
-    const visibleRows = Math.max(1, Math.min(P.rows, Math.floor(sizes.viewHeight / metrics.line + 0.01)));
-    if (visibleRows !== metrics.rows) {
+    const cell = sizes.textWidth > 0 ? sizes.textWidth / kProbeColumns : metrics.line / 2;
+    const fit = (length, unit) => Math.max(1, Math.min(P.sizeBase - 1, Math.floor(length / unit + 0.01)));
+    const visibleRows = fit(sizes.viewHeight, metrics.line);
+    const visibleColumns = fit(sizes.viewWidth, cell);
+    if (visibleRows !== metrics.rows || visibleColumns !== metrics.columns) {
       metrics.rows = visibleRows;
-      push(P.resize, visibleRows * P.sizeBase + P.columns);
+      metrics.columns = visibleColumns;
+      push(P.resize, visibleRows * P.sizeBase + visibleColumns);
     }
     viewMoved = true;
     revealEnd = revealEnd && ended;
   }
 
-  // Where a row starts and the caret stands in the view's text. Unwrapped, every row is
-  // one line and nothing needs measuring; wrapped, the elements say.
-  function rowTop(row) { return metrics.wrapped ? rowElements[row].offsetTop : row * metrics.line; }
-  function cursorTop() {
-    const caret = screen.querySelector('.caret');
-    if (metrics.wrapped && caret) return caret.offsetTop;
-    return rowTop(model.cursorRow);
-  }
-  function textHeight() { return metrics.wrapped ? screen.offsetHeight : P.rows * metrics.line; }
-
-  // The first row shown in the view; scrolled to the end, the model's last view.
+  // The first row shown in the view; scrolled to the end, the last view there is.
   function shownTop() {
     const top = scrolled.top;
-    if (top > 0 && top >= textHeight() - metrics.viewHeight - 1) return P.rows - metrics.rows;
-    if (!metrics.wrapped) return Math.round(top / metrics.line);
-    let row = 0;
-    while (row + 1 < P.rows && rowTop(row + 1) <= top + 1) ++row;
-    return row;
+    const highest = Math.max(0, rows.length - metrics.rows);
+    if (top > 0 && top >= rows.length * metrics.line - metrics.viewHeight - 1) return highest;
+    return Math.min(highest, Math.round(top / metrics.line));
   }
 
-  // The view follows the model's: where the model's view holds the cursor, the cursor's
-  // line is brought into sight with the least move; where the player has scrolled the
-  // model's view away from it, the view's first row is the model's. Nothing moves where
-  // the view already shows what the model's does, so that a scroll the player is making
-  // is not pulled back to a whole row.
+  // The view stands where the frame's top row says, once the game has taken every scroll
+  // the page sent. Nothing moves where it already shows that row first, so that a scroll
+  // the player is making is not pulled back to a whole row.
   function placeView() {
-    let target;
-    if (model.cursorRow >= model.viewTop && model.cursorRow < model.viewTop + metrics.rows) {
-      const top = cursorTop();
-      const bottom = top + metrics.line;
-      if (top >= scrolled.top - 0.5 && bottom <= scrolled.top + metrics.viewHeight + 0.5) return;
-      target = bottom > scrolled.top + metrics.viewHeight ? bottom - metrics.viewHeight : top;
-    } else {
-      if (shownTop() === model.viewTop) return;
-      target = rowTop(model.viewTop);
-    }
-    scrollViewTo(Math.max(0, Math.round(target)));
+    if (scrollsPending() || shownTop() === model.top) return;
+    scrollViewTo(model.top * metrics.line);
   }
 
   function scrollViewTo(top) {
+    top = Math.max(0, Math.round(top));
     if (Math.abs(top - scrolled.top) < 1) return;
     view.scrollTop = top;
     scrolled.top = view.scrollTop;
     ownScroll = scrolled.top;
   }
 
-  // ---- Scrolling by the player: the scroll bar, the wheel, a finger.
-  const reported = { top: 0 };  // the model's view once it has taken what was sent
+  // ---- Scrolling by the player: the scroll bar, the wheel, a finger. The game is told
+  // the rows scrolled, so that its view is where the player left the page's.
+  const reported = { top: 0 };  // the game's view once it has taken what was sent
   const scrolled = { top: 0 };  // the view's scroll position, as last set or seen
-  // Where the page itself last scrolled the view: the scroll event that follows, which may
-  // come after the game has moved on, is not the player's.
+  // Where the page itself last scrolled the view, or where the browser brings it back to
+  // after the text got shorter: the scroll event that follows, which may come after the
+  // game has moved on, is not the player's. The browser rounds the end to its own pixels.
   let ownScroll = null;
+  const kOwnScrollSlack = 2;
 
   view.addEventListener('scroll', () => {
     scrolled.top = view.scrollTop;
-    if (ownScroll !== null && Math.abs(scrolled.top - ownScroll) < 1) {
+    if (ownScroll !== null && Math.abs(scrolled.top - ownScroll) < kOwnScrollSlack) {
       ownScroll = null;
       return;
     }
@@ -339,7 +358,7 @@ kvPage = (function () {
     if (ended || !P) return;
     const top = shownTop();
     const steps = top - reported.top;
-    for (let i = 0; i < Math.min(Math.abs(steps), P.rows); ++i) push(P.scroll, steps < 0 ? P.lineUp : P.lineDown);
+    for (let i = 0; i < Math.min(Math.abs(steps), rows.length); ++i) push(P.scroll, steps < 0 ? P.lineUp : P.lineDown);
     reported.top = top;
   }, { passive: true });
 
@@ -427,7 +446,6 @@ kvPage = (function () {
   // ---- The error box and the end.
   // Nothing more is awaited once the error box shows or the game is over: no caret.
   function stopWaiting() {
-    model.waiting = false;
     if (frame) cancelAnimationFrame(frame);
     draw();
   }
@@ -452,7 +470,7 @@ kvPage = (function () {
   function showLastRows() {
     const last = model.cursorColumn > 0 ? model.cursorRow : model.cursorRow - 1;
     if (last < 0) return;
-    const bottom = rowTop(last) + (metrics.wrapped ? rowElements[last].offsetHeight : metrics.line);
+    const bottom = (last + 1) * metrics.line;
     if (bottom > scrolled.top + metrics.viewHeight + 0.5) scrollViewTo(Math.ceil(bottom - metrics.viewHeight));
   }
 
@@ -476,5 +494,5 @@ kvPage = (function () {
   // A new game: the page as it was at its start.
   again.addEventListener('click', () => location.reload());
 
-  return { start, shiftRows, setRow, addLines, setTitle, setState, poll, wait, showError, end };
+  return { start, setText, setRow, addLines, setTitle, setState, poll, wait, showError, end };
 })();

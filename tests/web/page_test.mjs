@@ -300,6 +300,9 @@ describe('the wish list', { concurrency: false }, () => {
     await page.keyboard.type('14');
     await page.keyboard.press('Enter');
     await waitForPrompt(page, ['14', NO_SUCH_OPTION]);
+    // The live region hears the typed number alone, and the answer to it on its own.
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].slice(-2).map((p) => p.textContent));
+    assert.deepEqual(heard, ['14', NO_SUCH_OPTION]);
     // A Cyrillic word as text input, the way input methods and on-screen keyboards send it;
     // a character CP1251 lacks is dropped, Backspace takes back the last one.
     await page.keyboard.type('Вася');
@@ -409,6 +412,53 @@ function readability(page) {
   });
 }
 
+// The rows as the eye sees them (a row element that wraps is as many rows), and of them
+// those that end short of a sentence the next row goes on with: the next row opens in lower
+// case or with a number (not an option's, not a typed one), and its first word would have
+// fitted after this row's text.
+function shortRows(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('view');
+    const style = getComputedStyle(view);
+    const width = view.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const seen = [];
+    let cell = 0;
+    for (const row of document.querySelectorAll('#screen > div')) {
+      const text = row.textContent.trimEnd();
+      const node = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+      let line = '';
+      let lineTop = null;
+      let at = 0;
+      // Each character's box says on which line it stands.
+      for (let textNode = node.nextNode(); textNode; textNode = node.nextNode()) {
+        for (let i = 0; i < textNode.length && at < text.length; ++i, ++at) {
+          const range = document.createRange();
+          range.setStart(textNode, i);
+          range.setEnd(textNode, i + 1);
+          const box = range.getBoundingClientRect();
+          if (!cell && box.width > 0) cell = box.width;
+          if (lineTop !== null && box.top > lineTop + 1) {
+            seen.push(line.trimEnd());
+            line = '';
+          }
+          lineTop = box.top;
+          line += text[at];
+        }
+      }
+      seen.push(line.trimEnd());
+    }
+    const columns = Math.floor(width / cell + 0.01);
+    const short = [];
+    for (let i = 0; i + 1 < seen.length; ++i) {
+      const [upper, lower] = [seen[i], seen[i + 1].trimStart()];
+      if (!upper.trim() || !/^[a-zа-яё0-9]/u.test(lower) || /^\d+\. /.test(lower) || /^\d+$/.test(lower)) continue;
+      const word = lower.split(' ')[0];
+      if (upper.length + 1 + word.length <= columns) short.push(`${upper} / ${lower}`);
+    }
+    return { columns, short };
+  });
+}
+
 // Where the row holding `text` is, against the view and the bar below it.
 function placeOf(page, text) {
   return page.evaluate((wanted) => {
@@ -431,7 +481,7 @@ async function shot(page, name) {
 
 describe('readable by everyone', { concurrency: false }, () => {
   for (const [name, viewport] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
-    test(`on ${name}: axe-core finds nothing at the title, a menu, the wish list and the end; no line cut; «THE END» stays in sight`, async () => {
+    test(`on ${name}: axe-core finds nothing at the title, a menu, the wish list and the end; no line cut, none short of its sentence; «THE END» stays in sight`, async () => {
       const page = await open(browser, PAGE, { viewport });
       const checkpoints = new Map([[0, 'the title'], [1, 'a menu'], [WISH_LIST_STEP, 'the wish list']]);
       for (const [index, { lines, key }] of HAPPY_ENDING.entries()) {
@@ -443,6 +493,12 @@ describe('readable by everyone', { concurrency: false }, () => {
         assert.equal(shown.sideways, false);
         const state = await screenState(page);
         assert.ok(state.caretVisible, `step ${index}: the caret at ${JSON.stringify(state.caret)} is out of view`);
+        if (name === 'a phone') {
+          // Sentences flow: a row is as full as its paragraph allows.
+          const rows = await shortRows(page);
+          assert.ok(rows.columns >= 30 && rows.columns < 60, `${rows.columns} columns`);
+          assert.deepEqual(rows.short, [], `step ${index}: rows that end short of the sentence going on`);
+        }
         if (index === WISH_LIST_STEP && name === 'a phone') await shot(page, 'phone-wish-list.png');
         await press(page, key);
       }
@@ -516,20 +572,47 @@ describe('readable by everyone', { concurrency: false }, () => {
     assert.ok(Math.abs(sizes[1] / sizes[0] - 2) < 0.05, `device pixels at 100 % and 200 %: ${sizes}`);
   });
 
-  test('a screen reader hears the happy ending line by line, once each, in order; the padded rows are hidden', async () => {
-    const page = await open(browser, PAGE, { viewport: DESKTOP });
-    assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-hidden')), 'true');
-    const region = await page.evaluate(() => {
-      const log = document.getElementById('log');
-      return { role: log.getAttribute('role'), live: log.getAttribute('aria-live') };
-    });
-    assert.deepEqual(region, { role: 'log', live: 'polite' });
-    await play(page, HAPPY_ENDING);
-    await waitForEnd(page);
-    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+  test('a screen reader hears the happy ending once, in order, each sentence whole, at any width; the rows are hidden', async () => {
     const printed = HAPPY_ENDING.flatMap((step) => step.lines).filter((line) => line.trim() !== '');
-    assert.deepEqual(heard, printed);
-    await page.close();
+    const squeeze = (lines) => lines.join(' ').replace(/ +/g, ' ');
+    const heardAt = [];
+    for (const viewport of [DESKTOP, PHONE]) {
+      const page = await open(browser, PAGE, { viewport });
+      assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-hidden')), 'true');
+      const region = await page.evaluate(() => {
+        const log = document.getElementById('log');
+        return { role: log.getAttribute('role'), live: log.getAttribute('aria-live') };
+      });
+      assert.deepEqual(region, { role: 'log', live: 'polite' });
+      // The key before the wish list, the number and Enter typed ahead at once: the list, the
+      // echo and what follows it are printed with no wait shown between them.
+      await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP - 1));
+      await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP - 1].lines);
+      await page.evaluate((text) => {
+        const keys = document.getElementById('keys');
+        keys.value = text;
+        keys.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: text }));
+      }, HAPPY_ENDING[WISH_LIST_STEP - 1].key + HAPPY_ENDING[WISH_LIST_STEP].key);
+      await play(page, HAPPY_ENDING.slice(WISH_LIST_STEP + 1));
+      await waitForEnd(page);
+      const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+      // Every line once, in order: the paragraphs are the printed lines, some joined.
+      assert.equal(squeeze(heard), squeeze(printed));
+      assert.ok(heard.length < printed.length, `${heard.length} paragraphs of ${printed.length} lines`);
+      // A sentence printed over two lines is heard once, whole; so is a wrapped option.
+      assert.ok(heard.includes(QUIZ[0] + ' ' + QUIZ[1]), 'the quiz question is heard whole');
+      const option = HAPPY_ENDING.flatMap((step) => step.lines).findIndex((line) => line.startsWith('2. Яростно'));
+      assert.ok(heard.includes(printed[option] + ' ' + printed[option + 1]), 'the wrapped option is heard whole');
+      // Options one each, and the typed number alone.
+      for (const line of QUIZ.slice(2)) assert.ok(heard.includes(line), line);
+      assert.ok(heard.includes('2'), 'the typed number is heard alone');
+      // Never in two halves: no paragraph opens as a sentence goes on, in lower case or with
+      // a number that is neither an option nor the typed one.
+      assert.deepEqual(heard.filter((text) => /^[a-zа-яё0-9]/u.test(text) && !/^\d+\. /.test(text) && text !== '2'), []);
+      heardAt.push(heard);
+      await page.close();
+    }
+    assert.deepEqual(heardAt[1], heardAt[0], 'the same at every width');
   });
 
   test('leaving asks while a game is on; «Играть снова» starts again at the title without asking', async () => {
