@@ -178,12 +178,17 @@ void WebHost::LineWritten(const StoryLine& line) {
 
 void WebHost::Present(const Frame& frame, const FrameChange& change) {
   const int rows = frame.TextRows();
-  kv_page_text(rows, change.afresh ? 0 : change.text_shift);
+  const int shift = change.afresh ? 0 : change.text_shift;
+  kv_page_text(rows, shift);
   for (int row = 0; row < rows; ++row) {
-    if (change.afresh || change.text_rows[std::size_t(row)]) {
-      kv_page_row(row, Cp1251ToUtf8(frame.Text(row)).c_str());
-    }
+    if (!change.afresh && !change.text_rows[std::size_t(row)]) continue;
+    // A row that came in with the move is blank on the page until it is sent.
+    const int was = row + shift;
+    const bool came_in = was < 0 || was >= page_rows_;
+    if (came_in && frame.Text(row).empty()) continue;
+    kv_page_row(row, Cp1251ToUtf8(frame.Text(row)).c_str());
   }
+  page_rows_ = rows;
   if (change.title) kv_page_title(Cp1251ToUtf8(frame.title).c_str());
   if (!said_.Empty()) kv_page_lines(said_.Take().c_str());
   kv_page_state(frame.cursor_row, frame.cursor_column, frame.top, static_cast<int>(frame.state),

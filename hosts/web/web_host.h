@@ -97,6 +97,7 @@ class WebHost : public ConsoleHost {
 
  private:
   Announcements said_;
+  int page_rows_ = 0;  // the rows of text the page holds
 };
 
 }  // namespace kvarbunya
