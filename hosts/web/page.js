@@ -1,5 +1,6 @@
 // The page's side of the browser console (web_host.h): the console's frames as text, the
-// keys, the scroll bar, the live region, the error box and the end. kvPage is the one name
+// keys, the options and the keypad to tap or click, the scroll bar, the live region, the
+// error box and the end. kvPage is the one name
 // it adds to the page. The event kinds, the key codes, the scroll commands, the frame's
 // states and the waits' hints come from the game at start (start()), never written here.
 //
@@ -43,6 +44,13 @@ kvPage = (function () {
   const errorBox = document.getElementById('error');
   const errorText = document.getElementById('error-text');
   const errorOk = document.getElementById('error-ok');
+  const pad = document.getElementById('pad');
+  const padBack = document.getElementById('pad-back');
+  const padEnter = document.getElementById('pad-enter');
+  const padGo = document.getElementById('pad-go');
+  const padAgain = document.getElementById('pad-again');
+  const padQuit = document.getElementById('pad-quit');
+  const padKeyboard = document.getElementById('pad-keyboard');
 
   // The game's numbers (web_host.cpp's PageProtocol), once it has started.
   let P = null;
@@ -80,12 +88,15 @@ kvPage = (function () {
   }
 
   // ---- The screen: one element a row of the frame's text. The model is what the game
-  // sent; an element is written only where what it shows differs from the model.
+  // sent; an element is written only where what it shows differs from the model. Each
+  // element keeps what it shows (kvShown: its caret's column and text) and what it is
+  // (kvTag: a row of the text, an option's first row, or one its text goes on in).
   let rows = [];          // the frame's rows, as sent
   let rowElements = [];   // in the order shown
-  let drawnRows = [];     // what each element shows: its text and its caret's column
   let pendingShift = 0;   // rows the elements are still to move up (down, where negative)
-  const model = { cursorRow: 0, cursorColumn: 0, top: 0, state: 0, hint: 0 };
+  const model = { cursorRow: 0, cursorColumn: 0, top: 0, state: 0, hint: 0, choices: [], choiceOf: [] };
+  let choicesText = '';
+  let choicesChanged = false;
   const pendingLines = [];
   let viewMoved = false;
   let frame = 0;
@@ -111,6 +122,7 @@ kvPage = (function () {
       event.returnValue = '';  // a game is in progress: the browser asks before leaving
     });
     focusPending = true;  // once laid out: focusing now would force a layout
+    schedule();
   }
 
   // The text now has `count` rows; row i is what row i + shift was.
@@ -134,18 +146,24 @@ kvPage = (function () {
     schedule();
   }
   function setTitle(text) { document.title = text; }
-  function setState(cursorRow, cursorColumn, top, state, hint) {
+  // The cursor, the view's top row, the state, what the wait is for, and its options as
+  // JSON ([first row, rows, keys] each), or '' for none.
+  function setState(cursorRow, cursorColumn, top, state, hint, choices) {
     viewMoved = true;
+    sizeSent = false;
     Object.assign(model, { cursorRow, cursorColumn, top, state, hint });
+    if (choices !== choicesText) {
+      choicesText = choices;
+      choicesChanged = true;
+      model.choices = choices ? JSON.parse(choices).map(([first, count, keys]) => ({ first, count, keys })) : [];
+    }
     // Once the game has taken every scroll the page sent, its view is the one to follow.
     if (!scrollsPending()) reported.top = top;
     schedule();
   }
   function scrollsPending() { return queue.some((event) => event % P.kinds === P.scroll); }
 
-  function drawRow(row, caretColumn) {
-    const text = rows[row];
-    const element = rowElements[row];
+  function drawRow(element, text, caretColumn) {
     if (caretColumn < 0) {
       element.textContent = text;
       return;
@@ -156,7 +174,8 @@ kvPage = (function () {
     element.replaceChildren(text.slice(0, caretColumn).padEnd(caretColumn), caret, text.slice(caretColumn + 1));
   }
 
-  function caretRow() { return model.state === P.waiting && !ended ? model.cursorRow : -1; }
+  function waiting() { return model.state === P.waiting && !ended; }
+  function caretRow() { return waiting() ? model.cursorRow : -1; }
 
   // The elements moved as the text moved, then as many as it has rows: those that left at
   // one end come in at the other, to be written again.
@@ -167,32 +186,68 @@ kvPage = (function () {
       const moved = rowElements.splice(0, shift);
       screen.append(...moved);
       rowElements = rowElements.concat(moved);
-      drawnRows = drawnRows.slice(shift).concat(drawnRows.slice(0, shift));
     } else if (shift < 0) {
       const moved = rowElements.splice(shift);
       screen.prepend(...moved);
       rowElements = moved.concat(rowElements);
-      drawnRows = drawnRows.slice(shift).concat(drawnRows.slice(0, shift));
     }
     if (rowElements.length < rows.length) {
       const fragment = document.createDocumentFragment();
       while (rowElements.length < rows.length) {
         const element = document.createElement('div');
+        element.setAttribute('aria-hidden', 'true');
+        element.kvShown = '';
+        element.kvTag = '';
         fragment.appendChild(element);
         rowElements.push(element);
-        drawnRows.push('');
       }
       screen.appendChild(fragment);
     }
-    while (rowElements.length > rows.length) {
-      rowElements.pop().remove();
-      drawnRows.pop();
+    while (rowElements.length > rows.length) rowElements.pop().remove();
+  }
+
+  // What each row is while a key is awaited: the options' rows by the option's number in
+  // the list, its first row marked.
+  function tagRows() {
+    model.choiceOf = new Array(rows.length).fill(-1);
+    if (!waiting()) return;
+    model.choices.forEach((choice, index) => {
+      for (let row = choice.first; row < Math.min(rows.length, choice.first + choice.count); ++row) {
+        model.choiceOf[row] = index;
+      }
+    });
+  }
+  function tagOf(row) {
+    const index = model.choiceOf[row];
+    if (index < 0) return '';
+    return (model.choices[index].first === row ? 'first ' : 'more ') + index;
+  }
+  // An option's first row is a button that says the whole option; the rest of the text is
+  // for the eye only.
+  function tagRow(element, row, tag) {
+    element.kvTag = tag;
+    element.classList.toggle('option', tag !== '');
+    if (tag.startsWith('first')) {
+      const choice = model.choices[model.choiceOf[row]];
+      element.setAttribute('role', 'button');
+      element.tabIndex = 0;
+      element.setAttribute('aria-label', rows.slice(choice.first, choice.first + choice.count).map((text) => text.trim()).join(' '));
+      element.removeAttribute('aria-hidden');
+    } else {
+      element.removeAttribute('role');
+      element.removeAttribute('tabindex');
+      element.removeAttribute('aria-label');
+      element.setAttribute('aria-hidden', 'true');
     }
   }
 
   function draw() {
     frame = 0;
     if (sizes.changed) applySizes();
+    // The keypad coming or going changes the view's size: the rows wait for the game's
+    // frame at the size that follows, as they do for any size sent that it has not
+    // answered yet.
+    if (showPad() || sizeSent) return;
     matchElements();
     // Fewer rows may leave the view scrolled past the end: the browser brings it back, and
     // the scroll event of that is not the player's.
@@ -201,14 +256,24 @@ kvPage = (function () {
       scrolled.top = highest;
       ownScroll = highest;
     }
+    const wasLit = choicesChanged ? -1 : lit;
+    light(-1);
+    tagRows();
     const caret = caretRow();
     for (let row = 0; row < rows.length; ++row) {
+      const element = rowElements[row];
       const column = row === caret ? model.cursorColumn : -1;
-      const key = column + ':' + rows[row];
-      if (drawnRows[row] === key) continue;
-      drawRow(row, column);
-      drawnRows[row] = key;
+      const shown = column + ':' + rows[row];
+      const written = element.kvShown !== shown;
+      if (written) {
+        drawRow(element, rows[row], column);
+        element.kvShown = shown;
+      }
+      const tag = tagOf(row);
+      if (element.kvTag !== tag || (tag !== '' && (written || choicesChanged))) tagRow(element, row, tag);
     }
+    choicesChanged = false;
+    light(wasLit);
     if (caret >= 0) restartBlink(); else stopBlink();
     if (pendingLines.length) {
       const fragment = document.createDocumentFragment();
@@ -228,6 +293,90 @@ kvPage = (function () {
       placeView();
     }
   }
+
+  // ---- Choosing by pointing: an option, the text at a pause or the restart prompt, the
+  // keypad. What a choice does is the keys the game already takes.
+  let lit = -1;  // the option shown under the pointer or with the focus
+  let litRows = [];
+  function light(index) {
+    if (index === lit) return;
+    for (const element of litRows) element.classList.remove('lit');
+    litRows = [];
+    lit = index;
+    const choice = model.choices[index];
+    if (!choice) return;
+    for (let row = choice.first; row < Math.min(rowElements.length, choice.first + choice.count); ++row) {
+      rowElements[row].classList.add('lit');
+      litRows.push(rowElements[row]);
+    }
+  }
+  function choiceAt(node) {
+    const element = node instanceof Element ? node.closest('#screen > div') : null;
+    const row = element ? rowElements.indexOf(element) : -1;
+    return row >= 0 && waiting() ? model.choiceOf[row] : -1;
+  }
+  function pushKeys(text) {
+    for (const ch of text) {
+      if (ch === '\r') pushKey(P.key, P.enter);
+      else pushKey(P.character, ch.codePointAt(0));
+    }
+  }
+  // An option's keys; at the typed number, what was typed before goes first.
+  function choose(index) {
+    if (model.hint === P.number) for (let i = 0; i < model.cursorColumn; ++i) pushKey(P.key, P.backspace);
+    pushKeys(model.choices[index].keys);
+    light(-1);
+  }
+  screen.addEventListener('pointerover', (event) => light(choiceAt(event.target)));
+  screen.addEventListener('pointerout', (event) => { if (!screen.contains(event.relatedTarget)) light(-1); });
+  screen.addEventListener('focusin', (event) => light(choiceAt(event.target)));
+  screen.addEventListener('focusout', () => light(-1));
+
+  // A click or a tap on the text: an option chooses it, the text at a pause goes on, at the
+  // restart prompt it starts again. Without a touch screen it brings the keys' field the
+  // focus, so that typing goes on; a click that selected text to copy does nothing else.
+  view.addEventListener('click', (event) => {
+    if (selectedText()) return;
+    if (waiting()) {
+      const index = choiceAt(event.target);
+      if (index >= 0) choose(index);
+      else if (model.hint === P.pause || model.hint === P.restart) pushKey(P.character, 32);
+    }
+    if (!fingers.matches) focusKeys();
+  });
+
+  // The keypad: on a touch screen all through the game, with what the wait takes; with a
+  // mouse where a click on the text is not enough. Returns whether it came or went.
+  const fingers = window.matchMedia('(pointer: coarse)');
+  const padWaits = new Map();
+  let padWait = null;
+  function showPad() {
+    if (padWaits.size === 0) {
+      for (const name of ['pause', 'menu', 'restart', 'number']) padWaits.set(P[name], name);
+    }
+    const wait = waiting() ? padWaits.get(model.hint) : '';
+    const shown = !ended && (fingers.matches || wait === 'restart' ||
+                             ((wait === 'menu' || wait === 'number') && model.choices.length === 0));
+    if (pad.classList.contains('touch') !== fingers.matches) pad.classList.toggle('touch', fingers.matches);
+    if (wait !== padWait) {
+      padWait = wait;
+      pad.setAttribute('data-wait', wait);
+    }
+    if (pad.hidden !== shown) return false;
+    pad.hidden = !shown;
+    return true;
+  }
+  fingers.addEventListener('change', schedule);
+  pad.addEventListener('click', (event) => {
+    const button = event.target instanceof Element ? event.target.closest('button') : null;
+    if (!button || !waiting()) return;
+    if (button.hasAttribute('data-key')) pushKeys(button.getAttribute('data-key'));
+    else if (button === padBack) pushKey(P.key, P.backspace);
+    else if (button === padEnter) pushKey(P.key, P.enter);
+    else if (button === padGo || button === padAgain) pushKey(P.character, 32);
+    else if (button === padQuit) pushKey(P.key, P.escape);
+    else if (button === padKeyboard) keys.focus({ preventScroll: true });  // the phone's own keyboard
+  });
 
   // ---- The caret: on and off by a timer while a key is awaited, lit and still after
   // kCaretRest without a key, so that a page left waiting runs nothing.
@@ -273,6 +422,7 @@ kvPage = (function () {
   // a layout. The game is told the whole rows and columns that fit.
   const sizes = { changed: false, viewWidth: 0, viewHeight: 0, textWidth: 0, line: 0 };
   let focusPending = false;
+  let sizeSent = false;  // a size the game has not answered with a frame yet
   const metrics = { line: 20, viewHeight: 0, rows: 0, columns: 0 };
 
   function sizesChanged(entries) {
@@ -293,7 +443,7 @@ kvPage = (function () {
     // The layout is fresh here, so taking the focus costs none; it changes no size.
     if (focusPending) {
       focusPending = false;
-      focusKeys();
+      if (!fingers.matches) focusKeys();  // a touch screen's keyboard comes only when asked for
     }
   }
 
@@ -308,6 +458,7 @@ kvPage = (function () {
     if (visibleRows !== metrics.rows || visibleColumns !== metrics.columns) {
       metrics.rows = visibleRows;
       metrics.columns = visibleColumns;
+      sizeSent = !ended;
       push(P.resize, visibleRows * P.sizeBase + visibleColumns);
     }
     viewMoved = true;
@@ -376,6 +527,30 @@ kvPage = (function () {
     else if (command in moves) view.scrollBy({ top: moves[command], behavior: 'instant' });
   }
 
+  // While options are offered, Tab and Shift+Tab go through them and back to the keys'
+  // field, and Enter or Space chooses the one with the focus; a keypad button takes its
+  // own Enter and Space. Returns whether the key was one of these.
+  function optionKey(event) {
+    const focused = choiceAt(document.activeElement);
+    if (event.key === 'Tab' && waiting() && model.choices.length) {
+      event.preventDefault();
+      const buttons = model.choices.map((choice) => rowElements[choice.first]).filter(Boolean);
+      const next = buttons.indexOf(document.activeElement) + (event.shiftKey ? -1 : 1);
+      const from = document.activeElement === keys || next < -1 ? (event.shiftKey ? buttons.length - 1 : 0) : next;
+      if (from >= 0 && from < buttons.length) buttons[from].focus();
+      else focusKeys();
+      return true;
+    }
+    if (event.key !== 'Enter' && event.key !== ' ') return false;
+    if (focused >= 0) {
+      event.preventDefault();
+      choose(focused);
+      focusKeys();
+      return true;
+    }
+    return pad.contains(document.activeElement);
+  }
+
   document.addEventListener('keydown', (event) => {
     if (!P) return;
     if (ended && scrollKeys.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey &&
@@ -386,6 +561,7 @@ kvPage = (function () {
     }
     if (ended || errorBox.open || event.isComposing || event.keyCode === 229) return;
     if (event.altKey || event.metaKey) return;
+    if (!event.ctrlKey && optionKey(event)) return;
     if (event.ctrlKey) {
       if (event.key === 'Pause' || event.key === 'Cancel') {  // Ctrl+Break
         event.preventDefault();
@@ -439,10 +615,6 @@ kvPage = (function () {
   keys.addEventListener('input', (event) => { if (!event.isComposing) takeText(); });
   keys.addEventListener('compositionend', takeText);
 
-  // A click or a tap on the text brings the keyboard (on a phone, the on-screen one), unless
-  // it selected text to copy.
-  view.addEventListener('click', () => { if (!selectedText()) focusKeys(); });
-
   // ---- The error box and the end.
   // Nothing more is awaited once the error box shows or the game is over: no caret.
   function stopWaiting() {
@@ -475,6 +647,7 @@ kvPage = (function () {
   }
 
   function end(code) {
+    sizeSent = false;
     stopWaiting();  // the last picture first, then the word that the game is over
     ended = true;
     revealEnd = true;
@@ -488,6 +661,7 @@ kvPage = (function () {
     status.append(exitCode);
     again.hidden = false;
     bar.classList.add('ended');
+    showPad();  // gone with the game
     view.focus({ preventScroll: true });
     schedule();
   }

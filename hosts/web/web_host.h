@@ -1,8 +1,9 @@
 // The browser console: the game compiled to WebAssembly inside one web page.
 //
 // The page (page.js) owns the text on screen, the hidden text field that takes the keys,
-// the scroll bar, the live region a screen reader follows and the error box; this host
-// paints the console's frames into it and takes its events from the page's queue.
+// the options and the keypad a finger or the mouse chooses with, the scroll bar, the live
+// region a screen reader follows and the error box; this host paints the console's frames
+// into it and takes its events from the page's queue.
 //
 // - At start the host tells the page the protocol: the event kinds, the key codes, the
 //   scroll commands, the frame's states and the waits' hints, so that page.js writes none

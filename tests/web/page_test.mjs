@@ -354,13 +354,18 @@ describe('the error box', { concurrency: false }, () => {
 });
 
 describe('on a phone', { concurrency: false }, () => {
-  test('a tap brings the keyboard; the text fits the width; digits and Enter play, after a rest too', async () => {
+  test('the keyboard comes only when asked for, by the keypad; the text fits the width; digits and Enter play, after a rest too', async () => {
     const page = await open(browser, PAGE, {
       viewport: { width: 390, height: 760, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
     });
-    await page.evaluate(() => document.activeElement.blur());
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    assert.notEqual(await focused(), 'keys');
+    // A tap on the text at the title goes on, without the phone's keyboard.
     await page.tap('#view');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    await waitForPrompt(page, QUIZ);
+    assert.notEqual(await focused(), 'keys');
+    await page.tap('#pad-keyboard');
+    assert.equal(await focused(), 'keys');
     // The field stays writable after the caret has stopped: an on-screen keyboard sends
     // text with no keydown before it.
     await sleep(10500);
@@ -371,13 +376,208 @@ describe('on a phone', { concurrency: false }, () => {
                scroll: view.scrollWidth };
     });
     assert.ok(fit.text <= fit.view && fit.scroll <= fit.view, JSON.stringify(fit));
-    await page.keyboard.sendCharacter('1');
-    await waitForPrompt(page, QUIZ);
     await page.keyboard.sendCharacter('4');
     await waitForPrompt(page, HAPPY_ENDING[2].lines);
     await page.keyboard.press('Enter');
     await waitForPrompt(page, HAPPY_ENDING[3].lines);
     await page.close();
+  });
+});
+
+// ---- By touch and by mouse: every key of a road as a tap or a click on what the page offers.
+
+// Counts the keyboard's events in the page and the text put into the keys' field, from
+// before its first script.
+function countKeyboardEvents() {
+  window.kvKeyboardEvents = [];
+  for (const type of ['keydown', 'keyup', 'keypress', 'beforeinput', 'input']) {
+    document.addEventListener(type, (event) => window.kvKeyboardEvents.push(type + ' ' + (event.key || event.data)), true);
+  }
+}
+
+// The page's options, as a screen reader has them: their names, in order.
+function optionNames(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#screen > [role="button"]')].map((row) => row.getAttribute('aria-label')));
+}
+
+// Where to point for `key` (as the transcripts write it) at the wait the page shows now:
+// the option of that number, else the keypad's keys, else (a pause) the text at the caret.
+// Each is a selector or a point, checked to be in sight.
+async function targetsFor(page, key) {
+  return page.evaluate((wanted) => {
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width, height: r.height };
+    };
+    const inSight = (point, element) => {
+      const view = element.getBoundingClientRect();
+      return point.y > view.top && point.y < view.bottom && point.x > view.left && point.x < view.right;
+    };
+    const view = document.getElementById('view');
+    const number = wanted.replace(/\n$/, '');
+    if (/^\d+$/.test(number)) {
+      const option = [...document.querySelectorAll('#screen > [role="button"]')]
+        .find((row) => row.getAttribute('aria-label').startsWith(number + '. '));
+      if (option) return [{ ...box(option), what: `the option ${number}`, seen: inSight(box(option), view) }];
+      const keys = [...number].map((digit) => document.querySelector(`#pad [data-key="${digit}"]`));
+      if (wanted.endsWith('\n')) keys.push(document.getElementById('pad-enter'));
+      return keys.map((button) => ({ ...box(button), what: `the keypad's ${button.textContent}`,
+                                     seen: getComputedStyle(button).visibility === 'visible' && box(button).width > 0 }));
+    }
+    const caret = box(document.querySelector('#screen .caret'));
+    return [{ ...caret, what: 'the text', seen: inSight(caret, view) }];
+  }, key);
+}
+
+// Plays the happy ending from the title to THE END with taps or clicks only; at each wait
+// the lines printed stand above the caret, then what the key would be is pointed at.
+async function playByPointing(page, point) {
+  for (const [index, { lines, key }] of HAPPY_ENDING.entries()) {
+    await waitForPrompt(page, lines);
+    for (const target of await targetsFor(page, key)) {
+      assert.ok(target.seen, `step ${index}: ${target.what} is out of sight`);
+      if (target.what.startsWith('the keypad')) {
+        assert.ok(target.width >= 44 && target.height >= 44, `step ${index}: ${target.what} is ${target.width} x ${target.height}`);
+      }
+      await point(target);
+    }
+  }
+  await waitForEnd(page);
+}
+
+describe('by touch and by mouse', { concurrency: false }, () => {
+  test('on a 390 x 844 touch screen the happy ending plays by taps alone, with no keyboard event', async () => {
+    const page = await open(browser, PAGE, { viewport: PHONE, beforeLoad: countKeyboardEvents });
+    // At a menu the keypad has all ten digits; at a pause a button to go on.
+    await playByPointing(page, ({ x, y }) => page.touchscreen.tap(x, y));
+    const shown = await screenState(page);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 0)');
+    assert.deepEqual(shown.rows.filter((row) => row !== '').slice(-1), ['THE END']);
+    assert.deepEqual(await page.evaluate(() => window.kvKeyboardEvents), []);
+    assert.equal(await page.evaluate(() => document.getElementById('pad').hidden), true, 'no keypad after the end');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('at 1366 x 768 the happy ending plays by mouse clicks alone; the option under the pointer is shown, in forced colours too', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP, beforeLoad: countKeyboardEvents });
+    await page.evaluate(() => document.activeElement.blur());
+    const lit = () => page.evaluate(() => [...document.querySelectorAll('#screen > .lit')].map((row) => row.textContent.trimEnd()));
+    let looked = false;
+    await playByPointing(page, async ({ x, y, what }) => {
+      if (what === 'the option 5' && !looked) {
+        // The stranger's menu: its second option takes two rows, and both are shown.
+        looked = true;
+        const names = await optionNames(page);
+        assert.equal(names.length, 5);
+        assert.match(names[1], /^2\. Яростно защищаться .* весом по 0,8 кг булка$/);
+        const second = await page.evaluate(() => {
+          const r = document.querySelectorAll('#screen > [role="button"]')[1].getBoundingClientRect();
+          return { x: r.left + 40, y: r.top + r.height / 2 };
+        });
+        await page.mouse.move(second.x, second.y);
+        const rows = await lit();
+        assert.equal(rows.length, 2);
+        assert.equal(names[1], rows.join(' '));
+        const colours = () => page.evaluate(() => {
+          // Against what the rows stand on: the view's own background.
+          const background = (element) => getComputedStyle(element).backgroundColor;
+          return { lit: background(document.querySelector('#screen > .lit')),
+                   plain: background(document.getElementById('view')) };
+        });
+        const cdp = await page.createCDPSession();
+        for (const forced of ['none', 'active']) {
+          await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: forced }] });
+          assert.equal(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), forced === 'active');
+          const { lit: on, plain } = await colours();
+          assert.notEqual(on, plain, `forced colours ${forced}: the lit option looks as the rest`);
+        }
+        await cdp.send('Emulation.setEmulatedMedia', { features: [] });
+        await cdp.detach();
+        await page.mouse.move(5, 5);
+        assert.deepEqual(await lit(), []);
+      }
+      await page.mouse.click(x, y);
+    });
+    assert.ok(looked);
+    const shown = await screenState(page);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 0)');
+    assert.deepEqual(await page.evaluate(() => window.kvKeyboardEvents), []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Tab and Shift+Tab go through the options of a menu, Enter chooses; the live region still hears each line once', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP });
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    assert.deepEqual(await optionNames(page), QUIZ.slice(2));
+    const focus = () => page.evaluate(() => ({ id: document.activeElement.id, name: document.activeElement.getAttribute('aria-label'),
+                                                lit: document.activeElement.classList.contains('lit') }));
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focus(), { id: '', name: QUIZ[2], lit: true });
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');  // back to the keys' field
+    assert.equal((await focus()).id, 'keys');
+    await page.keyboard.press('Tab');  // round to the last option
+    await page.keyboard.up('Shift');
+    assert.deepEqual(await focus(), { id: '', name: QUIZ.at(-1), lit: true });
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, HAPPY_ENDING[2].lines);
+    assert.equal((await focus()).id, 'keys');
+    await page.keyboard.press('Tab');  // at a pause Tab is a key as any other
+    await waitForPrompt(page, HAPPY_ENDING[3].lines);
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+    const printed = HAPPY_ENDING.slice(0, 4).flatMap((step) => step.lines).filter((line) => line.trim() !== '');
+    assert.equal(heard.join(' '), printed.join(' '));
+    await page.close();
+  });
+
+  test('the restart prompt: a tap on the text starts again, «Выйти» ends with code 0, by touch and by mouse', async () => {
+    for (const [name, viewport, point] of [
+      ['touch', PHONE, (page, x, y) => page.touchscreen.tap(x, y)],
+      ['mouse', DESKTOP, (page, x, y) => page.mouse.click(x, y)],
+    ]) {
+      const page = await open(browser, PAGE, { viewport, beforeLoad: countKeyboardEvents });
+      const at = (selector) => page.evaluate((s) => {
+        const r = document.querySelector(s).getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width, height: r.height };
+      }, selector);
+      const tapText = async () => { const { x, y } = await at('#screen .caret'); await point(page, x, y); };
+      const tapOption = async (number) => {
+        const { x, y } = await page.evaluate((n) => {
+          const r = [...document.querySelectorAll('#screen > [role="button"]')]
+            .find((row) => row.getAttribute('aria-label').startsWith(n + '. ')).getBoundingClientRect();
+          return { x: r.left + 20, y: r.top + r.height / 2 };
+        }, number);
+        await point(page, x, y);
+      };
+      const runAway = async () => {  // the title or a restart, then the stranger's first option
+        await waitForPrompt(page, QUIZ);
+        await tapOption('4');
+        await waitForPrompt(page, HAPPY_ENDING[2].lines);
+        await tapText();
+        await waitForPrompt(page, HAPPY_ENDING[3].lines);
+        await tapText();
+        await waitForPrompt(page, HAPPY_ENDING[4].lines);
+        await tapOption('1');
+        await waitForPrompt(page, [RESTART]);
+      };
+      await tapText();
+      await runAway();
+      const quit = await at('#pad-quit');
+      assert.ok(quit.width >= 44 && quit.height >= 44, `${name}: «Выйти» is ${quit.width} x ${quit.height}`);
+      assert.deepEqual(await axeViolations(page), [], `${name}: at the restart prompt`);
+      await tapText();  // starts again
+      await runAway();
+      await point(page, (await at('#pad-quit')).x, (await at('#pad-quit')).y);
+      await waitForEnd(page);
+      const shown = await screenState(page);
+      assert.equal(shown.status, 'Игра окончена. (код выхода 0)', name);
+      assert.ok(shown.rows.join(' ').replace(/ +/g, ' ').trim().endsWith(RESTART), name);
+      assert.deepEqual(await page.evaluate(() => window.kvKeyboardEvents), [], name);
+      await page.close();
+    }
   });
 });
 
@@ -578,7 +778,9 @@ describe('readable by everyone', { concurrency: false }, () => {
     const heardAt = [];
     for (const viewport of [DESKTOP, PHONE]) {
       const page = await open(browser, PAGE, { viewport });
-      assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-hidden')), 'true');
+      // The rows are for the eye: a screen reader hears the log (and a menu's options as buttons).
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#screen > div')]
+        .filter((row) => row.getAttribute('aria-hidden') !== 'true').length), 0);
       const region = await page.evaluate(() => {
         const log = document.getElementById('log');
         return { role: log.getAttribute('role'), live: log.getAttribute('aria-live') };
