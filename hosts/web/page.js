@@ -668,5 +668,11 @@ kvPage = (function () {
   // A new game: the page as it was at its start.
   again.addEventListener('click', () => location.reload());
 
+  // Served over http (localhost, or https), the page's service worker keeps it for play
+  // with no network; opened from the disk it plays as it is.
+  if (/^https?:$/.test(location.protocol) && navigator.serviceWorker) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.error(error));
+  }
+
   return { start, setText, setRow, addLines, setTitle, setState, poll, wait, showError, end };
 })();

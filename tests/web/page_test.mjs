@@ -1,9 +1,10 @@
 // The game's web page in a real browser.
-// Usage: node page_test.mjs PATH_TO_KVARBUNYA_HTML PATH_TO_ERROR_PROBE_HTML
+// Usage: node page_test.mjs PATH_TO_KVARBUNYA_HTML PATH_TO_ERROR_PROBE_HTML PATH_TO_SITE_FOLDER
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { spawn } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
@@ -13,6 +14,7 @@ import {
 
 const PAGE = process.argv[2];
 const ERROR_PROBE = process.argv[3];
+const SITE = process.argv[4];
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const HAPPY_ENDING = readTranscript(path.join(HERE, '..', 'e2e', 'happy_ending.txt'));
 
@@ -845,5 +847,73 @@ describe('readable by everyone', { concurrency: false }, () => {
     assert.deepEqual(shown.caret, { row: 2, column: 0 });
     assert.equal(dialogs, 0);
     await page.close();
+  });
+});
+
+// ---- Served by a static web server: the folder the build makes installs and plays offline.
+
+// python3's http.server on a free port of 127.0.0.1, serving `folder`; resolves with its
+// address and a way to stop it.
+function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', folder, '0'],
+                         { stdio: ['ignore', 'pipe', 'pipe'] });
+    let said = '';
+    server.on('error', reject);
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const port = / port (\d+)/.exec(said);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error(`http.server ended with ${code}: ${said}`)));
+  });
+}
+
+describe('served by a static web server', { concurrency: false }, () => {
+  test('the folder holds the page, its manifest and icons; it installs, and after one visit reloads and plays with no network', async () => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(SITE, 'manifest.webmanifest'), 'utf8'));
+    assert.equal(manifest.lang, 'ru');
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+    for (const icon of manifest.icons) {
+      const png = fs.readFileSync(path.join(SITE, icon.src));
+      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], icon.sizes.split('x').map(Number), icon.src);
+    }
+    assert.deepEqual(fs.readFileSync(path.join(SITE, 'index.html')), fs.readFileSync(PAGE));
+    const server = await serve(SITE);
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => { page.errors.push(error); });
+    try {
+      await page.bringToFront();
+      await page.setViewport(DESKTOP);
+      const title = () => page.waitForFunction(() => document.querySelector('#screen .caret') &&
+                                               document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ',
+                                               { polling: 'mutation', timeout: 10000 });
+      await page.goto(server.url);
+      await title();
+      // Once the service worker is active and has the page, the browser finds it installable.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const cdp = await page.createCDPSession();
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const read = await cdp.send('Page.getAppManifest');
+      assert.deepEqual([read.url.endsWith('/manifest.webmanifest'), read.errors], [true, []]);
+      await cdp.detach();
+      // No network, and no server: the page comes from the worker's cache and plays.
+      server.stop();
+      await page.setOfflineMode(true);
+      page.once('dialog', (dialog) => dialog.accept());  // leaving the game in progress
+      await page.reload();
+      await title();
+      assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+      await play(page, HAPPY_ENDING.slice(0, 3));
+      await waitForPrompt(page, HAPPY_ENDING[3].lines);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      server.stop();
+      await page.setOfflineMode(false).catch(() => {});
+      await page.close({ runBeforeUnload: false });
+    }
   });
 });
