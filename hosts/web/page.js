@@ -80,11 +80,21 @@ kvPage = (function () {
     if (queue.length) return Promise.resolve(queue.shift());
     return new Promise((resolve) => { wake = resolve; });
   }
+  // Text typed, pasted or dictated: a character each, a line break as Enter. Only what the
+  // queue can still hold is looked at (an event is at most two of the text's UTF-16 units),
+  // and the caret's blink restarts once, so that a paste of megabytes costs no more than
+  // one of a few thousand characters.
   function pushText(text) {
-    for (const ch of text.replace(/\r\n?/g, '\n')) {
-      if (ch === '\n') pushKey(P.key, P.enter);
-      else pushKey(P.character, ch.codePointAt(0));
+    if (!P || ended) return;
+    const room = kQueueLimit - queue.length;
+    if (room <= 0 || !text) return;
+    let count = 0;
+    for (const ch of text.slice(0, 2 * room + 1).replace(/\r\n?/g, '\n')) {
+      if (count++ === room) break;
+      if (ch === '\n') push(P.key, P.enter);
+      else push(P.character, ch.codePointAt(0));
     }
+    restartBlink();
   }
 
   // ---- The screen: one element a row of the frame's text. The model is what the game
@@ -614,6 +624,13 @@ kvPage = (function () {
   });
   keys.addEventListener('input', (event) => { if (!event.isComposing) takeText(); });
   keys.addEventListener('compositionend', takeText);
+  // A paste goes to the game as it comes, never into the field, which would hold and lay
+  // out all of it first.
+  document.addEventListener('paste', (event) => {
+    if (!P || ended || errorBox.open || !event.clipboardData) return;
+    event.preventDefault();
+    pushText(event.clipboardData.getData('text/plain'));
+  });
 
   // ---- The error box and the end.
   // Nothing more is awaited once the error box shows or the game is over: no caret.

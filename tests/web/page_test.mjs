@@ -24,6 +24,8 @@ const QUIZ = HAPPY_ENDING[1].lines;  // what the title key brings
 const RESTART = 'Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.';
 const NO_SUCH_OPTION = 'И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.';
 const WISH_LIST_STEP = HAPPY_ENDING.findIndex((step) => step.key === '2\n');
+// The console's typed line holds this many characters (ConsoleWindow::kTypedLineLimit).
+const ConsoleLimits = { typedLine: 126 };
 
 // Counts the timer and animation-frame callbacks the page runs, from before its first script.
 function countCallbacks() {
@@ -321,6 +323,57 @@ describe('the wish list', { concurrency: false }, () => {
     await play(page, [{ lines: ['Вася', NO_SUCH_OPTION], key: '2\n' }]);
     await play(page, HAPPY_ENDING.slice(WISH_LIST_STEP + 1, -1));
     await waitForPrompt(page, HAPPY_ENDING.at(-1).lines);
+    await page.close();
+  });
+});
+
+describe('a huge paste', { concurrency: false }, () => {
+  test('of 10 MB, by the field or a paste event, is taken as far as the queue holds, the caret restarted once', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP });
+    await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP));
+    await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP].lines);
+    const typedLine = ConsoleLimits.typedLine;
+    // What the paste does to the page at once: the changes to the screen's class (the
+    // caret's blink restarted) and the time the paste's own handling took.
+    const paste = (how) => page.evaluate((kind) => {
+      const screen = document.getElementById('screen');
+      const keys = document.getElementById('keys');
+      const observer = new MutationObserver(() => {});
+      observer.observe(screen, { attributes: true, attributeFilter: ['class'] });
+      const text = '1'.repeat(10 * 1024 * 1024);
+      const start = performance.now();
+      if (kind === 'field') {
+        keys.value = text;
+        keys.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
+      } else {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        keys.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }
+      const ms = performance.now() - start;
+      const changes = observer.takeRecords().length;
+      observer.disconnect();
+      return { changes, ms, left: keys.value.length };
+    }, how);
+    for (const how of ['field', 'event']) {
+      const done = await paste(how);
+      console.log(`# a 10 MB paste by the ${how}: ${done.ms.toFixed(0)} ms in its handler`);
+      assert.ok(done.changes <= 1, `${how}: the caret restarted ${done.changes} times`);
+      assert.equal(done.left, 0, `${how}: the field is left empty`);
+      // The typed line takes what it can hold; the game then waits for the next key.
+      await page.waitForFunction((length) => {
+        const caret = document.querySelector('#screen .caret');
+        if (!caret) return false;
+        const rows = [...document.querySelectorAll('#screen > div')];
+        const row = rows.indexOf(caret.parentElement);
+        const typed = rows.slice(0, row + 1).map((element) => element.textContent.trimEnd()).join('');
+        return typed.endsWith('1'.repeat(length)) && !typed.endsWith('1'.repeat(length + 1));
+      }, { polling: 100, timeout: 20000 }, typedLine);
+      for (let i = 0; i < typedLine; ++i) await page.keyboard.press('Backspace');
+    }
+    await page.keyboard.type('2');
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP + 1].lines);
     await page.close();
   });
 });
