@@ -1,6 +1,5 @@
 #include "apps/command_line.h"
 
-#include <cstdio>
 #include <string>
 
 namespace kvarbunya {
@@ -10,37 +9,45 @@ namespace {
 // A usage error, as the shell's own tools report one.
 constexpr int kExitUsage = 2;
 
-constexpr std::string_view kHelp =
-    "\n"
-    "«Кварбуня» — юмористический текстовый квест на русском языке: ветвящийся сюжет,\n"
-    "комические смерти и восемнадцать концовок.\n"
-    "Без параметров программа запускает игру.\n"
-    "\n"
-    "Консоли:\n"
-    "  терминал         во весь экран, когда ввод и вывод — терминал, а TERM не dumb;\n"
-    "  простая консоль  строки в стандартный вывод, клавиши со стандартного ввода:\n"
-    "                   для конвейеров, скриптов и программ экранного доступа;\n"
-    "  окно             kvarbunya-window: отдельное окно на рабочем столе.\n"
-    "\n"
-    "Клавиши:\n"
-    "  цифра            выбрать вариант меню (Enter не нужен);\n"
-    "  любая клавиша    продолжить после паузы;\n"
-    "  Escape           выйти после смерти (любая другая клавиша — начать заново);\n"
-    "  Enter            ввести номер в списке желаний (Backspace стирает);\n"
-    "  Ctrl+C           закончить игру (текст остается на экране);\n"
-    "  F10 или F12      закрыть игру в терминале; Ctrl+D — в простой консоли.\n"
-    "\n"
-    "Параметры:\n"
-    "  -h, --help       показать эту справку и выйти;\n"
-    "  -V, --version    показать версию и выйти.\n"
-    "\n"
-    "Подробнее: man 6 kvarbunya\n";
+std::string Usage(std::string_view program) {
+  const command_line::SystemUsage system = command_line::UsageOfSystem();
+  std::string text = "Использование: ";
+  text += program;
+  text +=
+      " [-h | --help | -V | --version]\n"
+      "\n"
+      "«Кварбуня» — юмористический текстовый квест на русском языке: ветвящийся сюжет,\n"
+      "комические смерти и восемнадцать концовок.\n"
+      "Без параметров программа запускает игру.\n"
+      "\n"
+      "Консоли:\n";
+  text += system.consoles;
+  text +=
+      "\n"
+      "Клавиши:\n"
+      "  цифра            выбрать вариант меню (Enter не нужен);\n"
+      "  любая клавиша    продолжить после паузы;\n"
+      "  Escape           выйти после смерти (любая другая клавиша — начать заново);\n"
+      "  Enter            ввести номер в списке желаний (Backspace стирает);\n";
+  text += system.keys;
+  text +=
+      "\n"
+      "Параметры:\n"
+      "  -h, --help       показать эту справку и выйти;\n"
+      "  -V, --version    показать версию и выйти.\n"
+      "\n"
+      "Подробнее: ";
+  text += system.more;
+  text += "\n";
+  return text;
+}
 
 // Writes the answer out; a failed write is no success.
 int Answer(const std::string& text, std::string_view program) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "%.*s: не удалось записать в стандартный вывод\n", static_cast<int>(program.size()),
-               program.data());
+  if (command_line::Write(command_line::Stream::kOutput, text)) return 0;
+  std::string complaint(program);
+  complaint += ": не удалось записать в стандартный вывод\n";
+  command_line::Write(command_line::Stream::kError, complaint);
   return 1;
 }
 
@@ -50,11 +57,7 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::str
   if (argc <= 1) return std::nullopt;
   const std::string_view argument = argv[1];
   if (argc == 2 && (argument == "--help" || argument == "-h")) {
-    std::string text = "Использование: ";
-    text += program;
-    text += " [-h | --help | -V | --version]\n";
-    text += kHelp;
-    return Answer(text, program);
+    return Answer(Usage(program), program);
   }
   if (argc == 2 && (argument == "--version" || argument == "-V")) {
     std::string text(program);
@@ -64,9 +67,13 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::str
   // The first argument that is not understood is named; an answer takes no company.
   const bool known = argument == "--help" || argument == "-h" || argument == "--version" || argument == "-V";
   const std::string_view refused = known ? std::string_view(argv[2]) : argument;
-  std::fprintf(stderr, "%.*s: неизвестный параметр «%.*s»; справка: %.*s --help\n",
-               static_cast<int>(program.size()), program.data(), static_cast<int>(refused.size()),
-               refused.data(), static_cast<int>(program.size()), program.data());
+  std::string complaint(program);
+  complaint += ": неизвестный параметр «";
+  complaint += refused;
+  complaint += "»; справка: ";
+  complaint += program;
+  complaint += " --help\n";
+  command_line::Write(command_line::Stream::kError, complaint);
   return kExitUsage;
 }
 

@@ -4,13 +4,39 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvarbunya {
 
 // The exit code to end with when the command line is answered or refused; std::nullopt
 // when there are no arguments and the game is to be played. `program` names the
-// executable in what is printed.
+// executable in what is printed. The arguments are UTF-8.
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::string_view program);
+
+// What differs by system, in command_line_posix.cpp and command_line_win32.cpp.
+namespace command_line {
+
+// What the usage tells of this system's game: its consoles, the keys of its consoles
+// (after the keys every console has), and where more is told.
+struct SystemUsage {
+  std::string_view consoles;
+  std::string_view keys;
+  std::string_view more;
+};
+SystemUsage UsageOfSystem();
+
+enum class Stream { kOutput, kError };
+// Writes UTF-8 text out whole: to a console as its own text (so that Cyrillic shows
+// whatever its code page), elsewhere as the bytes. False when it could not be written.
+bool Write(Stream stream, std::string_view utf8);
+
+#ifdef _WIN32
+// The arguments of wmain in UTF-8.
+std::vector<std::string> Utf8Arguments(int argc, const wchar_t* const* argv);
+#endif
+
+}  // namespace command_line
 
 }  // namespace kvarbunya

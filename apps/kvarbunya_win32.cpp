@@ -1,17 +1,19 @@
 // Кварбуня on Windows: the game in its Win32 console, or in the stream console where
 // standard input or output is redirected. The consoles are tried in order; the first
-// that starts shows the game.
-#include <memory>
+// that starts shows the game. The command line is answered as on Linux.
+#include <string>
+#include <vector>
 
+#include "apps/command_line.h"
 #include "hosts/win32/console_host.h"
 #include "scenes/scenes.h"
 #include "shell/program.h"
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
   using namespace kvarbunya;
-  using HostFactory = std::unique_ptr<ConsoleHost> (*)();
-  for (const HostFactory open : {OpenWin32ConsoleHost, OpenWin32StreamHost}) {
-    if (const auto host = open()) return RunProgram(*host, StoryScenes());
-  }
-  return kExitBreakOrClose;  // the stream console always starts: never reached
+  const std::vector<std::string> arguments = command_line::Utf8Arguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  if (const auto code = HandleCommandLine(argc, pointers.data(), "kvarbunya")) return *code;
+  return RunOnFirstConsole({OpenWin32ConsoleHost, OpenWin32StreamHost}, StoryScenes());
 }

@@ -24,7 +24,6 @@ class RoadHost : public ConsoleHost {
  public:
   explicit RoadHost(std::string_view road) : road_(road) {}
   void LineWritten(const StoryLine& line) override { bytes_ += line.cp1251.size(); }
-  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
     if (next_ == road_.size()) return HostEvent::Close();

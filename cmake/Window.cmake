@@ -36,3 +36,10 @@ elseif(NOT _kv_window_wanted STREQUAL "OFF")
     message(STATUS "SDL2, SDL2_ttf or fontconfig not found: no kvarbunya-window")
   endif()
 endif()
+
+# DejaVu Sans Mono's file, which the package recommends: the font the window falls back
+# on where fontconfig gives no answer in time (or none), and the one font its tests are
+# shown, so that what they measure does not hang on whichever monospace font the
+# desktop prefers.
+set(KVARBUNYA_WINDOW_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+    CACHE FILEPATH "DejaVu Sans Mono's file: the window's fall-back font, and its tests'")

@@ -181,6 +181,7 @@ inline void ConsoleWindow::TakePendingEvents() {
 }
 
 void ConsoleWindow::Present(FrameState state) {
+  if (!host_.ShowsFrames()) return;
   const Frame& frame = presenter_.Make(*this, state);
   host_.Present(frame, presenter_.Change());
 }

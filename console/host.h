@@ -109,6 +109,9 @@ class ConsoleHost {
     (void)frame;
     (void)change;
   }
+  // Whether this host paints frames at all: one that only writes lines out (a plain
+  // stream) says no, and no frame is made for it.
+  virtual bool ShowsFrames() const { return true; }
   // The window changed (text, cursor, view, title, waiting or finished state).
   virtual void WindowChanged() {}
   // An event that is already waiting, without blocking; called after every printed line.

@@ -37,11 +37,14 @@ WINDOW_PACKAGES=(pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11
 BUILD_PACKAGES=("${GAME_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 tmux screen clang-format clang-tidy cppcheck clang libclang-rt-14-dev)
-# The window under Xvfb: typing, titles, closing as a window manager does, screenshots.
-TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick xclip)
+# The window under Xvfb: typing, titles, closing as a window manager does, screenshots;
+# and a second fixed-pitch font with Cyrillic, which many desktops have and fontconfig
+# prefers to DejaVu Sans Mono, so that the window's tests always run beside it (they
+# choose their font themselves).
+TEST_PACKAGES+=(xvfb xdotool x11-utils python3-xlib imagemagick xclip fonts-noto-mono)
 # Google Benchmark: the benchmarks in bench/ are built with the tests.
 TEST_PACKAGES+=(libbenchmark-dev)
-# And for the install and package tests: the .deb, lintian, the validators, the manual.
+# And for the install and package tests: the .debs, lintian, the validators, the manual.
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
 # The Windows game, cross-built with mingw-w64 and tested under Wine: the compilers
 # (POSIX threads), Wine's 64-bit loader, NSIS for the installer, GoogleTest's sources

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,34 @@ volatile std::sig_atomic_t suspend_flag = 0;
 volatile std::sig_atomic_t continue_flag = 0;
 int wake_pipe[2] = {-1, -1};
 
+// The end of a stalled output: how many StallWatches are on, whether its timer runs,
+// whether a close signal has been taken, and what it puts back and exits with.
+volatile std::sig_atomic_t stall_watches = 0;
+volatile std::sig_atomic_t stall_timer_running = 0;
+volatile std::sig_atomic_t close_taken = 0;
+volatile std::sig_atomic_t stall_end_code = 255;
+StallEnd stall_end;
+// SIGALRM is the stall's timer; one sent by anyone else, where it was ignored when the
+// game started, is ignored still.
+bool alarm_ignored_from_start = false;
+
+// Starts the stall's timer, once; async-signal-safe.
+void StartStallTimer() {
+  if (stall_timer_running) return;
+  stall_timer_running = 1;
+  itimerval once = {};
+  once.it_value.tv_sec = kStallBoundMs / 1000;
+  once.it_value.tv_usec = (kStallBoundMs % 1000) * 1000;
+  setitimer(ITIMER_REAL, &once, nullptr);
+}
+
+void StopStallTimer() {
+  if (!stall_timer_running) return;
+  const itimerval off = {};
+  setitimer(ITIMER_REAL, &off, nullptr);  // a tick already pending is taken here, as still on time
+  stall_timer_running = 0;
+}
+
 // The armed restore: written only while `crash_armed` is false, read only by the crash
 // handler once it has taken `crash_armed`.
 CrashRestore crash_restore;
@@ -49,6 +78,8 @@ extern "C" void OnFlagSignal(int sig) {
   if (sig == SIGWINCH) resize_flag = 1;
   if (sig == SIGTSTP) suspend_flag = 1;
   if (sig == SIGCONT) continue_flag = 1;
+  // Inside a call that may never return: the signal is given a bounded while to be seen.
+  if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP) && stall_watches > 0) StartStallTimer();
   // After the flag, so that whoever sees the count change finds the flag set. A handler
   // that interrupts this one between the load and the store loses one count, never the
   // change. Counted unsigned: past the largest count it goes round, never overflows.
@@ -80,6 +111,21 @@ extern "C" void OnCrashSignal(int sig) {
   raise(sig);
 }
 
+// The stall's timer ran out with the call still stuck: the end that takes no output.
+// Any other SIGALRM is a fatal signal as the others are.
+extern "C" void OnAlarm(int sig) {
+  if (stall_timer_running && stall_watches > 0) {
+    if (stall_end.settings_fd >= 0) tcsetattr(stall_end.settings_fd, TCSANOW, &stall_end.settings);
+    _exit(stall_end_code);
+  }
+  if (alarm_ignored_from_start) return;
+  struct sigaction by_default = {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(sig, &by_default, nullptr);
+  OnCrashSignal(sig);
+}
+
 void Handle(int sig, void (*handler)(int), int flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -107,8 +153,9 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Each still ends it, as by default, once the terminal is put back: SIGQUIT too, which
 // asks for a core dump to look at rather than for the window to close (and never comes
 // from the keyboard, which is raw).
+// (SIGALRM is one too, with a handler of its own: it is the stall's timer as well.)
 constexpr int kOtherFatalSignals[] = {
-    SIGQUIT,   SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGQUIT,   SIGTRAP, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -180,6 +227,8 @@ void InstallSignals() {
   Handle(SIGXFSZ, SIG_IGN, 0);
   for (const int sig : kCrashSignals) Handle(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   for (const int sig : kOtherFatalSignals) HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  alarm_ignored_from_start = IgnoredFromTheStart(SIGALRM);
+  Handle(SIGALRM, OnAlarm, SA_NODEFER);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
     HandleUnlessIgnored(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   terminate_as_before = std::set_terminate(OnTerminate);
@@ -191,7 +240,10 @@ void HandleSuspend() {
 }
 
 std::optional<HostEvent> TakeSignalEvent() {
-  if (Take(close_flag)) return HostEvent::Close();
+  if (Take(close_flag)) {
+    close_taken = 1;
+    return HostEvent::Close();
+  }
   if (Take(break_flag)) return HostEvent::Break();
   return std::nullopt;
 }
@@ -217,7 +269,27 @@ void StopHere() {
   TakeContinue();  // the continue that ended this stop: the caller sets its modes anyway
 }
 
+void SuspendJob() { kill(0, SIGTSTP); }
+
 int WakeFd() { return wake_pipe[0]; }
+
+void ArmStallEnd(const StallEnd& end) {
+  if (stall_watches > 0) return;  // read by the timer's handler only while a watch is on
+  stall_end = end;
+}
+
+void SetStallEndCode(int code) { stall_end_code = code; }
+
+StallWatch::StallWatch() {
+  stall_watches = stall_watches + 1;
+  // On its way out after a close signal, or with one not seen yet: bounded from now.
+  if (close_taken || BreakOrClosePending()) StartStallTimer();
+}
+
+StallWatch::~StallWatch() {
+  if (stall_watches == 1) StopStallTimer();
+  stall_watches = stall_watches - 1;
+}
 
 void ArmCrashRestore(const CrashRestore& restore) {
   crash_armed.store(false);

@@ -68,6 +68,12 @@ bool TakeResize();
 bool TakeSuspend();
 bool TakeContinue();
 
+// Ctrl+Z read as a key from a terminal in raw mode: stops the job as the terminal's own
+// suspend character would, with SIGTSTP to the whole process group (the rest of a
+// pipeline or a subshell too, or the shell would wait on them). The game takes its own
+// as any SIGTSTP; one ignored when the game started is ignored still.
+void SuspendJob();
+
 // Stops the process as SIGTSTP does by default, once the host has put the terminal
 // back; returns when it is continued (at once, when no shell is there to continue it,
 // as the kernel then does not stop it). The host then sets its modes again.
@@ -91,6 +97,32 @@ struct CrashRestore {
   // Sets the bytes, cut to what fits.
   void SetBytes(std::string_view text);
 };
+// What ends the program when its output has stalled for good: a terminal whose output
+// nobody takes (its pty full, or stopped) blocks a write without end, and curses, which
+// retries a write a signal interrupted, never gives a signal its turn. While a StallWatch
+// is on (around every call that may write to such a terminal), a break or close signal
+// that comes ends the program kStallBoundMs later unless the call has returned by then;
+// so does one that came before, once a close signal has been taken (the program is on
+// its way out). That end writes nothing, since nothing can be written: it puts back the
+// input's settings armed here (tcsetattr takes no output) and exits with the code set
+// last (255 unless SetStallEndCode said otherwise).
+inline constexpr int kStallBoundMs = 1000;
+struct StallEnd {
+  int settings_fd = -1;  // -1: no settings to put back
+  struct termios settings = {};
+};
+void ArmStallEnd(const StallEnd& end);
+// The code the program ends with if its output stalls now: 255 during play, the game's
+// own code once it is over or behind the error box.
+void SetStallEndCode(int code);
+class StallWatch {
+ public:
+  StallWatch();
+  ~StallWatch();
+  StallWatch(const StallWatch&) = delete;
+  StallWatch& operator=(const StallWatch&) = delete;
+};
+
 // The restore the crash handler makes from now on; one at a time, the last one wins.
 void ArmCrashRestore(const CrashRestore& restore);
 // The crash handler restores nothing any more: the host has put the terminal back.

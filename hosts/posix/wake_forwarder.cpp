@@ -18,7 +18,7 @@ WakeForwarder::WakeForwarder(int wake_fd, std::function<void()> post)
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
-    // No thread: signals still set their flags, and the host sees them at its next event.
+    // No thread: signals still set their flags, and the host looks at them itself.
   }
 }
 

@@ -20,6 +20,10 @@ class WakeForwarder {
   WakeForwarder(const WakeForwarder&) = delete;
   WakeForwarder& operator=(const WakeForwarder&) = delete;
 
+  // Whether the thread runs; where it could not start (no threads left to a process, or
+  // no memory for its stack), nothing posts, and the host looks at the flags itself.
+  bool Running() const { return thread_.joinable(); }
+
  private:
   void Run();
 

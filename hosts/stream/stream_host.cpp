@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
@@ -169,6 +170,8 @@ inline std::optional<HostEvent> StreamHost::PendingSignal() {
     posix::StopHere();
     if (settings_saved_) tcsetattr(input_fd_, TCSANOW, &raw_settings_);
     known_waiting_ = 0;  // the shell may have read the terminal meanwhile
+    // The shell has written below what was typed of a line: it is shown again.
+    if (echoing_ && !echoed_.empty()) EchoOut(Cp1251ToUtf8(echoed_));
   }
   // Continued after a stop the game did not see coming (SIGSTOP): the shell has put its
   // own modes back meanwhile, and may have read what was waiting.
@@ -186,19 +189,27 @@ std::optional<HostEvent> StreamHost::PollEvent() { return PendingSignal(); }
 
 HostEvent StreamHost::WaitEvent(WaitKind kind) {
   Flush();
-  if (kind == WaitKind::kFinished && input_is_terminal_ && !told_how_to_close_) {
-    // Someone at a keyboard needs to know how to leave; a script does not.
+  const bool at_a_keyboard_finished = kind == WaitKind::kFinished && input_is_terminal_;
+  if (at_a_keyboard_finished && !told_how_to_close_) {
+    // Someone at a keyboard needs to know how to leave; a script does not. What was
+    // typed before the game was over was meant for the game, and closes nothing.
     told_how_to_close_ = true;
+    tcflush(input_fd_, TCIFLUSH);
+    known_waiting_ = 0;
+    decoder_ = StreamInputDecoder(InputSource::kTerminal);
     try {
-      WriteOut(error_fd_, Cp1251ToUtf8("(Игра окончена. Чтобы выйти, нажмите Ctrl+D.)"_line) + "\n");
+      WriteOut(error_fd_,
+               Cp1251ToUtf8("(Игра окончена. Чтобы выйти, нажмите Esc, q, Ctrl+C или Ctrl+D.)"_line) + "\n");
     } catch (...) {
     }
   }
   for (;;) {
     if (const auto event = PendingSignal()) return *event;
     if (input_ended_) return HostEvent::Close();
-    if (const auto event = ReadEvent()) {
+    if (auto event = ReadEvent()) {
       if (event->type == HostEvent::Type::kClose) input_ended_ = true;
+      // At a keyboard the player closes the finished game as any finished window.
+      if (at_a_keyboard_finished && ClosesFinishedWindow(*event)) event = HostEvent::Close();
       if (kind == WaitKind::kTypedLine) {
         // A key goes on with the line; anything else (the break key) cuts it short.
         if (event->type == HostEvent::Type::kKey) {
@@ -239,7 +250,10 @@ std::optional<HostEvent> StreamHost::ReadEvent() {
     return std::nullopt;
   }
   --known_waiting_;
-  return decoder_.Feed(byte);
+  const std::optional<HostEvent> event = decoder_.Feed(byte);
+  // Ctrl+Z at the keyboard: the job stops, and the game with it, as for SIGTSTP.
+  if (decoder_.TakeSuspend()) posix::SuspendJob();
+  return event;
 }
 
 // Mirrors what the window does with a key of a typed line.

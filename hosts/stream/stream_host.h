@@ -14,7 +14,8 @@
 //   Escape counts after a short delay, the typed line is echoed as it is typed (on the
 //   output when it is that terminal; otherwise on the terminal itself, and erased at
 //   Enter, since the output then carries the line), and once the game is over standard
-//   error says how to leave. Stopped (SIGTSTP) it puts the terminal back first;
+//   error says how to leave: the keys that close a finished window (close_keys.h), but
+//   none typed before it was over. Stopped (SIGTSTP) it puts the terminal back first;
 //   continued, it is raw again.
 #pragma once
 
@@ -39,7 +40,7 @@ class StreamHost : public ConsoleHost {
   ~StreamHost() override;
 
   void LineWritten(const StoryLine& line) override;
-  void WindowChanged() override {}
+  bool ShowsFrames() const override { return false; }  // it writes lines as they come
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;

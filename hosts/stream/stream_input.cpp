@@ -6,6 +6,7 @@ namespace {
 
 constexpr unsigned char kBreakByte = CtrlKey('C');
 constexpr unsigned char kEndOfTransmission = CtrlKey('D');
+constexpr unsigned char kSuspendByte = CtrlKey('Z');
 constexpr unsigned char kDelete = 127;
 
 // The byte classes of ECMA-48's control sequences.
@@ -102,6 +103,10 @@ std::optional<HostEvent> StreamInputDecoder::FeedCharacter(unsigned char byte) {
   if (cp == 0) return std::nullopt;  // NUL is no key, as in the terminal console
   if (cp == kBreakByte) return HostEvent::Break();
   if (cp == kEndOfTransmission && source_ == InputSource::kTerminal) return HostEvent::Close();
+  if (cp == kSuspendByte && source_ == InputSource::kTerminal) {
+    suspend_ = true;
+    return std::nullopt;
+  }
   if (cp == kDelete) return HostEvent::Key(kKeyBackspace);
   if (const auto key = UnicodeToCp1251(cp)) return HostEvent::Key(*key);
   return std::nullopt;  // a character CP1251 lacks

@@ -4,7 +4,8 @@
 //   127 is Backspace; byte 3 is the break key; NUL is ignored. A character CP1251 lacks,
 //   and a byte that is not UTF-8, are no key.
 // - From a pipe every other byte is a key, Escape (27) too, at once.
-// - From a terminal, Ctrl+D is end of input, and Escape may begin a sequence the terminal
+// - From a terminal, Ctrl+D is end of input; Ctrl+Z is no key but the player stopping
+//   the game, as in any Unix terminal (TakeSuspend); and Escape may begin a sequence the terminal
 //   sends for a key with no character: arrows, Page Up/Down, Home/End, F-keys (CSI and
 //   SS3 forms, and the Linux console's ESC [ [ A), or Escape before a key for Alt+key.
 //   Such a sequence is no key at all. A lone Escape is the Escape key once nothing has
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "console/cp1251.h"
 #include "console/host.h"
@@ -34,6 +36,9 @@ class StreamInputDecoder {
   // Nothing followed in time: a lone Escape is the Escape key; the start of a sequence
   // is nothing.
   std::optional<HostEvent> SequenceTimedOut();
+  // Whether a Ctrl+Z from a terminal has come since the last call; clears it. Feed gave
+  // nothing for it.
+  bool TakeSuspend() { return std::exchange(suspend_, false); }
 
  private:
   enum class Sequence {
@@ -51,6 +56,7 @@ class StreamInputDecoder {
   InputSource source_;
   Sequence sequence_ = Sequence::kNone;
   bool skip_line_feed_ = false;
+  bool suspend_ = false;
 };
 
 }  // namespace kvarbunya

@@ -63,6 +63,9 @@ void TerminalInputWait::Take(const DecodedInput& decoded) {
       if (const auto mouse = read_mouse_()) pending_.push_back(TerminalRead::Mouse(*mouse));
       break;
     case DecodedInput::Kind::kResize: pending_.push_back(TerminalRead::Resize()); break;
+    case DecodedInput::Kind::kSuspend:
+      pending_.push_back(TerminalRead::Of(TerminalRead::Kind::kSuspendKey));
+      break;
   }
 }
 

@@ -19,11 +19,12 @@ namespace kvarbunya {
 // One thing that came from the terminal or a signal.
 struct TerminalRead {
   enum class Kind {
-    kEvent,    // `event`: a key, the break key, a scroll, a close
-    kMouse,    // `mouse`: what it means depends on where things are on the screen
-    kResize,   // the terminal changed its size
-    kSuspend,  // SIGTSTP: put the terminal back and stop
-    kResume,   // SIGCONT: continued after a stop; the terminal may be anything now
+    kEvent,       // `event`: a key, the break key, a scroll, a close
+    kMouse,       // `mouse`: what it means depends on where things are on the screen
+    kResize,      // the terminal changed its size
+    kSuspendKey,  // Ctrl+Z: stop the job (posix::SuspendJob), which comes back as kSuspend
+    kSuspend,     // SIGTSTP: put the terminal back and stop
+    kResume,      // SIGCONT: continued after a stop; the terminal may be anything now
   };
   Kind kind = Kind::kEvent;
   HostEvent event;

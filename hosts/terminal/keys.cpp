@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kEscape = kKeyEscape;
 constexpr int kBreakCharacter = CtrlKey('C');
+// Ctrl+Z stops the game, as it stops any program in a Unix terminal: the one Ctrl with a
+// letter that is no key.
+constexpr int kSuspendCharacter = CtrlKey('Z');
 constexpr int kDelete = 127;
 // Parameter bytes kept of one sequence; a longer one means nothing.
 constexpr std::size_t kParameterLimit = 32;
@@ -174,6 +177,7 @@ DecodedInput TerminalKeyDecoder::FeedIdle(TerminalInput input) {
     return DecodedInput::Nothing();
   }
   if (c == kBreakCharacter) return DecodedInput::Event(HostEvent::Break());
+  if (c == kSuspendCharacter) return DecodedInput::Suspend();
   if (c == kDelete || c == kKeyBackspace) return DecodedInput::Event(HostEvent::Key(kKeyBackspace));
   if (c >= 1 && c <= 26) return DecodedInput::Event(HostEvent::Key(static_cast<unsigned char>(c)));
   if (c < 32) return DecodedInput::Nothing();  // 0 and 28 to 31

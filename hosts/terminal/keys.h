@@ -35,6 +35,7 @@ struct DecodedInput {
     kEvent,    // `event`
     kMouse,    // a mouse report ncurses decoded: ask it with getmouse
     kResize,   // ncurses saw the terminal change its size
+    kSuspend,  // Ctrl+Z: the player stops the game, as a Unix terminal's suspend key does
   };
   Kind kind = Kind::kNothing;
   HostEvent event;
@@ -43,6 +44,7 @@ struct DecodedInput {
   static DecodedInput Event(HostEvent event) { return {Kind::kEvent, event}; }
   static DecodedInput Mouse() { return {Kind::kMouse, {}}; }
   static DecodedInput Resize() { return {Kind::kResize, {}}; }
+  static DecodedInput Suspend() { return {Kind::kSuspend, {}}; }
   bool operator==(const DecodedInput& other) const;
 };
 

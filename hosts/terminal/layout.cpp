@@ -126,9 +126,14 @@ ErrorBoxLayout LayOutErrorBox(int rows, int columns, const std::wstring& message
   constexpr int kMinWidth = 24;
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
+  // The stop sign and two blanks before the text, where the text keeps this much room.
+  constexpr int kIconRoom = ErrorBoxLayout::kIconWidth + 2;
+  constexpr int kLeastTextBesideIcon = 16;
   ErrorBoxLayout box;
-  // A border and two blanks on either side of the text.
-  const int text_width = std::max(1, std::min(int(message.size()), columns - 6));
+  // A border and two blanks on either side of the text (and the sign).
+  bool icon = columns - 6 - kIconRoom >= kLeastTextBesideIcon;
+  const int room = columns - 6 - (icon ? kIconRoom : 0);
+  const int text_width = std::max(1, std::min(int(message.size()), room));
   std::wstring rest = message;
   while (!rest.empty()) {
     std::size_t cut = rest.size();
@@ -144,9 +149,20 @@ ErrorBoxLayout LayOutErrorBox(int rows, int columns, const std::wstring& message
   const int most_lines = std::max(1, rows - 5);
   if (int(box.lines.size()) > most_lines) box.lines.resize(std::size_t(most_lines));
   box.height = std::min(rows, int(box.lines.size()) + 5);
-  box.width = std::min(columns, std::max(kMinWidth, text_width + 6));
+  // The sign only where the box is whole, its rows around the message there.
+  icon = icon && box.height == int(box.lines.size()) + 5;
+  // As wide as the longest row of the message makes it.
+  int longest = 0;
+  for (const std::wstring& line : box.lines) longest = std::max(longest, int(line.size()));
+  box.width = std::min(columns, std::max(kMinWidth, longest + 6 + (icon ? kIconRoom : 0)));
   box.top = (rows - box.height) / 2;
   box.left = (columns - box.width) / 2;
+  if (icon) {
+    // The sign and the message in the middle of the box.
+    box.icon_column = box.left + (box.width - kIconRoom - longest) / 2;
+    box.icon_row = box.top + 2 + (int(box.lines.size()) - 1) / 2;
+    box.text_column = box.icon_column + kIconRoom;
+  }
   box.button_width = std::min(kButtonWidth, box.width);
   box.button_row = std::max(box.top, box.top + box.height - 2);
   box.button_column = box.left + (box.width - box.button_width) / 2;

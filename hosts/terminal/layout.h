@@ -97,13 +97,21 @@ struct ViewPosition {
 std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view,
                                    const MouseAction& action);
 
-// The modal error box: the message, wrapped to the box, and an OK button.
+// The modal error box: a stop sign, the message wrapped to the box beside it, and an OK
+// button. Where the terminal is too narrow for the sign, the message alone, centred.
 struct ErrorBoxLayout {
+  static constexpr int kIconWidth = 3;  // the sign's mark between two blanks
+
   int top = 0;
   int left = 0;
   int height = 0;
   int width = 0;
   std::vector<std::wstring> lines;  // the message, a row each, from row top + 2
+  // With the sign: where it stands (beside the message's middle row), and where each row
+  // of the message starts; -1 where there is no room for it.
+  int icon_row = -1;
+  int icon_column = -1;
+  int text_column = -1;
   int button_row = 0;
   int button_column = 0;
   int button_width = 0;

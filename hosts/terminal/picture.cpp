@@ -141,7 +141,13 @@ GridPosition PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const 
   return top;
 }
 
-void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
+// The stop sign: a cross, light on a dark disc as the page draws it, here a white mark
+// on a block in reverse video.
+void PaintStopSign(TerminalGrid& grid, int row, int column, bool utf8) {
+  PaintLabel(grid, row, FrameLabel{column, utf8 ? L" ✖ " : L" X "}, kCellReverse | kCellBold);
+}
+
+void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box, bool utf8) {
   grid.Fill(box.top, box.left, box.height, box.width);
   grid.DrawBorder(box.top, box.left, box.height, box.width);
   const std::wstring caption = L" Ошибка ";
@@ -149,9 +155,12 @@ void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
     PaintLabel(grid, box.top, FrameLabel{box.left + (box.width - int(caption.size())) / 2, caption},
                kCellBold);
   }
+  if (box.icon_column >= 0) PaintStopSign(grid, box.icon_row, box.icon_column, utf8);
   for (std::size_t i = 0; i < box.lines.size(); ++i) {
     const std::wstring& line = box.lines[i];
-    const int column = std::max(box.left, box.left + (box.width - int(line.size())) / 2);
+    const int column = box.text_column >= 0
+                           ? box.text_column
+                           : std::max(box.left, box.left + (box.width - int(line.size())) / 2);
     PaintLabel(grid, box.top + 2 + int(i), FrameLabel{column, line.substr(0, std::size_t(box.width))},
                kCellNormal);
   }
@@ -172,7 +181,7 @@ TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window,
                              top.row, top.column, window->ScrolledRows(), layout.narrow};
   }
   if (error_box != nullptr) {
-    PaintErrorBox(picture.grid, *error_box);
+    PaintErrorBox(picture.grid, *error_box, utf8);
     picture.view.reset();
   }
   return picture;

@@ -17,6 +17,7 @@
 #include "console/cp1251.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/write_all.h"
+#include "hosts/terminal/latin.h"
 #include "hosts/terminal/terminal_kind.h"
 #include "hosts/terminal/terminfo.h"
 
@@ -54,21 +55,25 @@ void DrainInput(int fd) {
 // The size is the terminal's own: LINES and COLUMNS left in the environment by a shell
 // or a script are no more than a stale guess. A size past what a terminal can show is
 // bounded before ncurses allocates its screens for it: it is handed over as LINES and
-// COLUMNS, the one way ncurses takes a size other than the terminal's.
-void TakeTheTerminalsSize() {
+// COLUMNS, the one way ncurses takes a size other than the terminal's. Returns the size
+// ncurses will take where the terminal tells it, and 0 x 0 where it does not.
+struct winsize TakeTheTerminalsSize() {
   struct winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-      (size.ws_row > kMaxTerminalRows || size.ws_col > kMaxTerminalColumns)) {
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = {};
+  if (size.ws_row > kMaxTerminalRows || size.ws_col > kMaxTerminalColumns) {
     const int rows = std::min<int>(size.ws_row, kMaxTerminalRows);
     const int columns = std::min<int>(size.ws_col, kMaxTerminalColumns);
-    setenv("LINES", std::to_string(rows > 0 ? rows : kMaxTerminalRows).c_str(), 1);
-    setenv("COLUMNS", std::to_string(columns > 0 ? columns : kMaxTerminalColumns).c_str(), 1);
+    size.ws_row = static_cast<unsigned short>(rows > 0 ? rows : kMaxTerminalRows);
+    size.ws_col = static_cast<unsigned short>(columns > 0 ? columns : kMaxTerminalColumns);
+    setenv("LINES", std::to_string(size.ws_row).c_str(), 1);
+    setenv("COLUMNS", std::to_string(size.ws_col).c_str(), 1);
     use_env(TRUE);
     use_tioctl(FALSE);
   } else {
     use_env(FALSE);
     use_tioctl(TRUE);
   }
+  return size;
 }
 
 bool IsPlainLocale(const char* name) {
@@ -98,9 +103,29 @@ std::string LocaleBytes(std::string_view cp1251) {
 
 constexpr std::size_t kRoomToStartCurses = std::size_t{1} << 20;
 
+// Whether `bytes` of memory can be had now. The block is handed back at once, for
+// curses to take in its own pieces.
+bool RoomFor(std::size_t bytes) {
+  void* room = std::malloc(bytes);
+  std::free(room);
+  return room != nullptr;
+}
+
+// What curses takes for its screens at a size: stdscr, curscr and newscr, each a line
+// of cells for every row (one more of each than shown), and a line's own record and the
+// allocator's bookkeeping on top. A window keeps its old lines until its new ones are
+// all there, so a resize needs this much besides what the old ones hold.
+std::size_t CursesScreensBytes(int rows, int columns) {
+  constexpr std::size_t kScreens = 3;
+  constexpr std::size_t kPerLine = 64;
+  const auto lines = std::size_t(rows) + 1;
+  return kScreens * lines * ((std::size_t(columns) + 1) * sizeof(cchar_t) + kPerLine);
+}
+
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(bool* unknown_terminal) {
+std::unique_ptr<TerminalSession> TerminalSession::Open(std::size_t host_bytes_per_cell,
+                                                       bool* unknown_terminal) {
   if (unknown_terminal != nullptr) *unknown_terminal = false;
   // ncursesw writes the locale's encoding; the plain C locale has no Cyrillic.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -110,13 +135,20 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool* unknown_terminal) {
   }
   struct termios settings;
   const bool have_settings = tcgetattr(STDIN_FILENO, &settings) == 0;
-  TakeTheTerminalsSize();
+  // curses' first writes already wait for a terminal that takes no output: a close
+  // signal still ends the game from here on, with the settings put back.
+  if (have_settings) posix::ArmStallEnd(posix::StallEnd{STDIN_FILENO, settings});
+  const posix::StallWatch watch;
+  const struct winsize size = TakeTheTerminalsSize();
   // ncurses 6.4 does not check all its allocations while it starts: with too little
-  // memory left, newterm reads through a null pointer. It starts only where room for
-  // more than it takes can be had (the room is handed back for it to use).
-  void* room = std::malloc(kRoomToStartCurses);
-  if (room == nullptr) throw std::bad_alloc();
-  std::free(room);
+  // memory left, newterm reads through a null pointer, or fails as for an unknown
+  // terminal. It starts only where room for more than it takes can be had at the
+  // terminal's size (the room is handed back for it to use).
+  const std::size_t cells = std::size_t(size.ws_row) * size.ws_col;
+  if (!RoomFor(kRoomToStartCurses + CursesScreensBytes(size.ws_row, size.ws_col) +
+               cells * host_bytes_per_cell)) {
+    throw std::bad_alloc();
+  }
   // A terminal without a description here may still be one that follows xterm.
   SCREEN* screen = nullptr;
   const char* term = std::getenv("TERM");
@@ -210,16 +242,34 @@ void TerminalSession::SetTitle(std::string_view cp1251) {
       if (!title_pushed_) return;
       sequence = "\033]2;" + LocaleBytes(cp1251) + "\007";
       break;
-    case TitleStyle::kScreen: sequence = "\033k" + LocaleBytes(cp1251) + "\033\\"; break;
+    // GNU screen shows no window name beyond Latin-1, whatever the encoding.
+    case TitleStyle::kScreen: sequence = "\033k" + LatinText(cp1251) + "\033\\"; break;
   }
   SendBytesThroughCurses(sequence);
 }
 
+bool TerminalSession::Resize(int rows, int columns, std::size_t host_bytes_per_cell) {
+  if (restored_) return false;
+  rows = std::clamp(rows, 1, kMaxTerminalRows);
+  columns = std::clamp(columns, 1, kMaxTerminalColumns);
+  if (rows == LINES && columns == COLS) return true;
+  const std::size_t cells = std::size_t(rows) * std::size_t(columns);
+  if (!RoomFor(kRoomToStartCurses + CursesScreensBytes(rows, columns) + cells * host_bytes_per_cell))
+    return false;
+  if (resize_term(rows, columns) == OK) return true;
+  Restore();
+  throw std::bad_alloc();
+}
+
 void TerminalSession::Suspend() {
   if (restored_) return;
-  endwin();    // the terminal as the shell had it, while the game is stopped
-  PopTitle();  // and its title
+  {
+    const posix::StallWatch watch;
+    endwin();    // the terminal as the shell had it, while the game is stopped
+    PopTitle();  // and its title
+  }
   posix::StopHere();
+  const posix::StallWatch watch;
   PushTitle();
   Resume();
 }
@@ -235,6 +285,8 @@ void TerminalSession::Resume() {
 void TerminalSession::Restore() {
   if (restored_) return;
   restored_ = true;
+  // A terminal that takes no more output would hold the way out for good.
+  const posix::StallWatch watch;
   posix::DisarmCrashRestore();
   if (mouse_) {
     // Every mouse mode the terminal may be in, off; then what it sent before it saw that

@@ -6,7 +6,8 @@
 //   unless the player has set one); the mouse reports presses and the wheel.
 // - The terminal's title is pushed on xterm's title stack where the terminal keeps
 //   one, follows the window's, and is popped at the end and while the game is stopped.
-//   GNU screen gets its own title sequence instead, and keeps the last title.
+//   GNU screen gets its own title sequence instead, in Latin letters (it shows no
+//   Cyrillic window name), and keeps the last title.
 // - The size comes from the terminal, never from LINES and COLUMNS, and is bounded.
 // - Restore() is the one way back, idempotent; the crash handler has the same bytes
 //   ready, prepared when the session starts.
@@ -14,6 +15,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,8 +36,11 @@ class TerminalSession {
   // cannot be used (an unknown TERM, or one that cannot place the cursor); the locale
   // is then as it was. A terminal that follows xterm but is not described here gets
   // xterm's description; `unknown_terminal`, where given, says whether TERM named a
-  // terminal with no description at all.
-  static std::unique_ptr<TerminalSession> Open(bool* unknown_terminal = nullptr);
+  // terminal with no description at all. Where memory for curses' screens at the
+  // terminal's size, and for `host_bytes_per_cell` more of every cell, cannot be had, it
+  // throws std::bad_alloc.
+  static std::unique_ptr<TerminalSession> Open(std::size_t host_bytes_per_cell,
+                                               bool* unknown_terminal = nullptr);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -51,6 +56,12 @@ class TerminalSession {
   // Sets the terminal's own title (CP1251 text) where the terminal takes one: it leaves
   // with curses' next update, in the same write.
   void SetTitle(std::string_view cp1251);
+  // Sizes curses' screens for a terminal of `rows` x `columns` (within the bounds above).
+  // Where memory for them and for `host_bytes_per_cell` more of every cell cannot be had,
+  // the old size is kept and false returned: curses would run out midway and leave its
+  // windows half resized. Should it fail all the same, the terminal is put back and
+  // std::bad_alloc thrown; curses is not to be drawn with again.
+  bool Resize(int rows, int columns, std::size_t host_bytes_per_cell);
   // SIGTSTP: puts the terminal back as the shell had it, its title too, stops, and on
   // being continued does as Resume; the host then sets its title again.
   void Suspend();

@@ -24,6 +24,7 @@
 #include "hosts/terminal/picture.h"
 #include "hosts/terminal/reflow.h"
 #include "hosts/terminal/session.h"
+#include "hosts/terminal/terminal_kind.h"
 
 namespace kvarbunya {
 
@@ -41,6 +42,10 @@ std::string KeySequence(int code) {
   std::free(bound);
   return sequence;
 }
+
+// What the host holds for each cell of the terminal: the picture shown, the one being
+// painted, and a copy on its way between them.
+constexpr std::size_t kPictureBytesPerCell = 3 * sizeof(GridCell);
 
 class TerminalHost final : public ConsoleHost {
  public:
@@ -84,6 +89,7 @@ class TerminalHost final : public ConsoleHost {
   std::optional<TerminalErrorBox> error_box_;
   WrappedView wrapped_;
   bool finished_seen_ = false;
+  bool broke_ = false;              // a break was delivered during play
   std::vector<std::string> story_;  // CP1251 rows
   bool story_left_ = false;
 };
@@ -102,10 +108,12 @@ TerminalHost::TerminalHost(std::unique_ptr<TerminalSession> session)
           },
           [this] { return ReadMouse(); }),
       layout_(LayOutFrame(LINES, COLS)) {
+  posix::SetStallEndCode(kExitBreakOrClose);
   ready_.push_back(ResizeEvent());  // the window learns how much of it shows
 }
 
 TerminalHost::~TerminalHost() {
+  const posix::StallWatch watch;
   session_->Restore();
   LeaveStory();
 }
@@ -156,6 +164,7 @@ void TerminalHost::Deliver(const HostEvent& event) {
 
 void TerminalHost::StartFinished() {
   finished_seen_ = true;
+  posix::SetStallEndCode(broke_ ? kExitBreakOrClose : kExitNormal);  // the game's own code from now on
   // Keys still on their way from before the game ended were meant for the game.
   std::deque<HostEvent> kept;
   for (const HostEvent& event : ready_) {
@@ -196,8 +205,8 @@ std::optional<MouseAction> TerminalHost::ReadMouse() const {
 void TerminalHost::Relayout() {
   struct winsize size = {};
   if (ioctl(session_->OutputFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(std::min<int>(size.ws_row, kMaxTerminalRows),
-                std::min<int>(size.ws_col, kMaxTerminalColumns));
+    // Where the memory for the new size is not there, the frame keeps its old size.
+    session_->Resize(size.ws_row, size.ws_col, kPictureBytesPerCell);
   }
   const bool was_narrow = layout_.narrow;
   layout_ = LayOutFrame(LINES, COLS);
@@ -215,6 +224,7 @@ void TerminalHost::Take(const TerminalRead& read) {
       Relayout();
       ready_.push_back(ResizeEvent());
       break;
+    case TerminalRead::Kind::kSuspendKey: posix::SuspendJob(); break;
     case TerminalRead::Kind::kSuspend:
     case TerminalRead::Kind::kResume:
       // Back from a stop: the terminal may have changed its size meanwhile, and shows
@@ -253,6 +263,8 @@ void TerminalHost::Paint() {
   }
   std::optional<int> wrapped_top;
   if (layout_.narrow && window() != nullptr) wrapped_top = WrappedTop();
+  // curses writes until the terminal has taken it all, whatever signal comes meanwhile.
+  const posix::StallWatch watch;
   painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
                              painter_.Utf8(), wrapped_top));
   KeepStory();
@@ -267,6 +279,7 @@ std::optional<HostEvent> TerminalHost::PollEvent() {
   }
   const HostEvent event = ready_.front();
   ready_.pop_front();
+  if (event.type == HostEvent::Type::kBreak) broke_ = true;  // only play polls
   return event;
 }
 
@@ -279,6 +292,7 @@ HostEvent TerminalHost::WaitEvent(WaitKind kind) {
   while (ready_.empty()) Take(input_.Wait([this] { Paint(); }));
   HostEvent event = ready_.front();
   ready_.pop_front();
+  if (kind != WaitKind::kFinished && event.type == HostEvent::Type::kBreak && !error_box_) broke_ = true;
   if (kind == WaitKind::kFinished && ClosesFinishedWindow(event)) {
     KeepStory();
     event = HostEvent::Close();
@@ -288,6 +302,8 @@ HostEvent TerminalHost::WaitEvent(WaitKind kind) {
 
 void TerminalHost::ReportError(const RunTimeError& error) {
   const std::string message = FormatRunTimeError(error);
+  posix::SetStallEndCode(error.code);
+  const posix::StallWatch watch;
   if (!session_->Restored()) {
     error_box_.emplace(message, LINES, COLS);
     shown_ = false;
@@ -309,11 +325,11 @@ std::unique_ptr<ConsoleHost> OpenTerminalHost() {
   if (!WantsTerminal()) return nullptr;
   posix::HandleSuspend();  // installs the signals too
   bool unknown_terminal = false;
-  auto session = TerminalSession::Open(&unknown_terminal);
+  auto session = TerminalSession::Open(kPictureBytesPerCell, &unknown_terminal);
   if (!session) {
     if (unknown_terminal) {
       const std::string line =
-          std::string("Кварбуня: терминал «") + std::getenv("TERM") +
+          std::string("Кварбуня: терминал «") + PrintableTerm(std::getenv("TERM")) +
           "» здесь не описан (в terminfo его нет), поэтому игра идет в простой консоли.\n";
       posix::WriteAll(STDERR_FILENO, line);
     }

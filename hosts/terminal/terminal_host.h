@@ -2,9 +2,10 @@
 // box, the view onto the screen buffer with scroll bars where the terminal is smaller,
 // keys decoded by ncurses, the mouse for the wheel and the close box.
 //
-// - Keys come in raw mode: Ctrl+letters are 1 to 26, Enter 13, Backspace 8, Tab 9, a
-//   lone Escape 27; Ctrl+C is the break key. Any other sequence that starts with Escape
-//   is swallowed whole. Arrows, Page Up/Down, Home/End (with or without Ctrl) and the
+// - Keys come in raw mode: Ctrl+letters are 1 to 25, Enter 13, Backspace 8, Tab 9, a
+//   lone Escape 27; Ctrl+C is the break key, and Ctrl+Z stops the game as in any Unix
+//   terminal (the terminal put back, and the game drawn afresh once it goes on). Any other sequence that
+//   starts with Escape is swallowed whole. Arrows, Page Up/Down, Home/End (with or without Ctrl) and the
 //   wheel scroll the view. UTF-8 input becomes CP1251.
 // - F10, F12, the close box, Alt+F4, SIGTERM, SIGHUP and the end of input close the
 //   window; once the game is over, Escape, q, Ctrl+C and Ctrl+D too, but not keys

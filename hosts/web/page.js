@@ -30,7 +30,7 @@ kvPage = (function () {
 
   // Ctrl with these letters stays the browser's: select all, find, the address bar, new
   // windows and tabs, print, reload, paste, cut, close. Ctrl+C is the break key, or copy
-  // while text is selected.
+  // while text is selected (which clears the selection, once the browser has copied it).
   const BROWSER_CTRL_LETTERS = 'AFGLNPRTVWX';
 
   const view = document.getElementById('view');
@@ -581,7 +581,10 @@ kvPage = (function () {
       const letter = /^Key[A-Z]$/.test(event.code) && !event.shiftKey ? event.code[3] : '';
       if (!letter) return;
       if (letter === 'C') {
-        if (selectedText()) return;
+        if (selectedText()) {
+          setTimeout(() => window.getSelection().removeAllRanges());
+          return;
+        }
         event.preventDefault();
         push(P.break, 0);
       } else if (!BROWSER_CTRL_LETTERS.includes(letter)) {

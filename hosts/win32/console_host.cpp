@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
@@ -67,7 +68,7 @@ class Win32ConsoleHost : public ConsoleHost {
   bool Paint();
   void Take(const INPUT_RECORD& record);
   void ReadAvailable();
-  bool ClosesWhenFinished() const { return window() != nullptr && window()->Finished() && !owns_console_; }
+  void StartFinished();
 
   HANDLE input_;
   HANDLE original_output_;
@@ -80,6 +81,8 @@ class Win32ConsoleHost : public ConsoleHost {
   win32::ControlEvents control_;
   std::deque<HostEvent> pending_;
   bool input_lost_ = false;
+  // Once the game is over and the keys typed before are gone: the close keys close.
+  bool finished_seen_ = false;
 
   // What the console shows, to write only what changed.
   Placement placement_;
@@ -310,9 +313,12 @@ void Win32ConsoleHost::Take(const INPUT_RECORD& record) {
   if (record.EventType != KEY_EVENT) return;  // focus, menu and mouse events
   const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
   const win32::KeyRecord mapped = KeyRecordOf(key);
-  if (ClosesWhenFinished() && win32::ClosesFinishedWindow(mapped)) {
-    pending_.push_back(HostEvent::Close());
-    return;
+  if (finished_seen_) {
+    const auto event = win32::MapFinishedKey(mapped);
+    if (event && ClosesFinishedWindow(*event)) {
+      pending_.push_back(HostEvent::Close());
+      return;
+    }
   }
   const auto event = win32::MapKey(mapped);
   if (!event) return;
@@ -340,7 +346,10 @@ void Win32ConsoleHost::ReadAvailable() {
 
 std::optional<HostEvent> Win32ConsoleHost::PollEvent() {
   if (control_.Closing() || input_lost_) return HostEvent::Close();
-  if (control_.TakeBreak()) return ClosesWhenFinished() ? HostEvent::Close() : HostEvent::Break();
+  if (control_.TakeBreak()) {
+    return finished_seen_ && ClosesFinishedWindow(HostEvent::Break()) ? HostEvent::Close()
+                                                                      : HostEvent::Break();
+  }
   if (pending_.empty()) ReadAvailable();
   if (pending_.empty()) return input_lost_ ? std::optional(HostEvent::Close()) : std::nullopt;
   const HostEvent event = pending_.front();
@@ -348,7 +357,21 @@ std::optional<HostEvent> Win32ConsoleHost::PollEvent() {
   return event;
 }
 
-HostEvent Win32ConsoleHost::WaitEvent(WaitKind) {
+// Keys still on their way from before the game ended were meant for the game: they
+// are read as they were typed, and none of them closes the window.
+void Win32ConsoleHost::StartFinished() {
+  ReadAvailable();
+  control_.TakeBreak();
+  std::deque<HostEvent> kept;
+  for (const HostEvent& event : pending_) {
+    if (event.type != HostEvent::Type::kKey && event.type != HostEvent::Type::kBreak) kept.push_back(event);
+  }
+  pending_ = std::move(kept);
+  finished_seen_ = true;
+}
+
+HostEvent Win32ConsoleHost::WaitEvent(WaitKind kind) {
+  if (kind == WaitKind::kFinished && !finished_seen_) StartFinished();
   for (;;) {
     if (const auto event = PollEvent()) return *event;
     HANDLE handles[2] = {input_, control_.WakeHandle()};

@@ -18,9 +18,11 @@
 // - The run-time error report is a message box with a stop icon, one OK button, the
 //   system's caption and system-modal; where no box can be shown, and in a console
 //   the game did not open, the message goes to standard error too.
-// - Once the game is over, a console the game opened stays as it is until it is
-//   closed. In a shell's console the game gives the console back on Escape, Q,
-//   Ctrl+C, Ctrl+D or F10, as the terminal console does.
+// - Once the game is over, its text stays until the console is closed: by the keys
+//   that close a finished window (console/close_keys.h: Escape, q or й, Ctrl+D, the
+//   break key) or F10, as in the terminal console, in a console the game opened as in
+//   a shell's, which gets its console back. Keys typed before the game ended never
+//   close it.
 #pragma once
 
 #include <memory>

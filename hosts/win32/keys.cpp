@@ -60,16 +60,9 @@ std::optional<HostEvent> MapKey(const KeyRecord& record) {
   return std::nullopt;
 }
 
-bool ClosesFinishedWindow(const KeyRecord& record) {
-  if (!record.key_down) return false;
-  switch (record.virtual_key) {
-    case kVkEscape:
-    case kVkF10: return true;
-    case 'Q': return !CtrlHeld(record) && !AltHeld(record);
-    case 'C':
-    case 'D': return CtrlHeld(record) && !AltHeld(record);
-    default: return record.character == CtrlKey('C') || record.character == CtrlKey('D');
-  }
+std::optional<HostEvent> MapFinishedKey(const KeyRecord& record) {
+  if (record.key_down && record.virtual_key == kVkF10) return HostEvent::Close();
+  return MapKey(record);
 }
 
 }  // namespace kvarbunya::win32

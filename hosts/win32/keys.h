@@ -53,9 +53,10 @@ struct KeyRecord {
 // typed as Alt with digits on the keypad arrives when Alt is released, and counts.
 std::optional<HostEvent> MapKey(const KeyRecord& record);
 
-// Whether the key closes the window once the game is over and it runs in a console
-// that another program (a shell) owns: Escape, Q (whatever the layout makes of it),
-// Ctrl+C, Ctrl+D and F10, as in the terminal console.
-bool ClosesFinishedWindow(const KeyRecord& record);
+// What a key press means once the game is over: F10, which is no key of the game's,
+// is the close (by its virtual key); any other press means what it means during play.
+// The console asks ClosesFinishedWindow (console/close_keys.h) of the event, the one
+// rule of which keys close a finished window.
+std::optional<HostEvent> MapFinishedKey(const KeyRecord& record);
 
 }  // namespace kvarbunya::win32

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
@@ -60,7 +61,7 @@ class Win32StreamHost : public ConsoleHost {
   ~Win32StreamHost() override;
 
   void LineWritten(const StoryLine& line) override;
-  void WindowChanged() override {}
+  bool ShowsFrames() const override { return false; }  // it writes lines as they come
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
@@ -181,7 +182,9 @@ HostEvent Win32StreamHost::WaitEvent(WaitKind kind) {
           std::string("(Игра окончена. Чтобы закрыть окно, нажмите Escape.)"_line) + "\n");
   }
   for (;;) {
-    if (const auto event = Signalled()) return *event;
+    if (const auto event = Signalled()) {
+      return kind == WaitKind::kFinished && ClosesFinishedWindow(*event) ? HostEvent::Close() : *event;
+    }
     if (input_ended_) return HostEvent::Close();
     if (input_console_) {
       HANDLE handles[2] = {input_, control_.WakeHandle()};
@@ -196,8 +199,8 @@ HostEvent Win32StreamHost::WaitEvent(WaitKind kind) {
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
       const win32::KeyRecord mapped = {key.bKeyDown != FALSE, key.wVirtualKeyCode,
                                        static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState};
-      if (kind == WaitKind::kFinished && win32::ClosesFinishedWindow(mapped)) return HostEvent::Close();
-      const auto event = win32::MapKey(mapped);
+      const auto event = kind == WaitKind::kFinished ? win32::MapFinishedKey(mapped) : win32::MapKey(mapped);
+      if (kind == WaitKind::kFinished && event && ClosesFinishedWindow(*event)) return HostEvent::Close();
       if (event && event->type != HostEvent::Type::kScroll) return *event;  // nothing here to scroll
       continue;
     }

@@ -1,13 +1,13 @@
 #include "hosts/window/display_loss.h"
 
-#include <SDL.h>
+#include <SDL_syswm.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 
 #ifdef KVARBUNYA_X11
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 namespace kvarbunya {
@@ -15,13 +15,28 @@ namespace kvarbunya {
 namespace {
 
 volatile std::sig_atomic_t code_if_lost = kExitDisplayLost;
+volatile std::sig_atomic_t report_fd = STDERR_FILENO;
 
 #ifdef KVARBUNYA_X11
+Window watched = None;
+bool destroyed = false;
+XErrorHandler next_handler = nullptr;
+
 int OnDisplayLost(Display*) {
-  static const char kLine[] =
-      "Кварбуня: окно игры потеряло связь с дисплеем (соединение с X-сервером оборвалось).\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  static const char kLine[] = "Кварбуня: окно игры потеряло связь с дисплеем (соединение с X-сервером оборвалось).\n";
+  [[maybe_unused]] const ssize_t written = write(report_fd, kLine, sizeof kLine - 1);
   _exit(code_if_lost);
+}
+
+// A request that named the watched window after another program destroyed it: the
+// window is gone, which is no fault of the game's. Every other error is as it was.
+int OnProtocolError(Display* display, XErrorEvent* error) {
+  if (watched != None && error->resourceid == watched &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    destroyed = true;
+    return 0;
+  }
+  return next_handler != nullptr ? next_handler(display, error) : 0;
 }
 #endif
 
@@ -29,12 +44,42 @@ int OnDisplayLost(Display*) {
 
 void WatchDisplay() {
 #ifdef KVARBUNYA_X11
-  // SDL loads the same libX11 the program links, so the handler is the one it uses.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
+  XSetIOErrorHandler(OnDisplayLost);
+  const XErrorHandler before = XSetErrorHandler(OnProtocolError);
+  if (before != OnProtocolError) next_handler = before;
 #endif
 }
 
 void SetExitCodeIfDisplayLost(int code) { code_if_lost = code; }
+
+void ReportDisplayLossTo(int fd) { report_fd = fd; }
+
+void WatchWindow(SDL_Window* window) {
+#ifdef KVARBUNYA_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  watched = info.info.x11.window;
+  destroyed = false;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+  (void)window;
+#endif
+}
+
+bool WindowDestroyed(const SDL_Event& event) {
+#ifdef KVARBUNYA_X11
+  if (watched == None) return false;
+  if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
+      event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == watched) destroyed = true;
+  }
+  return destroyed;
+#else
+  (void)event;
+  return false;
+#endif
+}
 
 }  // namespace kvarbunya

@@ -57,7 +57,8 @@ std::optional<HostEvent> KeyPressEvent(SDL_Keycode key, SDL_Scancode scancode, U
   return std::nullopt;
 }
 
-std::optional<WindowCommand> WindowCommandOf(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
+std::optional<WindowCommand> WindowCommandOf(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers,
+                                             TextSelected selected) {
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
@@ -65,7 +66,10 @@ std::optional<WindowCommand> WindowCommandOf(SDL_Keycode key, SDL_Scancode scanc
   if (alt && !ctrl && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return WindowCommand::kFullScreen;
   if (!ctrl || alt) return std::nullopt;
   if (key == SDLK_INSERT) return WindowCommand::kCopy;
-  if (shift && ControlLetter(key, scancode) == 'C') return WindowCommand::kCopy;
+  if (ControlLetter(key, scancode) == 'C') {
+    if (shift) return WindowCommand::kCopy;
+    if (selected == TextSelected::kYes) return WindowCommand::kCopyAndClear;
+  }
   // The keypad's keys by their meaning; the others by their place too, so that a layout
   // that moves "=" or "-" still zooms with the keys beside Backspace.
   switch (key) {

@@ -32,15 +32,21 @@ std::optional<HostEvent> KeyPressEvent(SDL_Keycode key, SDL_Scancode scancode, U
 
 // What the window does itself, for a key the game never sees.
 enum class WindowCommand {
-  kZoomIn,      // Ctrl+plus (Ctrl+=, the keypad's plus)
-  kZoomOut,     // Ctrl+minus
-  kZoomReset,   // Ctrl+0: the font that fits the window, as at start
-  kFullScreen,  // F11 or Alt+Enter: full screen, or back
-  kCopy,        // Ctrl+Shift+C or Ctrl+Insert: the selection to the clipboard
+  kZoomIn,        // Ctrl+plus (Ctrl+=, the keypad's plus)
+  kZoomOut,       // Ctrl+minus
+  kZoomReset,     // Ctrl+0: the font that fits the window, as at start
+  kFullScreen,    // F11 or Alt+Enter: full screen, or back
+  kCopy,          // Ctrl+Shift+C or Ctrl+Insert: the selection to the clipboard
+  kCopyAndClear,  // Ctrl+C while text is selected: the same, and the selection cleared
 };
+// Whether text is selected in the window as a key is pressed.
+enum class TextSelected { kNo, kYes };
 // The window's command for a key press; nullopt for every other key. Asked before
-// KeyPressEvent, so that Ctrl+Shift+C copies and does not break.
-std::optional<WindowCommand> WindowCommandOf(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers);
+// KeyPressEvent, so that Ctrl+Shift+C copies and does not break. Ctrl+C copies only
+// while text is selected, as in a desktop's terminal: a player who selected text means
+// to copy it; with nothing selected it is the break key.
+std::optional<WindowCommand> WindowCommandOf(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers,
+                                             TextSelected selected = TextSelected::kNo);
 
 // Whether text input that comes with a key pressed with `modifiers` is the player's
 // typing: not with Ctrl alone (Ctrl+0 is the zoom, not "0"), nor Alt alone, nor Super.

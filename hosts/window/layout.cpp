@@ -21,17 +21,27 @@ BarLayout LayOutBar(bool vertical, PixelRect rect) {
 
 PixelSize MarginOf(PixelSize cell) { return {std::max(cell.width, 1) / 2, std::max(cell.height, 1) / 2}; }
 
-PixelSize WholeBufferSize(PixelSize cell, int bar) {
-  const PixelSize margin = MarginOf(cell);
-  return {kBufferColumns * cell.width + 2 * margin.width + bar,
-          kBufferRows * cell.height + 2 * margin.height + bar};
+int EndLineHeight(PixelSize cell) {
+  const int high = std::max(cell.height, 1);
+  return high + high / 2;
 }
 
-WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar) {
+PixelSize WholeBufferSize(PixelSize cell, int bar, EndLine end) {
+  const PixelSize margin = MarginOf(cell);
+  return {kBufferColumns * cell.width + 2 * margin.width + bar,
+          kBufferRows * cell.height + 2 * margin.height + bar +
+              (end == EndLine::kShown ? EndLineHeight(cell) : 0)};
+}
+
+WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar, EndLine end) {
   WindowLayout layout;
   layout.cell = {std::max(cell.width, 1), std::max(cell.height, 1)};
   const int width = std::max(size.width, 1);
-  const int height = std::max(size.height, 1);
+  // The end line along the bottom, leaving a pixel at least for the rest.
+  const int whole_height = std::max(size.height, 1);
+  const int end_height = end == EndLine::kShown ? std::min(EndLineHeight(layout.cell), whole_height - 1) : 0;
+  const int height = whole_height - end_height;
+  if (end_height > 0) layout.end_line = {0, height, width, end_height};
   bar = std::clamp(bar, 0, std::min(width, height));
   layout.view = {0, 0, width - bar, height - bar};
   const PixelSize margin = MarginOf(layout.cell);
@@ -102,16 +112,24 @@ std::vector<HostEvent> BarMouse::Motion(const WindowLayout& layout, const ViewSt
 ErrorBoxRects LayOutErrorBox(const WindowLayout& layout, int message_length) {
   const PixelSize cell = layout.cell;
   const PixelRect& view = layout.view;
-  // Two cells around the message, room for a caption and a button, the whole within the
-  // view wherever it can be.
-  const int columns = std::max(message_length, 20) + 4;
+  // Two cells around the stop sign and the message (a cell between them), room for a
+  // caption and a button, the whole within the view wherever it can be.
+  const int sign = 2 * cell.height;
+  const int sign_cells = (sign + cell.width - 1) / cell.width + 1;
+  const int columns = std::max(message_length, 20) + 4 + sign_cells;
   const int width = std::min(columns * cell.width, std::max(view.width - cell.width, cell.width));
   const int height = std::min(7 * cell.height, std::max(view.height, cell.height));
   ErrorBoxRects box;
   box.box = {view.x + (view.width - width) / 2, view.y + (view.height - height) / 2, width, height};
   box.caption = {box.box.x, box.box.y, width, cell.height + cell.height / 2};
-  box.message = {box.box.x + 2 * cell.width, box.caption.y + box.caption.height + cell.height,
-                 std::max(width - 4 * cell.width, 0), cell.height};
+  const int message_y = box.caption.y + box.caption.height + cell.height;
+  // The sign only where the box has room for it and twenty cells of message besides,
+  // and the height for two rows around the message's.
+  const bool signed_box = width >= (24 + sign_cells) * cell.width && height >= 7 * cell.height;
+  const int message_x = box.box.x + 2 * cell.width + (signed_box ? sign_cells * cell.width : 0);
+  if (signed_box) box.icon = {box.box.x + 2 * cell.width, message_y + cell.height / 2 - sign / 2, sign, sign};
+  box.message = {message_x, message_y, std::max(box.box.x + width - 2 * cell.width - message_x, 0),
+                 cell.height};
   const int button_width = std::min(8 * cell.width, width);
   const int button_height = cell.height + cell.height / 2;
   box.button = {box.box.x + (width - button_width) / 2, box.box.y + height - button_height - cell.height / 2,

@@ -13,6 +13,9 @@
 //   │◄ ████████████████████              ► │  │  the corner
 //   └──────────────────────────────────────┴──┘
 //
+// Once the game is over, a line along the window's bottom, below the bars, says so and
+// how to close the window (end_line.h); the rest is laid out above it.
+//
 // Both bars are always there, as a console window's are: when the view holds the whole
 // buffer their thumbs fill the tracks. The text keeps a margin of half a cell from the
 // view's edges; the view shows as many whole cells as fit inside it, and the part of a
@@ -74,14 +77,21 @@ struct WindowLayout {
   BarLayout vertical;
   BarLayout horizontal;
   PixelRect corner;
+  PixelRect end_line;  // along the bottom once the game is over; empty before
 };
+
+// Whether the window shows the end line: once the game is over.
+enum class EndLine { kNone, kShown };
+// The end line's height: a cell and a half, as the error box's caption.
+int EndLineHeight(PixelSize cell);
 
 // The margin between the view's edges and the text: half a cell each way.
 PixelSize MarginOf(PixelSize cell);
-// The drawable size that shows the whole buffer, its margin and both bars.
-PixelSize WholeBufferSize(PixelSize cell, int bar);
+// The drawable size that shows the whole buffer, its margin and both bars (and the end
+// line below them, where it shows).
+PixelSize WholeBufferSize(PixelSize cell, int bar, EndLine end = EndLine::kNone);
 // The layout of a drawable of `size`, with cells of `cell` and bars `bar` pixels thick.
-WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar);
+WindowLayout LayOutWindow(PixelSize size, PixelSize cell, int bar, EndLine end = EndLine::kNone);
 
 // The position whose thumb starts nearest to `start`, within 0 .. total - visible:
 // where dragging the thumb to `start` takes the view.
@@ -120,10 +130,11 @@ class BarMouse {
 };
 
 // The run-time error's box, drawn over the text in the middle of the view: a caption
-// bar, the message and one OK button, all in the console's cells.
+// bar, a stop sign beside the message, and one OK button, all in the console's cells.
 struct ErrorBoxRects {
   PixelRect box;
   PixelRect caption;  // the bar along its top
+  PixelRect icon;     // the stop sign's square, two rows high; empty in a box too narrow
   PixelRect message;  // where the message's one line starts; cut where it is longer
   PixelRect button;
 };

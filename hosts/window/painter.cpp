@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/cp1251.h"
 
@@ -25,6 +26,9 @@ constexpr Colour kArrowIdle{190, 190, 190};  // nothing to scroll that way
 constexpr Colour kBoxEdge{96, 96, 96};
 constexpr Colour kCaption{30, 100, 200};  // the icon's blue
 constexpr Colour kButton{225, 225, 225};
+constexpr Colour kStop{196, 43, 28};       // the page's stop sign
+constexpr Colour kEndLine{244, 244, 244};  // the page's bar at the end
+constexpr Colour kEndLineEdge{187, 187, 187};
 constexpr const char* kErrorCaption = "Ошибка";
 constexpr const char* kOk = "OK";
 
@@ -51,6 +55,41 @@ void Arrow(SDL_Renderer* renderer, const PixelRect& box, int dx, int dy, Colour 
   const SDL_FPoint b{cx - fx * s - fy * s * 1.2f, cy - fy * s - fx * s * 1.2f};
   const SDL_Vertex vertices[3] = {{tip, colour, {0, 0}}, {a, colour, {0, 0}}, {b, colour, {0, 0}}};
   SDL_RenderGeometry(renderer, nullptr, vertices, 3, nullptr, 0);
+}
+
+// The stop sign of an error box, as the page draws it: a red disc in `square`, a white ✖
+// in it. The disc row by row, so that its edge is crisp at any size.
+void StopSign(SDL_Renderer* renderer, const PixelRect& square) {
+  if (square.width <= 0) return;
+  const float radius = float(square.width) / 2.0f;
+  const float cx = float(square.x) + radius;
+  const float cy = float(square.y) + radius;
+  for (int y = 0; y < square.height; ++y) {
+    const float dy = float(y) + 0.5f - radius;
+    const float half = std::sqrt(std::max(radius * radius - dy * dy, 0.0f));
+    const int from = int(std::lround(cx - half));
+    const int to = int(std::lround(cx + half));
+    Fill(renderer, kStop, {from, square.y + y, to - from, 1});
+  }
+  // Two strokes corner to corner, each a quad of two triangles.
+  const float arm = radius * 0.42f;
+  const float thick = std::max(radius * 0.14f, 1.0f);
+  const SDL_Color white{kPaper.r, kPaper.g, kPaper.b, 255};
+  for (const float slope : {1.0f, -1.0f}) {
+    // Along (1, slope) from -arm to +arm; the stroke's half-width across it.
+    const float ax = arm;
+    const float ay = arm * slope;
+    const float nx = -slope * thick * 0.7071f;
+    const float ny = thick * 0.7071f;
+    const SDL_FPoint p[4] = {{cx - ax + nx, cy - ay + ny},
+                             {cx + ax + nx, cy + ay + ny},
+                             {cx + ax - nx, cy + ay - ny},
+                             {cx - ax - nx, cy - ay - ny}};
+    const SDL_Vertex vertices[4] = {
+        {p[0], white, {0, 0}}, {p[1], white, {0, 0}}, {p[2], white, {0, 0}}, {p[3], white, {0, 0}}};
+    const int corners[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, nullptr, vertices, 4, corners, 6);
+  }
 }
 
 }  // namespace
@@ -291,6 +330,7 @@ void WindowPainter::DrawErrorBox(const WindowLayout& layout, const std::string& 
   const int pad = layout.cell.width;
   const int caption_y = box.caption.y + (box.caption.height - layout.cell.height) / 2;
   DrawString(kErrorCaption, box.caption.x + pad, caption_y, box.caption, true);
+  StopSign(renderer_, box.icon);
   DrawString(message, box.message.x, box.message.y, box.message, false);
   const PixelRect& ok = box.button;
   Fill(renderer_, kBoxEdge, {ok.x - 1, ok.y - 1, ok.width + 2, ok.height + 2});
@@ -420,8 +460,9 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   int output_wide = 0;
   int output_high = 0;
   SDL_GetRendererOutputSize(renderer_, &output_wide, &output_high);
-  if (output_wide > layout.corner.x + layout.corner.width ||
-      output_high > layout.corner.y + layout.corner.height) {
+  const int bottom =
+      std::max(layout.corner.y + layout.corner.height, layout.end_line.y + layout.end_line.height);
+  if (output_wide > layout.corner.x + layout.corner.width || output_high > bottom) {
     SetColour(renderer_, kPaper);
     SDL_RenderClear(renderer_);
     whole_ = true;
@@ -441,15 +482,32 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   whole_ = false;
   overlaid_.clear();
   DrawOverText(window, layout, state);
-  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
-  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
-          state.horizontal_drag);
-  Fill(renderer_, kTrack, layout.corner);
+  DrawFrame(window, layout, state);
   if (state.error != nullptr) {
     DrawErrorBox(layout, *state.error);
     whole_ = true;  // the box stands over the text
   }
   SDL_RenderPresent(renderer_);
+}
+
+void WindowPainter::DrawFrame(const ConsoleWindow& window, const WindowLayout& layout,
+                              const PaintState& state) {
+  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
+  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
+          state.horizontal_drag);
+  Fill(renderer_, kTrack, layout.corner);
+  if (layout.end_line.height > 0) DrawEndLine(layout, state.end_line);
+}
+
+// As the page's bar at the end: a line of paper a little grey, a rule above it, the words
+// a cell from the left in the console's font.
+void WindowPainter::DrawEndLine(const WindowLayout& layout, std::string_view words) {
+  const PixelRect& line = layout.end_line;
+  Fill(renderer_, kEndLine, line);
+  Fill(renderer_, kEndLineEdge, {line.x, line.y, line.width, 1});
+  if (words.empty()) return;
+  const int y = line.y + (line.height - layout.cell.height + 1) / 2;
+  DrawString(std::string(words), line.x + layout.cell.width, y, line, false);
 }
 
 PixelRect WindowPainter::BandRect(const WindowLayout& layout, int band) const {
@@ -465,10 +523,7 @@ void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& 
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);
   DrawText(window, layout, state);
-  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
-  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
-          state.horizontal_drag);
-  Fill(renderer_, kTrack, layout.corner);
+  DrawFrame(window, layout, state);
   if (state.error != nullptr) DrawErrorBox(layout, *state.error);
   SDL_RenderPresent(renderer_);
 }

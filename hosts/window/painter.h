@@ -1,7 +1,7 @@
 // Drawing the window: white background, black text cell by cell from the view's corner
-// (white on black where it is selected), the caret, the two scroll bars, and the
-// run-time error's box over them. Each character is made into a texture once, the first
-// time it shows. The view's text is kept in a texture of its own: a frame draws there
+// (white on black where it is selected), the caret, the two scroll bars, the end line
+// below them once the game is over, and the run-time error's box over them. Each character is made into a
+// texture once, the first time it shows. The view's text is kept in a texture of its own: a frame draws there
 // only the rows that changed since the last (the rest keep their pixels where the text
 // scrolled), copies it into the window, and draws the selection, the caret, the bars and
 // the box over it. A painter draws in one font: a new size of font is a new painter.
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console_window.h"
@@ -28,6 +29,7 @@ struct PaintState {
   bool horizontal_drag = false;
   const Selection* selection = nullptr;  // cells shown inverted
   const std::string* error = nullptr;    // the error box's message, UTF-8
+  std::string_view end_line;             // the end line's words, UTF-8, once the game is over
 };
 
 class WindowPainter {
@@ -83,6 +85,9 @@ class WindowPainter {
   void DrawOverText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
   void DrawString(const std::string& utf8, int x, int y, const PixelRect& clip, bool inverted);
   void DrawErrorBox(const WindowLayout& layout, const std::string& message);
+  // The bars, their corner and the end line (where the layout has one).
+  void DrawFrame(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  void DrawEndLine(const WindowLayout& layout, std::string_view words);
   void DrawCaret(const ConsoleWindow& window, const WindowLayout& layout, const Selection* selection);
   void DrawBar(const BarLayout& bar, int total, int visible, int position, bool held);
 

@@ -16,6 +16,7 @@
 #endif
 
 #include "hosts/posix/signals.h"
+#include "hosts/posix/write_all.h"
 #include "hosts/window/display_loss.h"
 #include "hosts/window/icon.h"
 #include "hosts/window/zoom.h"
@@ -36,16 +37,21 @@ constexpr int kIconSize = 64;
 // (256 MB) still has a size SDL can count.
 constexpr int kLargestDrawable = 8192;
 
-// Runs `start` with standard error sent nowhere, and puts it back.
+// Runs `start` with standard error sent nowhere, and puts it back. A display lost
+// meanwhile is still said where standard error really goes.
 template <typename Start>
 bool QuietStandardError(Start start) {
   const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  if (saved >= 0 && nowhere >= 0) {
+    ReportDisplayLossTo(saved);
+    dup2(nowhere, STDERR_FILENO);
+  }
   if (nowhere >= 0) close(nowhere);
   const bool started = start();
   if (saved >= 0) {
     dup2(saved, STDERR_FILENO);
+    ReportDisplayLossTo(STDERR_FILENO);
     close(saved);
   }
   return started;
@@ -117,18 +123,20 @@ bool WindowSession::Start(std::string& why) {
     return false;
   }
   ttf_ = true;
-  const auto file = lookup.Take();
-  if (!file) {
-    why = "fontconfig не нашел моноширинного шрифта с кириллицей по запросу monospace:lang=ru";
+  const FontChoice font = ChooseConsoleFont(lookup.Take(), KnownConsoleFont(), KnownConsoleFontPath());
+  if (!font.file) {
+    why = font.why;
     return false;
   }
-  font_file_ = *file;
+  if (!font.notice.empty()) posix::WriteAll(STDERR_FILENO, font.notice);
+  font_file_ = *font.file;
   first_event_ = SDL_RegisterEvents(1);
   if (first_event_ == Uint32(-1)) {
     why = "у SDL не осталось свободных номеров событий";
     return false;
   }
   if (!CreateWindow(why) || !CreateRenderer(why) || !SizeWindow(why)) return false;
+  WatchWindow(window_);
   SetIcon(window_);
   SDL_StartTextInput();
   StartForwarding();
@@ -148,7 +156,8 @@ bool WindowSession::StartSdl(std::string& why) {
   // once, in its words, with what SDL gives as the reason.
   // No timer subsystem: its thread, started before video, slows X input's start-up, and
   // the caret's blink needs none (the host waits for events no longer than to the next
-  // blink).
+  // blink). The display's loss is watched for from before SDL opens it.
+  WatchDisplay();
   const bool started = QuietStandardError([] { return SDL_Init(SDL_INIT_VIDEO) == 0; });
   if (!started) {
     why = Failed("видеоподсистема SDL не запустилась", SDL_GetError());
@@ -165,7 +174,7 @@ bool WindowSession::StartSdl(std::string& why) {
                             : std::string("дисплей не найден: SDL не нашел ни одного видеодрайвера");
     return false;
   }
-  WatchDisplay();
+  primary_selection_ = std::string_view(driver) == "x11" || std::string_view(driver) == "wayland";
   return true;
 }
 
@@ -258,11 +267,11 @@ std::optional<PixelSize> WindowSession::CellAt(int pixels) {
   return cells_[pixels] = font->Cell();
 }
 
-int WindowSession::FittingFontPixels(PixelSize drawable) {
+int WindowSession::FittingFontPixels(PixelSize drawable, EndLine end) {
   const auto fits = [&](int pixels) {
     const auto cell = CellAt(pixels);
     if (!cell) return false;
-    const PixelSize whole = WholeBufferSize(*cell, bar_);
+    const PixelSize whole = WholeBufferSize(*cell, bar_, end);
     return whole.width <= drawable.width && whole.height <= drawable.height;
   };
   // The guess from today's font, then a pixel at a time: the cell's rounding may make

@@ -34,8 +34,9 @@ class WindowSession {
   int FontPixels() const { return font_pixels_; }
   // The font at an em of `pixels`; false, with the font as it was, where it cannot open.
   bool UseFont(int pixels);
-  // The largest em at which the whole buffer shows in `drawable`.
-  int FittingFontPixels(PixelSize drawable);
+  // The largest em at which the whole buffer shows in `drawable`, the end line too where
+  // it shows.
+  int FittingFontPixels(PixelSize drawable, EndLine end = EndLine::kNone);
   // The scroll bars' thickness in drawable pixels.
   int Bar() const { return bar_; }
   // The drawable's size in pixels, and what a point of the window's is in them.
@@ -48,6 +49,10 @@ class WindowSession {
   float ScaleY() const;
 
   Uint32 WakeEvent() const { return first_event_; }
+  // Whether a signal's wake-up is posted as WakeEvent(); where it is not (its thread
+  // could not start), the host waits no longer than kSignalLookMs before it looks.
+  bool Forwarding() const { return forwarder_ != nullptr && forwarder_->Running(); }
+  static constexpr Uint32 kSignalLookMs = 100;
 
   // Shows what has been drawn in `part` of the window, and only there; false where the
   // renderer draws somewhere else than the window's own pixels (a GPU's), which only a
@@ -55,6 +60,9 @@ class WindowSession {
   bool UpdatePart(const PixelRect& part);
   // Whether the window keeps the last frame's pixels until the next is presented.
   bool KeepsFrame() const { return into_window_; }
+  // Whether the desktop has a primary selection of its own (X's, Wayland's), which a
+  // drag sets; SDL's drivers that show nothing only keep it in memory.
+  bool HasPrimarySelection() const { return primary_selection_; }
 
  private:
   WindowSession() = default;
@@ -73,6 +81,7 @@ class WindowSession {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool into_window_ = false;  // SDL's own renderer, drawing into the window's pixels
+  bool primary_selection_ = false;
   FontFile font_file_;
   std::unique_ptr<ConsoleFont> font_;
   int font_pixels_ = 0;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
 #include "console/runtime_error.h"
@@ -17,6 +18,7 @@
 #include "hosts/posix/write_all.h"
 #include "hosts/window/caret.h"
 #include "hosts/window/display_loss.h"
+#include "hosts/window/end_line.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/layout.h"
@@ -46,6 +48,15 @@ class WindowHost final : public ConsoleHost {
   const WindowLayout& Layout() const { return layout_; }
 
  private:
+  // SDL's next event into `event`, waiting no longer than `limit` ms where there is one
+  // (nor than WindowSession::kSignalLookMs where no thread posts the signals' wake-up):
+  // kTime once that has passed, kGone where SDL's events are gone (the display with them).
+  enum class Waited { kEvent, kTime, kGone };
+  Waited NextEvent(SDL_Event& event, std::optional<Uint32> limit);
+  // The break and close signals that arrived, into `ready_`; looked at with every event.
+  void TakeSignals();
+  // The same for the error box: whether one arrived, which dismisses it.
+  static bool SignalsDismiss();
   // What one SDL event comes to, into `ready_`.
   void Take(const SDL_Event& event);
   void TakeWindowEvent(const SDL_WindowEvent& event);
@@ -57,6 +68,8 @@ class WindowHost final : public ConsoleHost {
   bool DismissesBox(const SDL_Event& event);
   void Do(WindowCommand command);
   void Zoom(int steps);
+  // The selected text, UTF-8; empty where nothing is selected.
+  std::string SelectedUtf8();
   void CopySelection();
   // Moves the selection with its text as the buffer's rows move up.
   void FollowScroll();
@@ -65,6 +78,9 @@ class WindowHost final : public ConsoleHost {
   HostEvent Deliver();
   // The font for the window's size and the zoom, and the layout in it.
   void Relayout();
+  // The game is over: the end line shows, and the close keys close from now on. What
+  // was typed before was meant for the game, and closes nothing.
+  void ShowEnd();
   ViewState View() const;
   // The pointer's place in drawable pixels.
   int PixelX(int x) const { return int(std::floor(float(x) * session_->ScaleX())); }
@@ -92,6 +108,8 @@ class WindowHost final : public ConsoleHost {
   std::uint64_t selection_scrolled_ = 0;  // the buffer's ScrolledRows() it was made at
   std::optional<std::string> error_;      // the error box's message, while it shows
   bool broke_ = false;                    // a break was delivered during play
+  bool end_shown_ = false;                // the end line shows; the close keys close
+  bool destroyed_ = false;                // another program destroyed the window
   bool opened_ = false;                   // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
@@ -116,13 +134,27 @@ void WindowHost::Relayout() {
   if (oversized_) return;  // the window's next size is laid out
   const PixelSize drawable = session_->Drawable();
   laid_out_ = drawable;
-  const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable), zoom_);
+  const EndLine end = end_shown_ ? EndLine::kShown : EndLine::kNone;
+  const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable, end), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
     painter_ =
         std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
   }
-  layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar());
+  layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar(), end);
   ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
+}
+
+void WindowHost::ShowEnd() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Take(event);
+  std::deque<HostEvent> kept;
+  for (const HostEvent& waiting : ready_) {
+    if (waiting.type != HostEvent::Type::kKey && waiting.type != HostEvent::Type::kBreak)
+      kept.push_back(waiting);
+  }
+  ready_ = std::move(kept);
+  end_shown_ = true;
+  Relayout();  // the font that shows the whole buffer above the end line
 }
 
 void WindowHost::Zoom(int steps) {
@@ -144,11 +176,15 @@ void WindowHost::FollowScroll() {
   if (pressed_.row < 0) pressed_ = {0, 0};
 }
 
-void WindowHost::CopySelection() {
+std::string WindowHost::SelectedUtf8() {
   FollowScroll();
-  if (!selection_ || window() == nullptr) return;
-  const std::string text = SelectedText(*selection_, [this](int row) { return window()->RowText(row); });
-  SDL_SetClipboardText(Cp1251ToUtf8(text).c_str());
+  if (!selection_ || window() == nullptr) return {};
+  return Cp1251ToUtf8(SelectedText(*selection_, [this](int row) { return window()->RowText(row); }));
+}
+
+void WindowHost::CopySelection() {
+  if (!selection_) return;
+  SDL_SetClipboardText(SelectedUtf8().c_str());
 }
 
 void WindowHost::Do(WindowCommand command) {
@@ -158,6 +194,11 @@ void WindowHost::Do(WindowCommand command) {
     case WindowCommand::kZoomReset: Zoom(0); break;
     case WindowCommand::kFullScreen: session_->ToggleFullScreen(); break;
     case WindowCommand::kCopy: CopySelection(); break;
+    case WindowCommand::kCopyAndClear:
+      CopySelection();
+      selection_.reset();
+      dirty_ = true;
+      break;
   }
 }
 
@@ -209,12 +250,42 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+WindowHost::Waited WindowHost::NextEvent(SDL_Event& event, std::optional<Uint32> limit) {
+  if (!session_->Forwarding())
+    limit = std::min(limit.value_or(WindowSession::kSignalLookMs), WindowSession::kSignalLookMs);
+  if (!limit) return SDL_WaitEvent(&event) != 0 ? Waited::kEvent : Waited::kGone;
+  // X's wait may end early with neither an event nor the time (input that made no
+  // event): it is waited for again, unless SDL's events are gone altogether.
+  const Uint32 until = SDL_GetTicks() + *limit;
+  for (;;) {
+    const Uint32 now = SDL_GetTicks();
+    if (SDL_TICKS_PASSED(now, until)) return Waited::kTime;
+    if (SDL_WaitEventTimeout(&event, int(until - now)) != 0) return Waited::kEvent;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return Waited::kGone;
+  }
+}
+
+void WindowHost::TakeSignals() {
+  if (!posix::BreakOrClosePending()) return;
+  while (const auto signalled = posix::TakeSignalEvent()) ready_.push_back(*signalled);
+}
+
+bool WindowHost::SignalsDismiss() {
+  // A break or a close dismisses the box alike: take both, whichever came.
+  bool signalled = false;
+  while (posix::TakeSignalEvent()) signalled = true;
+  return signalled;
+}
+
 void WindowHost::Take(const SDL_Event& event) {
-  if (event.type == session_->WakeEvent()) {
-    while (const auto signalled = posix::TakeSignalEvent()) ready_.push_back(*signalled);
-    posix::TakeResize();  // a terminal's size: nothing to do with the window
+  // Another program destroyed the window: it is closed, once.
+  if (!destroyed_ && WindowDestroyed(event)) {
+    destroyed_ = true;
+    ready_.push_back(HostEvent::Close());
     return;
   }
+  TakeSignals();
+  if (event.type == session_->WakeEvent()) return;
   switch (event.type) {
     case SDL_QUIT: ready_.push_back(HostEvent::Close()); break;
     case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
@@ -241,7 +312,9 @@ void WindowHost::Take(const SDL_Event& event) {
 
 void WindowHost::TakeKey(const SDL_Keysym& key) {
   text_is_typing_ = TypesText(key.mod);
-  if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod)) {
+  FollowScroll();  // a selection whose text has scrolled away is none
+  const TextSelected selected = selection_ ? TextSelected::kYes : TextSelected::kNo;
+  if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod, selected)) {
     Do(*command);
     return;
   }
@@ -249,6 +322,10 @@ void WindowHost::TakeKey(const SDL_Keysym& key) {
   if (key.sym == SDLK_ESCAPE && selection_ && text_is_typing_) {
     selection_.reset();
     dirty_ = true;
+    return;
+  }
+  if (end_shown_ && ClosesFinishedWindowKey(key.sym, key.mod)) {
+    ready_.push_back(HostEvent::Close());
     return;
   }
   if (const auto event = KeyPressEvent(key.sym, key.scancode, key.mod)) {
@@ -274,6 +351,11 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
     Push(mouse_.Press(layout_, View(), x, y));
     if (mouse_.Dragging()) dirty_ = true;
     return;
+  }
+  // A drag that selected text makes it the X primary selection, which a middle click
+  // pastes elsewhere, as X programs do.
+  if (selecting_ && selection_ && session_->HasPrimarySelection()) {
+    SDL_SetPrimarySelectionText(SelectedUtf8().c_str());
   }
   selecting_ = false;
   if (mouse_.Dragging()) {
@@ -331,6 +413,9 @@ void WindowHost::Paint() {
   state.horizontal_drag = mouse_.Dragging(false);
   state.selection = selection_ ? &*selection_ : nullptr;
   state.error = error_ ? &*error_ : nullptr;
+  if (layout_.end_line.height > 0) {
+    state.end_line = EndLineText(layout_.end_line.width / layout_.cell.width - 2);
+  }
   if (!dirty_ && caret_dirty_ && shown_ && !error_) {
     caret_dirty_ = false;
     const PixelRect cell = painter_->DrawCursorCell(*window(), layout_, state);
@@ -360,6 +445,7 @@ void WindowHost::Paint() {
 }
 
 std::optional<HostEvent> WindowHost::PollEvent() {
+  TakeSignals();
   while (ready_.empty()) {
     SDL_Event event;
     if (SDL_PollEvent(&event) == 0) break;
@@ -372,28 +458,27 @@ std::optional<HostEvent> WindowHost::PollEvent() {
 HostEvent WindowHost::WaitEvent(WaitKind kind) {
   // Once the game is over, a lost display ends it with the code it ends with anyway.
   if (kind == WaitKind::kFinished) SetExitCodeIfDisplayLost(broke_ ? kExitDisplayLost : 0);
+  if (kind == WaitKind::kFinished && !end_shown_) ShowEnd();
   while (ready_.empty()) {
     Paint();
+    // Either an event, or the time of the next blink.
     SDL_Event event;
-    const std::optional<Uint32> wait = BlinkWait();
-    if (!wait) {
-      if (SDL_WaitEvent(&event) == 0) return HostEvent::Close();  // the display is gone
-      Take(event);
-      continue;
-    }
-    // Either an event, or the time of the next blink. X's wait may also end early with
-    // neither (input that made no event): it is waited for again, unless SDL's events
-    // are gone altogether, as SDL_WaitEvent fails.
-    const Uint32 blink_at = SDL_GetTicks() + *wait;
-    if (SDL_WaitEventTimeout(&event, int(*wait)) != 0) {
-      Take(event);
-    } else if (SDL_TICKS_PASSED(SDL_GetTicks(), blink_at)) {
-      Blink();
-    } else if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
-      return HostEvent::Close();
+    const std::optional<Uint32> blink = BlinkWait();
+    const Uint32 blink_at = SDL_GetTicks() + blink.value_or(0);
+    switch (NextEvent(event, blink)) {
+      case Waited::kEvent: Take(event); break;
+      case Waited::kTime:
+        TakeSignals();
+        if (blink && SDL_TICKS_PASSED(SDL_GetTicks(), blink_at)) Blink();
+        break;
+      case Waited::kGone: return HostEvent::Close();  // the display is gone
     }
   }
-  return Deliver();
+  const HostEvent event = Deliver();
+  // Closing the window by a key, which the player may do at any time, once the game
+  // reads none.
+  if (kind == WaitKind::kFinished && ClosesFinishedWindow(event)) return HostEvent::Close();
+  return event;
 }
 
 void WindowHost::ReportError(const RunTimeError& error) {
@@ -407,20 +492,17 @@ void WindowHost::ReportError(const RunTimeError& error) {
   for (;;) {
     Paint();
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0 || DismissesBox(event)) break;
+    const Waited waited = NextEvent(event, std::nullopt);
+    if (waited == Waited::kGone) break;
+    if (waited == Waited::kTime ? SignalsDismiss() : DismissesBox(event)) break;
   }
   error_.reset();
   ready_.clear();  // what came while the box stood was for the box
 }
 
 bool WindowHost::DismissesBox(const SDL_Event& event) {
-  if (event.type == session_->WakeEvent()) {
-    // A break or a close dismisses the box alike: take both, whichever came.
-    bool signalled = false;
-    while (posix::TakeSignalEvent()) signalled = true;
-    posix::TakeResize();
-    return signalled;
-  }
+  if (WindowDestroyed(event) || SignalsDismiss()) return true;
+  if (event.type == session_->WakeEvent()) return false;
   switch (event.type) {
     case SDL_QUIT: return true;
     case SDL_WINDOWEVENT:
@@ -475,7 +557,8 @@ WindowTextArea TextAreaOf(const ConsoleHost& host) {
   const auto* window_host = dynamic_cast<const WindowHost*>(&host);
   if (window_host == nullptr) return {};
   const WindowLayout& layout = window_host->Layout();
-  return {layout.text.x, layout.text.y, layout.cell.width, layout.cell.height};
+  return {layout.text.x,      layout.text.y,     layout.cell.width,
+          layout.cell.height, layout.end_line.y, layout.end_line.height};
 }
 
 }  // namespace kvarbunya

@@ -7,20 +7,30 @@ line on standard error, never with the C++ run-time's «terminate called...» an
 The limits tried are found on the machine the test runs on: the lowest at which the game
 plays, and everything a few hundred kilobytes below it.
 
+The terminal console is also made to grow under a limit, in tmux: far larger than the
+limit has room for, it keeps its old size and plays on, or ends with 203; either way the
+terminal is put back.
+
 Usage: no_memory_test.py PATH_TO_KVARBUNYA [unittest arguments]
 """
 import os
 import pty
 import resource
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
+import unittest.mock
+
+import tmux_harness as tm
 
 GAME = None
 DEADLINE = 10.0  # a guard against a hang, never a measure of speed
+MEGABYTE = 1024  # in kilobytes, as the limits are given
 KEYS = b" 4"  # past the title, the right answer to the quiz; then the end of input
 
 # What the dynamic loader says when it cannot map the program's libraries: before the
@@ -120,6 +130,59 @@ class NoMemory(unittest.TestCase):
                 code, seen = in_a_terminal(kilobytes)
                 self.check_end(kilobytes, code, seen)
 
+    def tmux_game(self, width, height, kilobytes):
+        """The game in tmux under the limit, at `width` x `height`."""
+        if not hasattr(self, "work"):
+            self.work = tempfile.mkdtemp()
+            self.addCleanup(shutil.rmtree, self.work, True)
+            # The screen is read back as characters: tmux is to count them in UTF-8.
+            locale = unittest.mock.patch.dict(os.environ, {"LC_ALL": "C.UTF-8"})
+            locale.start()
+            self.addCleanup(locale.stop)
+        config = "set -g remain-on-exit on\nset -g default-terminal screen\nset -g history-limit 0\n"
+        game = tm.Game(self.work, GAME, width, height, "prlimit --as=%d" % (kilobytes * 1024), config)
+        self.addCleanup(game.stop)
+        return game
+
+    def ended_as_its_own(self, game, kilobytes):
+        self.assertTrue(tm.eventually(game.exited), "the game ends:\n" + game.screen())
+        self.check_end(kilobytes, game.status(), game.stderr())
+        self.assertIn(game.status(), (203, 255), game.stderr())
+        self.assertTrue(game.modes_back(), "the terminal's modes are back")
+        self.assertTrue(tm.eventually(lambda: game.format("#{alternate_on}") == "0"), "the normal screen")
+        game.stop()
+
+    @unittest.skipIf(not tm.available() or shutil.which("prlimit") is None, "tmux or prlimit is missing")
+    def test_the_terminal_grown_past_the_limit_keeps_its_size_or_ends_with_203(self):
+        # At 1000 x 1000 curses' screens alone take some 80 MB: each limit has room to play
+        # at 80 x 24, none to grow that far. The first step is as tall, the second as wide.
+        steps = tm.read_happy_ending()
+        title, quiz_key, quiz = steps[0][0][0], steps[0][1], steps[1][0]
+        for kilobytes in (self.lowest + 4 * MEGABYTE, self.lowest + 15 * MEGABYTE, self.lowest + 30 * MEGABYTE):
+            with self.subTest(limit_kb=kilobytes):
+                game = self.tmux_game(80, 24, kilobytes)
+                self.assertTrue(tm.eventually(lambda: game.has("│" + title)), "the title screen:\n" + game.screen())
+                game.literal(quiz_key)
+                self.assertTrue(tm.eventually(lambda: game.has(quiz[-1])), "the quiz:\n" + game.screen())
+                for width, height in [(1000, 100), (1000, 1000)]:
+                    game.resize(width, height)
+                    time.sleep(0.5)  # the game draws itself at the new size, or keeps the old one
+                game.resize(80, 24)
+                if not game.exited():
+                    # Still playing: drawn again at 80 x 24, and F10 closes the window.
+                    self.assertTrue(tm.eventually(lambda: game.exited() or game.has("│" + title)), game.screen())
+                    game.keys("F10")
+                self.ended_as_its_own(game, kilobytes)
+
+    @unittest.skipIf(not tm.available() or shutil.which("prlimit") is None, "tmux or prlimit is missing")
+    def test_a_terminal_too_large_for_the_limit_ends_with_203(self):
+        # Not an unknown terminal, nor the stream console: no memory to open the window.
+        kilobytes = self.lowest + 30 * MEGABYTE
+        game = self.tmux_game(1000, 1000, kilobytes)
+        self.assertTrue(tm.eventually(game.exited), "the game ends at once:\n" + game.screen())
+        self.assertEqual(game.status(), 203, game.stderr())
+        self.assertIn("Runtime error 203", game.stderr())
+        self.ended_as_its_own(game, kilobytes)
 
 if __name__ == "__main__":
     GAME = sys.argv.pop(1)

@@ -107,9 +107,12 @@ class TitleAndQuiz(unittest.TestCase):
         self.assertEqual((code, rest), (255, ""))
 
     def test_a_wrong_answer_consoles_and_asks_again(self):
-        code, out, err = run(b" 1x")
-        self.assertEqual(out.split("\n", 2)[2], lines(QUIZ, CONSOLATION, QUIZ))
-        self.assertEqual((code, err), (255, ""))
+        # Ctrl+Z from a pipe is a byte like any other: a wrong answer, and no stop.
+        for wrong in [b"1", b"\x1a"]:
+            with self.subTest(answer=wrong):
+                code, out, err = run(b" " + wrong + b"x")
+                self.assertEqual(out.split("\n", 2)[2], lines(QUIZ, CONSOLATION, QUIZ))
+                self.assertEqual((code, err), (255, ""))
 
     def test_the_title_key_is_no_answer_even_when_it_is_the_right_one(self):
         code, out, _ = run(b"4")
@@ -327,7 +330,7 @@ class Keyboard(Reader):
             pass
 
 
-LEAVE = "(Игра окончена. Чтобы выйти, нажмите Ctrl+D.)\r\n"
+LEAVE = "(Игра окончена. Чтобы выйти, нажмите Esc, q, Ctrl+C или Ctrl+D.)\r\n"
 
 
 def on_the_terminal(text):
@@ -395,6 +398,22 @@ class AtAKeyboard(unittest.TestCase):
         self.game.press("\x04")
         code, _ = self.game.finish()
         self.assertEqual(code, 255)
+
+    def test_the_finished_game_closes_with_the_keys_it_names(self):
+        # Each key that closes a finished window closes it here, with the game's code; a
+        # key typed with the one that ended the game came before the end, and closes nothing.
+        for key in ["\x03", "\x1b", "q", "Q", "й", "\x04"]:
+            with self.subTest(key=repr(key)):
+                game = Keyboard()
+                self.addCleanup(game.close)
+                game.read_until(on_the_terminal(self.steps[0][0]))
+                game.press("\x03q")  # the break key, and a q hard on its heels
+                self.assertEqual(game.read_until(LEAVE), LEAVE)
+                time.sleep(0.2)  # had the q closed it, it would be gone by now
+                self.assertIsNone(game.process.poll(), "a key typed before the end closed the game")
+                game.press(key)
+                code, rest = game.finish()
+                self.assertEqual((code, rest), (255, ""))
 
 
 if __name__ == "__main__":

@@ -25,6 +25,8 @@ GAME = None
 PROBE = None
 TITLE = "Кварбуня. Версия 1.5"
 OVER = "Игра окончена"
+TITLE_LATIN = "Kvarbunya. Versiya 1.5"  # as GNU screen is given them
+OVER_LATIN = "Igra okonchena"
 UNKNOWN_TERM = "TERM=kv-no-such-terminal"
 FRAME_HINT = "└─ F10, F12 — закрыть"
 FINISHED_HINT = "└─ Esc, q, F10 — закрыть"
@@ -444,8 +446,20 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(about, said[:1], "one line on standard error, before anything else: %r" % said)
         self.assertIn("terminfo", said[0])
 
+    def test_an_unknown_terminals_name_has_its_controls_escaped(self):
+        # A TERM with a title sequence and a colour in it: the notice names it, and no
+        # control byte of it goes out.
+        game = self.start(environment="TERM=\"$(printf 'kv\\033]2;kv-pwned\\007\\033[31m')\"")
+        self.check(game, lambda: game.lines()[0] == chunk(0)[0], "the title screen as plain lines")
+        game.keys("C-d")
+        self.check(game, game.exited, "the game ends")
+        said = game.stderr().splitlines()
+        self.assertIn("«kv\\x1B]2;kv-pwned\\x07\\x1B[31m»", said[0])
+        self.assertFalse(any(ord(c) < 0x20 for c in game.stderr().replace("\n", "")), repr(game.stderr()))
+
     def test_terminals_that_follow_xterm_get_its_description(self):
-        for term in ["xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty"]:
+        for term in ["xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "st-256color",
+                     "konsole-256color", "vte-256color", "gnome-256color", "mintty", "contour"]:
             with self.subTest(term=term):
                 game = self.start(environment="TERM=%s" % term)
                 self.title_screen(game)
@@ -463,6 +477,7 @@ class TerminalTest(unittest.TestCase):
         probe_line = view_rows(game.screen())[2]
         game.literal("x")
         self.check(game, lambda: game.has("Runtime error 106 at 0002:0001."), "the error box")
+        self.check_now(game, lambda: game.has("│   ✖   Runtime error 106 at 0002:0001.  │"), "its stop sign")
         self.check_now(game, lambda: game.has("[ OK ]"), "its OK button")
         self.check_now(game, lambda: game.has("│" + probe_line), "the window under the box")
         self.check_now(game, lambda: not game.cursor()[0], "no caret under the box")
@@ -544,10 +559,13 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(eventually(lambda: pane.has(title)), "the title screen")
         if terminal:
             self.assertTrue(eventually(lambda: pane.title() == TITLE), "the running title")
-        pid = int(subprocess.run(["pgrep", "-n", "-P", str(pane.pane_pid())], stdout=subprocess.PIPE).stdout)
-        os.kill(pid, getattr(signal, how))
-        self.assertTrue(eventually(lambda: pane.has("Stopped")), "the shell says the game stopped")
-        if terminal and how == "SIGTSTP":
+        if how == "Ctrl+Z":
+            pane.keys("C-z")
+        else:
+            pid = int(subprocess.run(["pgrep", "-n", "-P", str(pane.pane_pid())], stdout=subprocess.PIPE).stdout)
+            os.kill(pid, getattr(signal, how))
+        self.assertTrue(eventually(lambda: pane.has("Stopped")), "the shell says the game stopped:\n" + pane.screen())
+        if terminal and how != "SIGSTOP":
             self.assertTrue(eventually(lambda: pane.title() == BEFORE), "the shell's title while stopped")
         pane.literal("stty -g >'%s/modes-stopped'" % pane.files)
         pane.keys("Enter")
@@ -562,8 +580,9 @@ class TerminalTest(unittest.TestCase):
             self.assertTrue(eventually(lambda: pane.title() == TITLE), "the running title again")
         else:
             time.sleep(0.3)  # fg has given the terminal back to the game
-        pane.literal(happy_keys(1))
         quiz = chunk(1)[-1]
+        self.assertFalse(pane.has(quiz), "the game goes on where it was, at the title screen")
+        pane.literal(happy_keys(1))
         self.assertTrue(eventually(lambda: pane.has(quiz)), "a key acts at once: the quiz")
         self.assertFalse(any(line.rstrip().endswith("^x") for line in pane.lines()), "the key was not echoed")
         pane.keys("C-c")
@@ -577,8 +596,9 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(pane.file("modes-before"), pane.file("modes-after"), "the terminal's modes")
 
     def test_suspend_and_resume(self):
+        # Ctrl+Z stops the game as it stops any program in a Unix terminal.
         for console in ["terminal", "stream"]:
-            for how in ["SIGTSTP", "SIGSTOP"]:
+            for how in ["SIGTSTP", "SIGSTOP", "Ctrl+Z"]:
                 with self.subTest(console=console, how=how):
                     self.suspend_and_resume(console, how)
 
@@ -653,17 +673,15 @@ class TerminalTest(unittest.TestCase):
             result = subprocess.run(["screen", "-S", session, "-Q", "title"], stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL, timeout=tm.DEADLINE)
             return result.stdout.decode("utf-8", "replace").strip()
-        # screen keeps the title as characters, and answers the query with the low byte of
-        # each (those below a space left out): «Кварбуня» comes back as "20@1C=O".
-        as_screen_answers = lambda title: "".join(chr(ord(c) & 0xFF) for c in title if ord(c) & 0xFF >= 0x20)
-        named = lambda title: screen_title() == as_screen_answers(title)
-        self.assertTrue(eventually(lambda: named(TITLE)), "screen's window named: " + screen_title())
+        # screen shows no Cyrillic window name: it is given the titles in Latin letters.
+        named = lambda title: screen_title() == title
+        self.assertTrue(eventually(lambda: named(TITLE_LATIN)), "screen's window named: " + screen_title())
         pane.literal(happy_keys(4) + "1")
         death = [line for line in tm.transcript(GAME, happy_keys(4) + "1") if line][-1:]
         self.assertTrue(eventually(lambda: pane.has(death[0][:40])), "the restart prompt:\n" + pane.screen())
         # screen holds a lone Escape back until the next key comes: the break key instead.
         pane.keys("C-c")
-        self.assertTrue(eventually(lambda: named(OVER)), "the finished state's name: " + screen_title())
+        self.assertTrue(eventually(lambda: named(OVER_LATIN)), "the finished state's name: " + screen_title())
         self.assertTrue(eventually(frame_whole), "the frame whole at the end:\n" + pane.screen())
         self.assertTrue(eventually(lambda: pane.has(FINISHED_HINT)), "the keys that close it")
         pane.keys("q")

@@ -4,24 +4,37 @@ with xprop, the window closed the way a window manager closes it (a WM_DELETE_WI
 message), a screenshot compared with what the screen buffer holds, the clipboard read
 with xclip, and the display taken away under the game.
 
-Usage: window_xvfb.py KVARBUNYA_WINDOW KVARBUNYA ERROR_PROBE [unittest arguments]
+Usage: window_xvfb.py KVARBUNYA_WINDOW KVARBUNYA ERROR_PROBE NO_THREADS [unittest arguments]
 KVARBUNYA is the game on pipes: what it prints is what the window's buffer holds. The
-error probe is the window console with a scene that fails, for the error box. Exits 77,
+error probe is the window console with a scene that fails, for the error box. NO_THREADS
+is a library that, preloaded, makes every thread's start fail. Exits 77,
 which CTest takes as skipped, where Xvfb, xdotool, xprop, ImageMagick's import, xclip
-or python3-xlib are missing.
+or python3-xlib are missing. CTest runs it with FONTCONFIG_FILE naming the tests' one
+font (DejaVu Sans Mono): the cells it measures are that font's.
 """
 import ast
 import os
+import random
+import re
+import resource
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 DEADLINE = 10.0  # seconds to wait for a state; only a hang takes this long
 RUNNING_TITLE = "Кварбуня. Версия 1.5"
 OVER_TITLE = "Игра окончена"
+LOST_DISPLAY = "Кварбуня: окно игры потеряло связь с дисплеем (соединение с X-сервером оборвалось)."
+NO_WINDOW = re.compile(r"Кварбуня: окно не открылось \([^\n]*\), поэтому игра идет в текстовой консоли\.")
+# What the dynamic loader says when it cannot map the libraries or make the first
+# thread's storage: before any code of the game's or its libraries'.
+LOADER_FAILURES = ("error while loading shared libraries", "cannot allocate TLS data structures",
+                   "cannot allocate memory for find-object data")
+FONT_LOOKUP_SECONDS = 10  # how long the game waits for fontconfig's answer
 HAPPY_ENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "happy_ending.txt")
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
 BAR = 16  # the scroll bars' thickness on a screen of ordinary density
@@ -29,6 +42,8 @@ COLUMNS, ROWS = 117, 40
 SCREEN = (1280, 1024)
 LARGEST_DRAWN = 8192  # the largest window the game draws in, each way
 ERROR_CAPTION_BLUE = (30, 100, 200)  # the error box's caption bar
+STOP_RED = (196, 43, 28)  # its stop sign's disc
+END_LINE_GREY = (244, 244, 244)  # the line along the bottom once the game is over
 WISH_WORD = "Ура"  # typed at the wish list
 
 try:
@@ -40,7 +55,7 @@ except ImportError:  # a Python of its own on PATH: Debian's python3-xlib is sti
     except ImportError:
         X = None
 
-WINDOW_GAME = GAME = PROBE = None
+WINDOW_GAME = GAME = PROBE = NO_THREADS = None
 XVFB = None
 DISPLAY = None
 
@@ -85,9 +100,9 @@ def map_letters(letters):
     d.close()
 
 
-def eventually(what, check):
+def eventually(what, check, deadline=DEADLINE):
     """Calls `check` until it returns something true; returns that."""
-    end = time.monotonic() + DEADLINE
+    end = time.monotonic() + deadline
     while True:
         result = check()
         if result:
@@ -99,7 +114,8 @@ def eventually(what, check):
 
 def x_env():
     env = dict(os.environ, DISPLAY=DISPLAY)
-    env.setdefault("LSAN_OPTIONS", "suppressions=" + SUPPRESSIONS)
+    # What was suppressed is not said: standard error is the game's own.
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + SUPPRESSIONS + ":print_suppressions=0")
     env.pop("SDL_VIDEODRIVER", None)
     return env
 
@@ -185,8 +201,8 @@ class NoWindow(AssertionError):
 class Game:
     """kvarbunya-window on the Xvfb display."""
 
-    def __init__(self, program=None):
-        self.process = subprocess.Popen([program or WINDOW_GAME], env=x_env(), stdin=subprocess.DEVNULL,
+    def __init__(self, program=None, env=None, deadline=DEADLINE):
+        self.process = subprocess.Popen([program or WINDOW_GAME], env=dict(x_env(), **(env or {})), stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         def shown():
             if self.process.poll() is not None:
@@ -194,7 +210,7 @@ class Game:
                                      (self.process.returncode, self.process.stderr.read()))
             return tool("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()[:1] or None
         try:
-            self.window = int(eventually("the window shows", shown)[0])
+            self.window = int(eventually("the window shows", shown, deadline)[0])
         except BaseException:
             self.process.kill()
             self.process.wait()
@@ -300,23 +316,8 @@ def ink_by_row(shot):
     return rightmost
 
 
-class WindowTest(unittest.TestCase):
-    def setUp(self):
-        self.games = []
-
-    def tearDown(self):
-        for game in self.games:
-            game.stop()
-
-    def start(self, program=None):
-        try:
-            game = Game(program)
-        except NoWindow:
-            # An Xvfb that a loaded machine keeps busy can refuse a connection now and
-            # then; the game then rightly plays without a window. Once more.
-            game = Game(program)
-        self.games.append(game)
-        return game
+class ShowsTheBuffer:
+    """For a test case that compares the window with the buffer."""
 
     def assertShows(self, game, rows, cursor_row, cursor_text=""):
         """The screenshot has ink exactly on the rows that hold text, as far as their text
@@ -346,6 +347,25 @@ class WindowTest(unittest.TestCase):
         x, y = width - BAR - 3, 2
         self.assertEqual(raw[(y * width + x) * 3:(y * width + x) * 3 + 3], b"\xff\xff\xff")
 
+
+class WindowTest(ShowsTheBuffer, unittest.TestCase):
+    def setUp(self):
+        self.games = []
+
+    def tearDown(self):
+        for game in self.games:
+            game.stop()
+
+    def start(self, program=None):
+        try:
+            game = Game(program)
+        except NoWindow:
+            # An Xvfb that a loaded machine keeps busy can refuse a connection now and
+            # then; the game then rightly plays without a window. Once more.
+            game = Game(program)
+        self.games.append(game)
+        return game
+
     def test_play_shows_the_buffer_and_closing_during_play_is_255(self):
         game = self.start()
         game.wait_for_title(RUNNING_TITLE)
@@ -369,8 +389,8 @@ class WindowTest(unittest.TestCase):
         game.key("Return")
         game.type(after_wish)
         game.wait_for_title(OVER_TITLE)
-        # Keys change nothing now, Ctrl+C and Escape included; the window stays.
-        game.key("Escape", "ctrl+c", "x")
+        # Keys change nothing now but the close keys; the window stays.
+        game.key("x", "Return", "space")
         time.sleep(0.3)
         self.assertTrue(game.running())
         self.assertEqual(game.title(), OVER_TITLE)
@@ -405,6 +425,44 @@ class WindowTest(unittest.TestCase):
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 0)
 
+    def test_the_end_shows_in_the_window_and_a_close_key_closes_it_with_the_games_code(self):
+        def by_a_death(game):
+            game.type(" 4xx1")  # the quiz, the stranger: running away is a death
+            game.key("Escape")
+
+        def by_the_break_key(game):
+            game.type(" ")
+            game.key("ctrl+c")
+
+        def typed(text):
+            return lambda game: game.type(text)
+
+        for what, end, close, code in (("Escape", by_a_death, lambda game: game.key("Escape"), 0),
+                                       ("q", by_the_break_key, typed("q"), 255),
+                                       ("й", by_the_break_key, typed("й"), 255),
+                                       ("Ctrl+D", by_the_break_key, lambda game: game.key("ctrl+d"), 255),
+                                       ("Ctrl+C", by_a_death, lambda game: game.key("ctrl+c"), 0),
+                                       ("F10", by_the_break_key, lambda game: game.key("F10"), 255)):
+            with self.subTest(what):
+                game = self.start()
+                end(game)
+                game.wait_for_title(OVER_TITLE)
+                # The end line along the window's bottom, in the page's grey, with words in it.
+                def end_line():
+                    shot = game.screenshot()
+                    if shot is None:
+                        return False
+                    width, height, raw = shot
+                    bottom = (width, BAR, raw[(height - BAR) * width * 3:])
+                    return has_colour(bottom, END_LINE_GREY) and has_colour(bottom, (0, 0, 0))
+                eventually("the end line", end_line)
+                # Other keys are none.
+                game.key("x", "Return")
+                time.sleep(0.3)
+                self.assertTrue(game.running())
+                close(game)
+                self.assertEqual(game.wait(), code)
+
     def test_signals(self):
         for sig, code in ((signal.SIGTERM, 255), (signal.SIGHUP, 255)):
             game = self.start()
@@ -422,19 +480,12 @@ class WindowTest(unittest.TestCase):
         """The error probe, up to its error box, drawn in its window."""
         game = self.start(PROBE)
         game.wait_for_title(RUNNING_TITLE)
-
-        def box():
-            shot = game.screenshot()
-            if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
-                return True
-            game.type("x")  # the first key after the window opens may come before SDL has the focus
-            return False
-
         try:
-            eventually("the error box", box)
+            behind_the_error_box(game)
         except AssertionError:
             game.stop()
             self.fail("no error box; the game wrote: %r" % game.stderr)
+        self.assertTrue(has_colour(game.screenshot(), STOP_RED), "the error box has no stop sign")
         return game
 
     def test_the_error_box_is_modal_in_the_window_and_ends_with_the_errors_code(self):
@@ -528,6 +579,29 @@ class WindowTest(unittest.TestCase):
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 255)
 
+    def test_ctrl_c_copies_a_selection_and_clears_it_then_breaks(self):
+        rows, _ = buffer_rows("")
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        self.assertShows(game, rows, len(rows))
+        for selection in ("clipboard", "primary"):
+            subprocess.run(["xclip", "-selection", selection, "-i", "/dev/null"], env=x_env(), timeout=DEADLINE)
+        # The drag alone makes the word X's primary selection, for a middle click.
+        game.drag((1, 0), (1, 7))
+        eventually("the word in the primary selection", lambda: tool("xclip", "-o", "-selection", "primary") == rows[1][:8])
+        game.key("ctrl+c")
+        eventually("the word on the clipboard", lambda: tool("xclip", "-o", "-selection", "clipboard") == rows[1][:8])
+        # A copy, not the break key: the game goes on at its pause.
+        time.sleep(0.3)
+        self.assertEqual(game.title(), RUNNING_TITLE)
+        game.type(" ")
+        self.assertShows(game, *buffer_rows(" "))
+        # The selection went with the copy: Ctrl+C is the break key again.
+        game.key("ctrl+c")
+        game.wait_for_title(OVER_TITLE)
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
     def test_full_screen_and_back(self):
         game = self.start()
         game.type(" ")
@@ -564,6 +638,40 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(game.wait(), 255)
 
 
+def during_play(game):
+    game.type(" ")
+    game.wait_for_title(RUNNING_TITLE)
+
+
+def after_a_death(game):
+    game.type(" 4xx1")
+    game.key("Escape")
+    game.wait_for_title(OVER_TITLE)
+
+
+def after_the_break_key(game):
+    game.key("ctrl+c")
+    game.wait_for_title(OVER_TITLE)
+
+
+def behind_the_error_box(game):
+    def box():
+        shot = game.screenshot()
+        if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
+            return True
+        game.type("x")  # the first key after the window opens may come before SDL has the focus
+        return False
+    eventually("the error box", box)
+
+
+# Where a game is when its window goes: (what, the program, the steps there, the code it
+# then ends with). The programs are named once main() knows them.
+ENDS = (("during play", lambda: WINDOW_GAME, during_play, 255),
+        ("after a death and Escape", lambda: WINDOW_GAME, after_a_death, 0),
+        ("after the break key", lambda: WINDOW_GAME, after_the_break_key, 255),
+        ("behind the error box", lambda: PROBE, behind_the_error_box, 106))
+
+
 class LostDisplayTest(unittest.TestCase):
     """The X server goes away under the game: the code it would have ended with, and one
     line of its own on standard error."""
@@ -580,38 +688,225 @@ class LostDisplayTest(unittest.TestCase):
         return code, game.stderr
 
     def test_the_code_it_would_have_ended_with(self):
-        def during_play(game):
-            game.type(" ")
-            game.wait_for_title(RUNNING_TITLE)
-
-        def after_a_death(game):
-            game.type(" 4xx1")
-            game.key("Escape")
-            game.wait_for_title(OVER_TITLE)
-
-        def after_the_break_key(game):
-            game.key("ctrl+c")
-            game.wait_for_title(OVER_TITLE)
-
-        def behind_the_error_box(game):
-            def box():
-                shot = game.screenshot()
-                if shot is not None and has_colour(shot, ERROR_CAPTION_BLUE):
-                    return True
-                game.type("x")
-                return False
-            eventually("the error box", box)
-
-        for what, program, steps, code in (("during play", WINDOW_GAME, during_play, 255),
-                                           ("after a death and Escape", WINDOW_GAME, after_a_death, 0),
-                                           ("after the break key", WINDOW_GAME, after_the_break_key, 255),
-                                           ("behind the error box", PROBE, behind_the_error_box, 106)):
+        for what, program, steps, code in ENDS:
             with self.subTest(what):
-                got, stderr = self.play_then_lose_the_display(program, steps)
+                got, stderr = self.play_then_lose_the_display(program(), steps)
                 self.assertEqual(got, code)
                 lines = [l for l in stderr.splitlines() if "Runtime error" not in l]
-                self.assertEqual(lines, ["Кварбуня: окно игры потеряло связь с дисплеем "
-                                         "(соединение с X-сервером оборвалось)."])
+                self.assertEqual(lines, [LOST_DISPLAY])
+
+
+class DisplayLostAtStartTest(unittest.TestCase):
+    """The X server dies while the game is still starting (SDL opening the display, the
+    font awaited): the game ends with 255 and one line, its own, whether the window had
+    started (the display lost) or not (no window: the text console, which finds no input)."""
+
+    RUNS = 40
+
+    def test_the_x_server_killed_within_20_ms_of_the_start(self):
+        rng = random.Random(26)
+        for run in range(self.RUNS):
+            with self.subTest(run=run), OwnDisplay() as own:
+                game = subprocess.Popen([WINDOW_GAME], env=x_env(), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                time.sleep(rng.uniform(0, 0.02))
+                own.kill()
+                try:
+                    code = game.wait(timeout=DEADLINE)
+                finally:
+                    game.kill()
+                    game.wait()
+                    stderr = game.stderr.read().decode("utf-8", "replace")
+                    game.stderr.close()
+                self.assertEqual(code, 255, stderr)
+                lines = stderr.splitlines()
+                self.assertEqual(len(lines), 1, stderr)
+                self.assertTrue(lines[0] == LOST_DISPLAY or NO_WINDOW.fullmatch(lines[0]), stderr)
+
+
+class DestroyedWindowTest(unittest.TestCase):
+    """Another X program destroys the game's window (xdotool windowclose): the game ends
+    as a close ends it, with no word of Xlib's."""
+
+    def test_the_code_a_close_gives(self):
+        for what, program, steps, code in ENDS:
+            with self.subTest(what):
+                game = Game(program())
+                try:
+                    steps(game)
+                    tool("xdotool", "windowclose", str(game.window))
+                    self.assertEqual(game.wait(), code)
+                finally:
+                    game.stop()
+                lines = [l for l in game.stderr.splitlines() if "Runtime error" not in l]
+                self.assertEqual(lines, [])
+
+
+class NoThreadTest(unittest.TestCase):
+    """No thread can start (a pids cgroup full, an address-space limit): the signals'
+    wake-up is posted by none, and the window looks at their flags itself."""
+
+    def start(self, program):
+        env = {"LD_PRELOAD": NO_THREADS,
+               # A sanitized game checks that its run-time comes first among the libraries.
+               "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+        game = Game(program, env)
+        self.addCleanup(game.stop)
+        # The fault took: the game runs on its one thread.
+        self.assertEqual(os.listdir("/proc/%d/task" % game.process.pid), [str(game.process.pid)])
+        return game
+
+    def test_signals_are_acted_on_all_the_same(self):
+        for what, sig, code in (("SIGTERM", signal.SIGTERM, 255), ("SIGHUP", signal.SIGHUP, 255)):
+            with self.subTest(what):
+                game = self.start(WINDOW_GAME)
+                during_play(game)
+                game.process.send_signal(sig)
+                self.assertEqual(game.wait(), code)
+        with self.subTest("SIGINT, then SIGTERM"):
+            game = self.start(WINDOW_GAME)
+            during_play(game)
+            game.process.send_signal(signal.SIGINT)
+            game.wait_for_title(OVER_TITLE)
+            game.process.send_signal(signal.SIGTERM)
+            self.assertEqual(game.wait(), 255)
+        with self.subTest("SIGTERM behind the error box"):
+            game = self.start(PROBE)
+            behind_the_error_box(game)
+            game.process.send_signal(signal.SIGTERM)
+            self.assertEqual(game.wait(), 106)
+
+
+class HungFontconfigTest(ShowsTheBuffer, unittest.TestCase):
+    """Fontconfig hangs (its configuration a FIFO no one writes, as a font cache on a hung
+    network mount): the game waits for it no longer than FONT_LOOKUP_SECONDS, and not past
+    a close signal; the child that asked it is killed; the window falls back on DejaVu
+    Sans Mono's file, and says so."""
+
+    def setUp(self):
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work, True)
+        self.fifo = os.path.join(work, "fonts.conf")
+        os.mkfifo(self.fifo)
+
+    def children(self, pid):
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(child) for child in f.read().split()]
+
+    def test_a_close_signal_ends_the_wait_and_the_child(self):
+        game = subprocess.Popen([WINDOW_GAME], env=dict(x_env(), FONTCONFIG_FILE=self.fifo), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            asking = eventually("the child that asks fontconfig", lambda: self.children(game.pid))
+            game.send_signal(signal.SIGTERM)
+            # Long before the lookup's own end.
+            code = game.wait(timeout=FONT_LOOKUP_SECONDS / 2)
+        finally:
+            game.kill()
+            game.wait()
+            stderr = game.stderr.read().decode("utf-8", "replace")
+            game.stderr.close()
+        self.assertEqual(code, 255)
+        self.assertEqual(stderr, "")
+
+        def ended(pid):
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    return f.read().split(")")[-1].split()[0] == "Z"
+            except FileNotFoundError:
+                return True
+        eventually("the child ended", lambda: all(ended(pid) for pid in asking))
+
+    def test_no_answer_in_time_is_dejavu_sans_mono_said_so(self):
+        game = Game(env={"FONTCONFIG_FILE": self.fifo}, deadline=FONT_LOOKUP_SECONDS + DEADLINE)
+        try:
+            game.type(" ")
+            self.assertEqual(game.title(), RUNNING_TITLE)
+            self.assertShows(game, *buffer_rows(" "))  # in DejaVu Sans Mono's cells
+            game.close_as_a_window_manager_does()
+            self.assertEqual(game.wait(), 255)
+        finally:
+            game.stop()
+        self.assertRegex(game.stderr, r"\AКварбуня: fontconfig не ответил за %d секунд, поэтому текст в окне набран "
+                         r"шрифтом DejaVu Sans Mono \(/[^\n]*DejaVuSansMono\.ttf\)\.\n\Z" % FONT_LOOKUP_SECONDS)
+
+    def test_the_break_signal_meanwhile_is_the_break_key(self):
+        game = subprocess.Popen([WINDOW_GAME], env=dict(x_env(), FONTCONFIG_FILE=self.fifo), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        game.stderr.close()
+        eventually("the child that asks fontconfig", lambda: self.children(game.pid))
+        game.send_signal(signal.SIGINT)
+        try:
+            def over():
+                found = tool("xdotool", "search", "--onlyvisible", "--pid", str(game.pid)).split()
+                return found and OVER_TITLE in tool("xprop", "-id", found[0], "_NET_WM_NAME")
+            eventually("the finished state, long before the lookup's end", over, FONT_LOOKUP_SECONDS / 2)
+            game.send_signal(signal.SIGTERM)
+            self.assertEqual(game.wait(timeout=DEADLINE), 255)
+        finally:
+            game.kill()
+            game.wait()
+
+
+class WindowNoMemoryTest(unittest.TestCase):
+    """The window under a tight address-space limit (`ulimit -v`), just above the least
+    at which its libraries load: every end is one of the game's own (203 and its line; or
+    the text console, 255), never a library's abort (GLib's, before main, at about 28.4 MB
+    here). Not in a sanitized build, whose shadow memory alone is larger than any such
+    limit."""
+
+    def setUp(self):
+        # Fontconfig short of memory writes caches that have lost their fonts, which it
+        # then trusts: this test's go to a folder of its own, asked first.
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work, True)
+        self.fonts = os.path.join(work, "fonts.conf")
+        with open(self.fonts, "w") as f:
+            f.write('<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir><include>%s</include></fontconfig>\n' %
+                    (os.path.join(work, "cache"), os.environ.get("FONTCONFIG_FILE", "/etc/fonts/fonts.conf")))
+
+    def run_limited(self, kilobytes, playing_after=3):
+        """(exit code, standard error) of the game under the limit; one still running
+        after `playing_after` seconds plays, and is closed with SIGTERM."""
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (kilobytes * 1024, kilobytes * 1024))
+        game = subprocess.Popen([WINDOW_GAME], env=dict(x_env(), FONTCONFIG_FILE=self.fonts), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=limit)
+        try:
+            code = game.wait(timeout=playing_after)
+        except subprocess.TimeoutExpired:  # it plays in its window
+            game.send_signal(signal.SIGTERM)
+            code = game.wait(timeout=DEADLINE)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+            stderr = game.stderr.read().decode("utf-8", "replace")
+            game.stderr.close()
+        return code, stderr
+
+    def test_every_end_is_the_games_own(self):
+        if os.environ.get("KV_SANITIZED"):
+            self.skipTest("a sanitized build cannot start under an address-space limit")
+
+        def loads(kilobytes):
+            # The loader's failure is at once.
+            return not any(words in self.run_limited(kilobytes, 0.5)[1] for words in LOADER_FAILURES)
+        # The least limit at which the libraries load, to within 4 KB.
+        low, high = 4096, 1024 * 1024
+        self.assertTrue(loads(high))
+        while high - low > 4:
+            middle = (low + high) // 2
+            low, high = (low, middle) if loads(middle) else (middle, high)
+        for kilobytes in range(high - 100, high + 1000, 20):
+            with self.subTest(limit_kb=kilobytes):
+                code, stderr = self.run_limited(kilobytes)
+                if code == 127 and any(words in stderr for words in LOADER_FAILURES):
+                    continue  # the loader's own end
+                self.assertIn(code, (203, 255), stderr)
+                self.assertNotIn("Aborting", stderr)
+                if code == 203:
+                    self.assertIn("Runtime error 203", stderr)
 
 
 class NoDisplayTest(unittest.TestCase):
@@ -622,19 +917,18 @@ class NoDisplayTest(unittest.TestCase):
                                 stderr=subprocess.PIPE, timeout=DEADLINE)
         self.assertEqual(result.returncode, 255)  # the end of input closes the stream console
         # The window's own message, alone: none of the libraries SDL tried says a word.
-        self.assertRegex(result.stderr.decode("utf-8", "replace"),
-                         r"\AКварбуня: окно не открылось \(дисплей не найден: [^\n]*\), "
-                         r"поэтому игра идет в текстовой консоли\.\n\Z")
+        self.assertRegex(result.stderr.decode("utf-8", "replace"), r"\A" + NO_WINDOW.pattern + r"\n\Z")
+        self.assertIn("(дисплей не найден: ", result.stderr.decode("utf-8", "replace"))
         self.assertEqual(result.stdout.decode("utf-8"), subprocess.run(
             [GAME], input=b" 4", stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=DEADLINE).stdout.decode("utf-8"))
 
 
 def main():
-    global WINDOW_GAME, GAME, PROBE, XVFB, DISPLAY
-    if len(sys.argv) < 4:
+    global WINDOW_GAME, GAME, PROBE, NO_THREADS, XVFB, DISPLAY
+    if len(sys.argv) < 5:
         print(__doc__, file=sys.stderr)
         return 2
-    WINDOW_GAME, GAME, PROBE = (os.path.abspath(a) for a in sys.argv[1:4])
+    WINDOW_GAME, GAME, PROBE, NO_THREADS = (os.path.abspath(a) for a in sys.argv[1:5])
     for program in ("Xvfb", "xdotool", "xprop", "xwininfo", "import", "convert", "xclip"):
         if shutil.which(program) is None:
             skip(program + " is not installed")
@@ -642,8 +936,8 @@ def main():
         skip("python3-xlib is not installed")
     XVFB, DISPLAY = start_xvfb()
     try:
-        map_letters(WISH_WORD)
-        result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], exit=False).result
+        map_letters(WISH_WORD + "й")
+        result = unittest.main(argv=[sys.argv[0]] + sys.argv[5:], exit=False).result
     finally:
         XVFB.terminate()
         XVFB.wait()

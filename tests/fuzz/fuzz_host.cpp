@@ -1,9 +1,11 @@
 #include "tests/fuzz/fuzz_host.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/frame.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 
@@ -78,9 +80,24 @@ void FuzzHost::LineWritten(const StoryLine& line) {
   CheckWindow();
 }
 
-void FuzzHost::WindowChanged() {
+void FuzzHost::Present(const Frame& frame, const FrameChange& change) {
   CheckWindow();
-  if (window() != nullptr && window()->Finished()) finished_ = true;
+  if (frame.state == FrameState::kFinished) finished_ = true;
+  // The frame holds what it says: rows within a flowed width, a view on its text, the
+  // cursor in it, a change for every row.
+  const int rows = frame.TextRows();
+  KV_FUZZ_CHECK(rows >= ConsoleWindow::kRows, "text rows");
+  KV_FUZZ_CHECK(frame.top >= 0 && frame.top <= std::max(0, rows - frame.rows), "frame top");
+  KV_FUZZ_CHECK(frame.cursor_row >= 0 && frame.cursor_row < rows, "frame cursor row");
+  for (int row = 0; row < rows && frame.flowed; ++row) {
+    KV_FUZZ_CHECK(int(frame.Text(row).size()) <= frame.columns, "flowed row");
+  }
+  KV_FUZZ_CHECK(change.text_rows.size() == std::size_t(rows), "changed rows");
+  KV_FUZZ_CHECK(change.view_rows.size() == std::size_t(frame.rows), "changed view rows");
+  for (const Choice& choice : frame.choices) {
+    KV_FUZZ_CHECK(choice.first_row >= 0 && choice.rows >= 1 && choice.first_row + choice.rows <= rows,
+                  "choice");
+  }
 }
 
 std::optional<HostEvent> FuzzHost::NextEvent() {

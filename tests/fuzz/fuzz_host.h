@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/frame.h"
 #include "console/host.h"
 #include "console/story_text.h"
 
@@ -42,7 +43,7 @@ class FuzzHost : public ConsoleHost {
   FuzzHost(const std::uint8_t* data, std::size_t size, int wait_budget);
 
   void LineWritten(const StoryLine& line) override;
-  void WindowChanged() override;
+  void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;

@@ -110,10 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const InputSource source = from_terminal ? InputSource::kTerminal : InputSource::kPipe;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  // Any bytes: keys are never NUL, and Ctrl+D closes only from a terminal.
+  // Any bytes: keys are never NUL, and Ctrl+D closes and Ctrl+Z stops only from a
+  // terminal, where Ctrl+Z is no key.
   StreamInputDecoder decoder(source);
   for (const char byte : bytes) {
     const auto event = decoder.Feed(static_cast<unsigned char>(byte));
+    if (decoder.TakeSuspend())
+      KV_FUZZ_CHECK(from_terminal && !event, "Ctrl+Z stopping from a pipe, or a key");
     if (!event) continue;
     if (event->type == HostEvent::Type::kKey) KV_FUZZ_CHECK(event->key != 0, "NUL as a key");
     if (event->type == HostEvent::Type::kClose) KV_FUZZ_CHECK(from_terminal, "Ctrl+D from a pipe");
@@ -138,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;
-    if (c == 0 || c == 3 || (c == 4 && from_terminal)) continue;
+    if (c == 0 || c == 3 || ((c == 4 || c == 26) && from_terminal)) continue;
     expected += static_cast<char>(c == '\n' || c == '\r' ? kKeyEnter : c == 127 ? kKeyBackspace : c);
   }
   std::string keys;

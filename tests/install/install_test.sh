@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The game as a player installs it: `cmake --install` into a temporary root, and the .deb.
+# The game as a player installs it: `cmake --install` into a temporary root, and the .debs.
 #
 # Usage: install_test.sh install|deb BUILD_DIR SOURCE_DIR WINDOW_BUILT(0|1)
 #   install  installs into a temporary root (DESTDIR) and checks what lands there: the file
-#            list, the modes, the manual page, the menu entries, the AppStream data, the
+#            list, the modes, the manuals (English, Russian), the menu entries, the AppStream data, the
 #            icons, the copyright; then plays the first screens from the installed game.
-#   deb      does the same, then builds the .deb with CPack, checks its control data, that it
-#            holds what the install holds, lintian, and plays the first screens from it
-#            unpacked. Skipped (77) where dpkg-deb, dpkg-shlibdeps or lintian is missing.
+#   deb      does the same, then builds the packages with CPack (kvarbunya, and
+#            kvarbunya-window where the window is built), checks their control data, that
+#            each holds its share of the install, lintian, and plays the first screens
+#            from them unpacked; then installs them with dpkg into a root of their own
+#            (its database a copy of this system's, so that the libraries count as
+#            installed), plays the installed game and removes them again. Skipped (77)
+#            where dpkg-deb, dpkg-shlibdeps or lintian is missing; the dpkg part is skipped,
+#            saying so, where the test is not run as root.
 # Checks that need a tool the machine lacks (mandoc, desktop-file-validate, appstreamcli)
 # are named as skipped; ./run-tests installs them all.
 set -uo pipefail
@@ -22,26 +27,36 @@ export LC_ALL=C.UTF-8
 
 if [ "$mode" = deb ]; then
   for tool in dpkg-deb dpkg-shlibdeps lintian cpack; do
-    have "$tool" || { echo "$tool is not installed: the .deb is not checked" >&2; exit 77; }
+    have "$tool" || { echo "$tool is not installed: the packages are not checked" >&2; exit 77; }
   done
 fi
 
-# What an install holds, relative to the prefix /usr.
-expected=(
+# What each package holds, relative to the prefix /usr; an install holds both.
+# kvarbunya: the game in a terminal and on pipes, and the icon both menu entries show.
+game_files=(
   games/kvarbunya
   share/applications/kvarbunya.desktop
   share/doc/kvarbunya/changelog.gz
   share/doc/kvarbunya/copyright
   share/man/man6/kvarbunya.6.gz
-  share/metainfo/io.github.kvarbunya.kvarbunya.metainfo.xml
+  share/man/ru/man6/kvarbunya.6.gz
   share/icons/hicolor/scalable/apps/kvarbunya.svg
 )
 icon_sizes=(16 22 24 32 48 64 128 256)
-for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/kvarbunya.png"); done
+for size in "${icon_sizes[@]}"; do game_files+=("share/icons/hicolor/${size}x${size}/apps/kvarbunya.png"); done
+metainfo=share/metainfo/io.github.kvarbunya.kvarbunya.metainfo.xml
+# kvarbunya-window: the window, and what software centres read.
+window_files=()
 if [ "$window" = 1 ]; then
-  expected+=(games/kvarbunya-window share/applications/kvarbunya-window.desktop
-             share/man/man6/kvarbunya-window.6.gz)
+  window_files=(games/kvarbunya-window share/applications/kvarbunya-window.desktop
+                share/doc/kvarbunya-window/changelog.gz share/doc/kvarbunya-window/copyright
+                share/man/man6/kvarbunya-window.6.gz share/man/ru/man6/kvarbunya-window.6.gz "$metainfo")
+  metainfo_program=kvarbunya-window
+else
+  game_files+=("$metainfo")
+  metainfo_program=kvarbunya
 fi
+expected=("${game_files[@]}" "${window_files[@]}")
 
 # Lists every file and link under a root, relative to its usr/.
 list_files() { (cd "$1/usr" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort); }
@@ -81,33 +96,55 @@ $(cat "$work/layout.diff")"
     esac
   done < <(list_files "$root")
 
-  # The manual: compressed, rendered by man without a warning, clean for groff and mandoc,
-  # and telling every exit code the README tells.
-  local page=$usr/share/man/man6/kvarbunya.6.gz rendered
-  gzip -t "$page" || fail "the manual page is not gzip data"
-  rendered=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l failed"
-  [ -s "$work/man.err" ] && fail "man -l warns: $(cat "$work/man.err")"
-  local section
-  for section in NAME SYNOPSIS DESCRIPTION CONSOLES KEYS "EXIT STATUS" ENVIRONMENT FILES; do
-    grep -qx "$section" <<<"$rendered" || fail "the manual page has no $section section"
+  # The manuals, English and Russian: compressed, rendered by man without a warning,
+  # clean for groff and mandoc, with every section, telling every exit code the README
+  # tells, and the finished state under code 0.
+  local language page rendered section code
+  for language in en ru; do
+    if [ "$language" = en ]; then
+      page=$usr/share/man/man6/kvarbunya.6.gz
+      sections=(NAME SYNOPSIS DESCRIPTION OPTIONS CONSOLES KEYS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO")
+      zero_says="The game is then over: its text stays under «Игра окончена» until the window is closed"
+    else
+      page=$usr/share/man/ru/man6/kvarbunya.6.gz
+      sections=(ИМЯ ОБЗОР ОПИСАНИЕ ПАРАМЕТРЫ КОНСОЛИ КЛАВИШИ "КОД ЗАВЕРШЕНИЯ" ОКРУЖЕНИЕ ФАЙЛЫ ПРИМЕРЫ "СМОТРИТЕ ТАКЖЕ")
+      zero_says="Тогда игра окончена: ее текст остается под заголовком «Игра окончена», пока окно не закроют"
+    fi
+    gzip -t "$page" || fail "the $language manual page is not gzip data"
+    # man -l reads the page itself: no locale for Russian is needed, as `man -L ru` needs one.
+    rendered=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $language failed"
+    [ -s "$work/man.err" ] && fail "man -l $language warns: $(cat "$work/man.err")"
+    diff <(printf '%s\n' "${sections[@]}") <(grep -E '^[^ ]' <<<"$rendered" | sed 1d | sed '$d') >"$work/sections.diff" ||
+      fail "the $language manual's sections are not the expected ones (< expected, > shown): $(cat "$work/sections.diff")"
+    tr -s ' \n' ' ' <<<"$rendered" | grep -qF '«Кварбуня. Версия 1.5»' ||
+      fail "the $language manual page does not show the running title"
+    for code in $(sed -n '/^## How the game ends/,/^## /s/^| \([0-9][0-9]*\) |.*/\1/p' "$source/README.md"); do
+      grep -qE "^ +$code( |$)" <<<"$rendered" || fail "the $language manual page does not explain exit code $code"
+    done
+    # Code 0 does not close the window: the finished state waits for it to be closed.
+    tr -s ' \n' ' ' <<<"$rendered" | grep -qF "$zero_says" ||
+      fail "the $language manual's exit code 0 does not say that the finished state waits for the window to close"
+    if [ "$language" = en ]; then
+      zcat "$page" | LC_ALL=C grep -nP '[^\x00-\x7F]' >"$work/ascii.out" && fail "the English manual is not ASCII: $(cat "$work/ascii.out")"
+      zcat "$page" | groff -ww -man -Tutf8 >/dev/null 2>"$work/groff.err" || fail "groff failed"
+    else
+      zcat "$page" | head -1 | grep -qxF '.\" -*- coding: UTF-8 -*-' || fail "the Russian manual does not name its encoding"
+      zcat "$page" | groff -k -ww -man -Tutf8 >/dev/null 2>"$work/groff.err" || fail "groff failed on the Russian manual"
+    fi
+    [ -s "$work/groff.err" ] && fail "groff warns on the $language manual: $(cat "$work/groff.err")"
+    if have mandoc; then
+      # Warnings and errors; not its style note on long input lines, which it measures
+      # in the escapes it turns Cyrillic into.
+      mandoc -T lint -W warning "$page" >"$work/mandoc.out" 2>&1 ||
+        fail "mandoc -T lint $language: $(cat "$work/mandoc.out")"
+    else
+      skip "mandoc -T lint (mandoc is not installed)"
+    fi
+    if [ "$window" = 1 ]; then
+      [ "$(readlink "$(dirname "$page")/kvarbunya-window.6.gz")" = kvarbunya.6.gz ] ||
+        fail "the $language kvarbunya-window.6.gz is not a link to kvarbunya.6.gz"
+    fi
   done
-  grep -qF 'Версия 1.5' <<<"$rendered" || fail "the manual page does not show the Russian title"
-  local code
-  for code in $(sed -n '/^## How the game ends/,/^## /s/^| \([0-9][0-9]*\) |.*/\1/p' "$source/README.md"); do
-    grep -qE "^ +$code( |$)" <<<"$rendered" || fail "the manual page does not explain exit code $code"
-  done
-  zcat "$page" | groff -ww -man -Tutf8 >/dev/null 2>"$work/groff.err" || fail "groff failed"
-  [ -s "$work/groff.err" ] && fail "groff warns: $(cat "$work/groff.err")"
-  if have mandoc; then
-    mandoc -T lint "$page" >"$work/mandoc.out" 2>&1 || fail "mandoc -T lint: $(cat "$work/mandoc.out")"
-  else
-    skip "mandoc -T lint (mandoc is not installed)"
-  fi
-  if [ "$window" = 1 ]; then
-    [ "$(readlink "$usr/share/man/man6/kvarbunya-window.6.gz")" = kvarbunya.6.gz ] ||
-      fail "kvarbunya-window.6.gz is not a link to kvarbunya.6.gz"
-  fi
-
   # The menu entries: valid, each starting an installed program, in or out of a terminal.
   local entry name terminal program
   while read -r entry terminal program; do
@@ -130,8 +167,8 @@ kvarbunya-window.desktop false kvarbunya-window
 ENTRIES
   have desktop-file-validate || skip "desktop-file-validate (desktop-file-utils is not installed)"
 
-  # The AppStream data: valid, naming only the menu entries and programs installed.
-  local metainfo=$usr/share/metainfo/io.github.kvarbunya.kvarbunya.metainfo.xml
+  # The AppStream data: valid, naming the menu entry and the program of its package.
+  local metainfo=$usr/$metainfo
   if [ -f "$metainfo" ]; then
     if have appstreamcli; then
       appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.out" 2>&1 ||
@@ -154,10 +191,9 @@ ENTRIES
     local launchables binaries
     launchables=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
     binaries=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
-    diff <(ls "$usr/share/applications" | sort) <(sort <<<"$launchables") >/dev/null ||
-      fail "the AppStream launchables ($launchables) are not the installed menu entries"
-    diff <(ls "$usr/games" | sort) <(sort <<<"$binaries") >/dev/null ||
-      fail "the AppStream binaries ($binaries) are not the installed programs"
+    [ "$launchables" = "$metainfo_program.desktop" ] ||
+      fail "the AppStream launchables ($launchables) are not $metainfo_program.desktop"
+    [ "$binaries" = "$metainfo_program" ] || fail "the AppStream binaries ($binaries) are not $metainfo_program"
   fi
 
   # The icons: each PNG as large as its folder says.
@@ -179,6 +215,12 @@ ENTRIES
     fail "the copyright file's licence differs from LICENSE: $(cat "$work/license.diff")"
   zcat "$usr/share/doc/kvarbunya/changelog.gz" | head -1 | grep -q '^kvarbunya (' ||
     fail "the changelog does not start with a Debian changelog entry"
+  if [ "$window" = 1 ]; then
+    for file in copyright changelog.gz; do
+      cmp -s "$usr/share/doc/kvarbunya/$file" "$usr/share/doc/kvarbunya-window/$file" ||
+        fail "kvarbunya-window's $file is not kvarbunya's"
+    done
+  fi
 }
 
 echo "== installing into a temporary root" >&2
@@ -187,41 +229,114 @@ DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" 2
 check_install "$work/root"
 play_first_screens "$work/root/usr/games/kvarbunya"
 
+# The packages installed and removed with dpkg, in a root and a database of their own:
+# the database starts as a copy of this system's status, so that the libraries the
+# packages depend on count as installed and nothing of this system is touched.
+install_and_remove() {
+  local game_deb=$1 window_deb=$2 root=$work/system admin=$work/dpkg
+  mkdir -p "$root" "$admin/info" "$admin/updates" "$admin/triggers"
+  cp /var/lib/dpkg/status "$admin/status"
+  : >"$admin/available"
+  # The system's packages as owning no files here.
+  dpkg-query -W -f='${binary:Package}\n' | while read -r package; do : >"$admin/info/$package.list"; done
+  dpkg_here() { dpkg --admindir="$admin" --instdir="$root" --log="$work/dpkg.log" "$@"; }
+  status_of() { dpkg-query --admindir="$admin" -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null | tr -d ' '; }
+  if [ -n "$window_deb" ]; then
+    # The window alone is left unconfigured: it needs the game of its own version.
+    dpkg_here -i "$window_deb" >"$work/dpkg.out" 2>&1 &&
+      fail "dpkg installed kvarbunya-window without kvarbunya: $(cat "$work/dpkg.out")"
+    grep -q "depends on kvarbunya (= $version)" "$work/dpkg.out" ||
+      fail "dpkg refuses kvarbunya-window alone for another reason: $(cat "$work/dpkg.out")"
+    [ "$(status_of kvarbunya-window)" = iU ] || fail "kvarbunya-window alone is $(status_of kvarbunya-window), not unconfigured"
+    dpkg_here -r kvarbunya-window >"$work/dpkg.out" 2>&1 || fail "dpkg -r an unconfigured kvarbunya-window: $(cat "$work/dpkg.out")"
+  fi
+  dpkg_here -i "$game_deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i kvarbunya: $(cat "$work/dpkg.out")"
+  [ "$(status_of kvarbunya)" = ii ] || fail "kvarbunya is not installed after dpkg -i: $(status_of kvarbunya)"
+  play_first_screens "$root/usr/games/kvarbunya"
+  local rendered
+  rendered=$(MANPATH=$root/usr/share/man man 6 kvarbunya 2>&1) || fail "man 6 kvarbunya from the installed package: $rendered"
+  grep -qx "EXIT STATUS" <<<"$rendered" || fail "man 6 kvarbunya does not show the installed manual: $rendered"
+  rendered=$(MANPATH=$root/usr/share/man man -L ru 6 kvarbunya 2>&1) || fail "man -L ru 6 kvarbunya: $rendered"
+  grep -qx "КОД ЗАВЕРШЕНИЯ" <<<"$rendered" || fail "man -L ru 6 kvarbunya does not show the Russian manual: $rendered"
+  if [ -n "$window_deb" ]; then
+    dpkg_here -i "$window_deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i kvarbunya-window: $(cat "$work/dpkg.out")"
+    [ "$(status_of kvarbunya-window)" = ii ] || fail "kvarbunya-window is not installed: $(status_of kvarbunya-window)"
+    [ "$("$root/usr/games/kvarbunya-window" --version)" = "kvarbunya-window $version" ] ||
+      fail "the installed kvarbunya-window does not answer --version"
+    rendered=$(MANPATH=$root/usr/share/man man 6 kvarbunya-window 2>&1) || fail "man 6 kvarbunya-window: $rendered"
+    grep -qx "EXIT STATUS" <<<"$rendered" || fail "man 6 kvarbunya-window does not show the manual: $rendered"
+    rendered=$(MANPATH=$root/usr/share/man man -L ru 6 kvarbunya-window 2>&1) || fail "man -L ru 6 kvarbunya-window: $rendered"
+    grep -qx "КОД ЗАВЕРШЕНИЯ" <<<"$rendered" || fail "man -L ru 6 kvarbunya-window does not show the Russian manual"
+    # The game stays while the window needs it.
+    dpkg_here -r kvarbunya >"$work/dpkg.out" 2>&1 && fail "dpkg removed kvarbunya under kvarbunya-window"
+    [ -x "$root/usr/games/kvarbunya" ] || fail "a refused removal took kvarbunya away"
+    dpkg_here -r kvarbunya-window >"$work/dpkg.out" 2>&1 || fail "dpkg -r kvarbunya-window: $(cat "$work/dpkg.out")"
+    [ -e "$root/usr/games/kvarbunya-window" ] && fail "kvarbunya-window is still there after its removal"
+    [ -x "$root/usr/games/kvarbunya" ] || fail "removing kvarbunya-window took kvarbunya away"
+  fi
+  dpkg_here -r kvarbunya >"$work/dpkg.out" 2>&1 || fail "dpkg -r kvarbunya: $(cat "$work/dpkg.out")"
+  local left
+  left=$(cd "$root" && find . ! -type d)
+  [ -z "$left" ] || fail "files left after both packages were removed: $left"
+  local package
+  for package in kvarbunya kvarbunya-window; do
+    dpkg-query --admindir="$admin" -W "$package" >/dev/null 2>&1 && [ "$(status_of "$package")" != un ] &&
+      fail "$package is still known to dpkg after its removal: $(status_of "$package")"
+  done
+}
+
 if [ "$mode" = deb ]; then
-  echo "== building the .deb" >&2
+  echo "== building the packages" >&2
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack failed"; exit 1; }
-  debs=("$work"/deb/kvarbunya_*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "cpack made no single kvarbunya_*.deb"; exit 1; }
-  deb=${debs[0]}
   version=$(sed -n 's/^project(kvarbunya VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
-  [ "$(basename "$deb")" = "kvarbunya_${version}_$(dpkg --print-architecture).deb" ] ||
-    fail "the package is named $(basename "$deb")"
+  arch=$(dpkg --print-architecture)
+  packages=(kvarbunya)
+  [ "$window" = 1 ] && packages+=(kvarbunya-window)
+  diff <(printf '%s\n' "${packages[@]/%/_${version}_$arch.deb}" | LC_ALL=C sort) \
+       <(cd "$work/deb" && ls -- *.deb | LC_ALL=C sort) >"$work/debs.diff" ||
+    { fail "cpack made other packages than ${packages[*]} (< expected, > made): $(cat "$work/debs.diff")"; exit 1; }
 
-  for field in "Package: kvarbunya" "Version: $version" "Section: games" "Priority: optional" \
-               "Maintainer: Kvarbunya developers <team@kvarbunya.org>" \
-               "Description: humorous branching text quest in Russian"; do
-    dpkg-deb -f "$deb" | grep -qxF "$field" || fail "the control file lacks «$field»"
+  for package in "${packages[@]}"; do
+    deb=$work/deb/${package}_${version}_$arch.deb
+    summary="humorous branching text quest in Russian"
+    [ "$package" = kvarbunya-window ] && summary+=" - desktop window"
+    for field in "Package: $package" "Version: $version" "Section: games" "Priority: optional" \
+                 "Maintainer: Kvarbunya developers <team@kvarbunya.org>" "Description: $summary"; do
+      dpkg-deb -f "$deb" | grep -qxF "$field" || fail "$package's control file lacks «$field»"
+    done
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for library in libc6 libncursesw6 libstdc++6; do
+      grep -q "\b$library (>=" <<<"$depends" || fail "$package's Depends ($depends) does not name $library"
+    done
+    [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "$package has no long description"
+    if [ "$package" = kvarbunya ]; then
+      # The point of the split: a terminal player gets no SDL, X11 or fontconfig.
+      grep -Eq 'sdl|x11|fontconfig|libx' <<<"$depends" && fail "kvarbunya depends on the window's libraries: $depends"
+      share=("${game_files[@]}")
+    else
+      grep -q "^kvarbunya (= $version)," <<<"$depends" ||
+        fail "kvarbunya-window does not depend on kvarbunya (= $version): $depends"
+      for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1; do
+        grep -q "\b$library\b" <<<"$depends" || fail "kvarbunya-window's Depends ($depends) does not name $library"
+      done
+      share=("${window_files[@]}")
+    fi
+
+    # Each package holds its share of the install, owned by root, and nothing else.
+    diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort) \
+         <(printf '%s\n' "${share[@]}" | LC_ALL=C sort) >"$work/contents.diff" ||
+      fail "$package holds other files than its share of the install (< package, > expected): $(cat "$work/contents.diff")"
+    dpkg-deb -c "$deb" | awk '$2 != "root/root"' | grep . && fail "$package has files not owned by root"
+
+    echo "== lintian $package" >&2
+    lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+      fail "lintian $package: $(cat "$work/lintian.out" "$work/lintian.err")"
+    cat "$work/lintian.out" >&2
+    dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb -x $package failed"
   done
-  depends=$(dpkg-deb -f "$deb" Depends)
-  for library in libc6 libncursesw6 libstdc++6; do
-    grep -q "\b$library (>=" <<<"$depends" || fail "Depends ($depends) does not name $library"
-  done
-  [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the package has no long description"
 
-  # The package holds exactly what the install holds, owned by root, and nothing else.
-  diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort) \
-       <(list_files "$work/root") >"$work/contents.diff" ||
-    fail "the package holds other files than the install (< package, > install): $(cat "$work/contents.diff")"
-  dpkg-deb -c "$deb" | awk '$2 != "root/root"' | grep . && fail "the package has files not owned by root"
-
-  echo "== lintian" >&2
-  lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
-    fail "lintian: $(cat "$work/lintian.out" "$work/lintian.err")"
-  cat "$work/lintian.out" >&2
-
-  echo "== playing from the unpacked package" >&2
-  dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb -x failed"
+  echo "== playing from the unpacked packages" >&2
   check_install "$work/unpacked"
   for program in "$work"/unpacked/usr/games/*; do
     if have file; then
@@ -230,6 +345,15 @@ if [ "$mode" = deb ]; then
     ldd "$program" | grep 'not found' && fail "$(basename "$program") in the package lacks libraries"
   done
   play_first_screens "$work/unpacked/usr/games/kvarbunya"
+
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "== installing and removing the packages with dpkg" >&2
+    window_deb=""
+    [ "$window" = 1 ] && window_deb=$work/deb/kvarbunya-window_${version}_$arch.deb
+    install_and_remove "$work/deb/kvarbunya_${version}_$arch.deb" "$window_deb"
+  else
+    skip "installing and removing the packages with dpkg (it needs root)"
+  fi
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }

@@ -172,7 +172,6 @@ class RestartingHost : public ConsoleHost {
  public:
   explicit RestartingHost(int restarts) : restarts_left_(restarts) {}
   void LineWritten(const StoryLine&) override {}
-  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override { return HostEvent::Key(restarts_left_-- > 0 ? 'r' : kKeyEscape); }
   void ReportError(const RunTimeError&) override {}

@@ -258,12 +258,12 @@ describe('playing', { concurrency: false }, () => {
     const page = await open(browser, PAGE);
     await press(page, ' ');
     await waitForPrompt(page, QUIZ);
-    // With text selected, Ctrl+C copies and the game goes on.
+    // With text selected, Ctrl+C copies, the selection goes, and the game goes on.
     await page.evaluate(() => window.getSelection().selectAllChildren(document.querySelector('#screen > div')));
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyC');
     await page.keyboard.up('Control');
-    await page.evaluate(() => window.getSelection().removeAllRanges());
+    await page.waitForFunction(() => String(window.getSelection()) === '', { timeout: 5000 });
     await press(page, '9');  // a wrong year: the game goes on with its consolation
     await page.waitForFunction(() => document.querySelector('#screen .caret')?.parentElement ===
                                document.querySelectorAll('#screen > div')[2 + 6 + 3], { polling: 'mutation', timeout: 5000 });

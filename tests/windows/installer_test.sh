@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer as a player runs it, under Wine: CPack makes it, it installs
-# silently (/S) into a prefix of its own, the Start menu gets its shortcut, the
-# installed game plays a death road through pipes and ends with 0 on Escape, and the
-# uninstaller (silent too) takes everything away again.
+# silently (/S) into a prefix of its own, the Start menu gets its folder «Кварбуня» and
+# in it the shortcut «Кварбуня» to the installed game, the list of installed programs
+# names it «Кварбуня», the installed game plays a death road through pipes and ends
+# with 0 on Escape, and the uninstaller (silent too) takes everything away again.
 #
 # Usage: installer_test.sh BUILD_DIR WINE_LOADER
 # Exits 77, which CTest takes as skipped, when makensis (Debian: nsis) is missing.
@@ -30,8 +31,32 @@ for _ in $(seq 100); do [ -f "$drive/Program Files/Kvarbunya/Uninstall.exe" ] &&
 for file in readme.txt LICENSE.txt Uninstall.exe; do
   [ -f "$drive/Program Files/Kvarbunya/$file" ] || fail "no $file installed"
 done
-shortcut=$(find "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs" -name 'Kvarbunya.lnk' | head -1)
-[ -n "$shortcut" ] || fail "no Start-menu shortcut"
+programs="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
+shortcut="$programs/Кварбуня/Кварбуня.lnk"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut Кварбуня/Кварбуня.lnk: $(cd "$programs" && find . -name '*.lnk')"
+# The shortcut's target, the local path in its link information, is the installed game.
+target=$(python3 - "$shortcut" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+path = re.search(rb"[A-Za-z]:\\[^\x00]*?\.exe(?=\x00)", data)
+print(path.group().decode("cp1252") if path else "")
+PY
+)
+[ "$target" = 'C:\Program Files\Kvarbunya\kvarbunya.exe' ] || fail "the shortcut starts «$target», not the installed game"
+# The entry in the list of installed programs, read from the registry Wine saves when
+# its server ends: its name, and the uninstaller it runs.
+"$(dirname "$LOADER")/wineserver" -w
+display_name=$(python3 - "$WINEPREFIX/system.reg" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+for section in text.split("\n\n"):
+    if r"\\CurrentVersion\\Uninstall\\" in section and '"UninstallString"' in section:
+        value = re.search(r'^"DisplayName"="(.*)"$', section, re.M)
+        if value:
+            print(re.sub(r"\\x([0-9a-fA-F]{1,4})", lambda m: chr(int(m.group(1), 16)), value.group(1)))
+PY
+)
+[ "$display_name" = "Кварбуня" ] || fail "the installed programs' list names the game «$display_name», not «Кварбуня»"
 
 # The installed game: the title key, the quiz's answer, two pauses, a death ("1" at the
 # stranger's menu), and Escape at the restart prompt, which ends the game with 0.

@@ -1,10 +1,11 @@
 // The Win32 console's keys, as ReadConsoleInputW reports them: what each press means
-// during play, and which keys close a finished game in a shell's console.
+// during play, and which close a finished game by the one rule every console asks.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 
+#include "console/close_keys.h"
 #include "hosts/win32/keys.h"
 
 namespace kvarbunya::win32 {
@@ -83,7 +84,8 @@ class ClosesFinishedWindowTest : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(ClosesFinishedWindowTest, TheTerminalConsolesKeysClose) {
   const CloseCase& c = GetParam();
-  EXPECT_EQ(ClosesFinishedWindow(c.record), c.closes) << c.what;
+  const std::optional<HostEvent> event = MapFinishedKey(c.record);
+  EXPECT_EQ(event.has_value() && ClosesFinishedWindow(*event), c.closes) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,8 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Escape without a character", Down(kVkEscape, 0), true},
                       CloseCase{"q", Down('Q', u'q'), true},
                       CloseCase{"the Q key in the Russian layout (й)", Down('Q', u'\u0439'), true},
-                      CloseCase{"Ctrl+C", Down('C', 3, kCtrl), true},
-                      CloseCase{"Ctrl+D", Down('D', 4, kCtrl), true}, CloseCase{"F10", Down(kVkF10, 0), true},
+                      CloseCase{"Ctrl+C", Down('C', 3, kCtrl), true}, CloseCase{"Q", Down('Q', u'Q'), true},
+                      CloseCase{"Й", Down('Q', u'\u0419'), true},
+                      CloseCase{"Ctrl+Break", Down(kVkCancel, 0, kCtrl), true},
+                      CloseCase{"Ctrl+D", Down('D', 4, kCtrl), true},
+                      CloseCase{"Ctrl+D without a character", Down('D', 0, kCtrl), true},
+                      CloseCase{"F10", Down(kVkF10, 0), true},
+                      CloseCase{"F10 released", KeyRecord{false, kVkF10, 0, 0}, false},
+                      CloseCase{"q typed with Alt on the keypad, at Alt's release",
+                                KeyRecord{false, kVkMenu, u'q', 0}, true},
                       CloseCase{"Ctrl+Q", Down('Q', 17, kCtrl), false},
                       CloseCase{"d", Down('D', u'd'), false},
                       CloseCase{"Enter", Down(kVkReturn, u'\r'), false},

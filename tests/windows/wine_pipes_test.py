@@ -3,7 +3,7 @@
 a transcript sees it. The keys and lines of the happy ending come from the pipes test's
 transcript (tests/e2e/happy_ending.txt).
 
-Usage: wine_pipes_test.py KVARBUNYA.EXE HAPPY_ENDING.TXT WINE... [-- unittest arguments]
+Usage: wine_pipes_test.py KVARBUNYA.EXE HAPPY_ENDING.TXT VERSION WINE... [-- unittest arguments]
 """
 import os
 import subprocess
@@ -15,6 +15,7 @@ import golden  # noqa: E402  (the story's golden files)
 
 GAME = None
 TRANSCRIPT = None
+VERSION = None
 WINE = []
 DEADLINE = 120  # seconds; Wine starts slowly, only a hang takes this long
 RESTART = golden.restart_prompt()
@@ -64,11 +65,41 @@ class Pipes(unittest.TestCase):
         self.assertEqual(process.wait(timeout=DEADLINE), 255)
 
 
+class CommandLine(unittest.TestCase):
+    """The command line as on Linux, its answers in UTF-8 through the pipes."""
+
+    def run_with(self, *arguments):
+        result = subprocess.run(WINE + [GAME, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=DEADLINE)
+        return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+    def test_help_and_version_answer_with_0(self):
+        for argument in ("--help", "-h"):
+            with self.subTest(argument):
+                code, out, err = self.run_with(argument)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(out.startswith("Использование: kvarbunya [-h | --help | -V | --version]\n"), out)
+                for needed in ("Консоли:", "Клавиши:", "Ctrl+C или Ctrl+Break", "F10", "readme.txt"):
+                    self.assertIn(needed, out)
+                self.assertNotIn("man 6", out)
+                self.assertNotIn("\r", out)
+                self.assertLessEqual(max(len(line) for line in out.splitlines()), 80)
+        for argument in ("--version", "-V"):
+            with self.subTest(argument):
+                self.assertEqual(self.run_with(argument), (0, "kvarbunya %s\n" % VERSION, ""))
+
+    def test_anything_else_is_refused_with_2(self):
+        for arguments, refused in ((["--play"], "--play"), (["-V", "extra"], "extra"), (["«игра»"], "«игра»")):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_with(*arguments),
+                                 (2, "", "kvarbunya: неизвестный параметр «%s»; справка: kvarbunya --help\n" % refused))
+
+
 if __name__ == "__main__":
     arguments = sys.argv[1:]
     extra = []
     if "--" in arguments:
         extra = arguments[arguments.index("--") + 1:]
         arguments = arguments[:arguments.index("--")]
-    GAME, TRANSCRIPT, WINE = arguments[0], arguments[1], arguments[2:]
+    GAME, TRANSCRIPT, VERSION, WINE = arguments[0], arguments[1], arguments[2], arguments[3:]
     unittest.main(argv=[sys.argv[0]] + extra)

@@ -117,7 +117,8 @@ STEPS_TO_SCROLL=8
 LAST_STEP=$(wc -l <"$WORK/steps")
 
 # 1. A console of its own, wide enough for the whole buffer: a death, a restart, the
-#    happy ending, the finished state that stays until the window is closed.
+#    happy ending, the finished state that a key of the game's leaves as it is and
+#    Escape closes with the game's own code.
 start own 120 44 "$GAME"
 check own "the running title" title_is own "$TITLE"
 check own "the title screen" screen_has own "КВАРБУНЯ"
@@ -130,10 +131,13 @@ check own "a restart prints the quiz again" count_is own "$QUIZ" 2
 play own 2 "$LAST_STEP"
 check own "the game-over title after the happy ending" title_is own "$OVER"
 check own "no caret once the game is over" caret_is own 0
+sleep 1  # the finished state takes the keys typed before it as the game's
 tm send-keys -t own -l x
-tm send-keys -t own Escape
 sleep 1
-check own "the finished state stays in a console the game opened" running own
+check own "a key that is no close key leaves the finished game as it is" running own
+check own "the text stays in the finished state" screen_has own "$(sed -n "${LAST_STEP}p" "$WORK/steps" | cut -f2 | cut -c1-60)"
+tm send-keys -t own Escape
+check own "Escape closes the finished game with 0 in a console of its own" status_is own 0
 
 # 2. In a shell's console, smaller than the buffer: the view follows the cursor and
 #    the scroll keys move it; Ctrl+C ends the game, Escape gives the console back with
@@ -164,15 +168,36 @@ check happy "the game-over title" title_is happy "$OVER"
 tm send-keys -t happy -l q
 check happy "Q closes the finished game with 0" status_is happy 0
 
-# 4. Ctrl+C at a menu and the break again in the finished state of a console the game
-#    opened: the break no longer acts there, the game stays.
-start break 120 44 "$GAME"
-play break 1 "$STEPS_TO_MENU"
-tm send-keys -t break C-c
-check break "the game-over title after Ctrl+C" title_is break "$OVER"
-tm send-keys -t break C-c
-sleep 1
-check break "the break no longer acts once the game is over" running break
+# 4. Every close key closes the finished game in a console the game opened, as in a
+#    shell's: Ctrl+C at a menu ends the game (255), then the key closes the console.
+#    F10 and й as Wine's console reads them from the terminal.
+CLOSE_KEYS=("Escape" "-l q" "-l Q" "-l й" "C-d" "C-c" "F10")
+for i in "${!CLOSE_KEYS[@]}"; do
+  start "close$i" 100 30 "$GAME"
+done
+for i in "${!CLOSE_KEYS[@]}"; do
+  name=close$i key=${CLOSE_KEYS[$i]}
+  play "$name" 1 "$STEPS_TO_MENU" || continue
+  tm send-keys -t "$name" C-c
+  check "$name" "the game-over title after Ctrl+C" title_is "$name" "$OVER" || continue
+  sleep 1  # the keys typed before the finished state are the game's
+  # shellcheck disable=SC2086
+  if [ "${key#-l }" != "$key" ]; then tm send-keys -t "$name" -l "${key#-l }"; else tm send-keys -t "$name" $key; fi
+  check "$name" "$key closes the finished game in its own console, with 255 from Ctrl+C" status_is "$name" 255
+done
+
+# 5. The command line in a console: --help writes the usage as the console's own text,
+#    so that its Cyrillic shows, and ends with 0; an unknown argument is refused with 2.
+start help 100 50 "$GAME" --help
+check help "--help ends with 0" status_is help 0
+check help "the usage in the console" screen_has help "Использование: kvarbunya [-h | --help | -V | --version]"
+check help "the usage's Cyrillic shows" screen_has help "юмористический текстовый квест на русском языке"
+check help "the usage names Windows' keys" screen_has help "Ctrl+C или Ctrl+Break"
+check help "the usage names no manual page" not screen_has help "man 6"
+start refused 100 10 "$GAME" --play
+check refused "an unknown argument ends with 2" status_is refused 2
+grep -qxF "kvarbunya: неизвестный параметр «--play»; справка: kvarbunya --help" "$WORK/refused.stderr" ||
+  { echo "FAIL [refused]: the refusal on standard error: $(cat "$WORK/refused.stderr")" >&2; FAILED=1; }
 
 [ "$FAILED" = 0 ] && echo "All Wine terminal checks passed."
 exit "$FAILED"

@@ -35,6 +35,7 @@ std::vector<std::string> Decode(const std::string& bytes, InputSource source) {
     const auto event =
         byte == '|' ? decoder.SequenceTimedOut() : decoder.Feed(static_cast<unsigned char>(byte));
     if (event) events.push_back(Describe(*event));
+    if (decoder.TakeSuspend()) events.push_back("(suspend)");
   }
   if (decoder.InSequence()) events.push_back("(in a sequence)");
   return events;
@@ -60,6 +61,11 @@ TEST(StreamInput, BytesBecomeKeys) {
       {"\x03", kPipe, {"break"}},
       {"\x04", kPipe, {"key 4"}},      // from a pipe, Ctrl+D is just a byte
       {"\x04", kTerminal, {"close"}},  // from a terminal, it is end of input
+      {"\x1a", kPipe, {"key 26"}},     // Ctrl+Z too is a byte from a pipe,
+      {"\x1a"
+       "4",
+       kTerminal,
+       {"(suspend)", "key 52"}},  // and stops the game from a terminal
       {"яЁ€", kPipe, {"key 255", "key 168", "key 136"}},
       {"☃x", kPipe, {"key 120"}},  // a character CP1251 lacks is ignored
       {"\xff"

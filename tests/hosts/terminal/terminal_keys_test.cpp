@@ -60,6 +60,7 @@ std::string Name(const DecodedInput& decoded) {
     case DecodedInput::Kind::kEvent: return Name(decoded.event);
     case DecodedInput::Kind::kMouse: return "mouse";
     case DecodedInput::Kind::kResize: return "terminal resized";
+    case DecodedInput::Kind::kSuspend: return "suspend";
   }
   return "?";
 }
@@ -114,10 +115,15 @@ TEST(TerminalKeys, CharactersBecomeCp1251Keys) {
       {"Enter, under nonl", Inputs({{U"\r"}}), false, {"key 13"}},
       {"Ctrl+J is its own key", Inputs({{U"\n"}}), false, {"key 10"}},
       {"Tab", Inputs({{U"\t"}}), false, {"key 9"}},
-      {"Ctrl+Q, Ctrl+S, Ctrl+Z arrive in raw mode",
-       Inputs({{U"\x11\x13\x1a"}}),
+      {"Ctrl+Q, Ctrl+S, Ctrl+Y arrive in raw mode",
+       Inputs({{U"\x11\x13\x19"}}),
        false,
-       {"key 17", "key 19", "key 26"}},
+       {"key 17", "key 19", "key 25"}},
+      {"Ctrl+Z stops the game, as in any Unix terminal",
+       Inputs({{U"\x1a"
+                "4"}}),
+       false,
+       {"suspend", "key 52"}},
       {"Ctrl+C is the break key", Inputs({{U"\x03"}}), false, {"break"}},
       {"Backspace as 127, as 8 and as ncurses' key",
        Inputs({{U"\x7f\b"}, Code(KEY_BACKSPACE)}),

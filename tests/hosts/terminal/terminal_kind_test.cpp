@@ -30,6 +30,12 @@ TEST(TerminalKind, TheDescriptionForATerm) {
       {"foot", "xterm-256color"},
       {"foot-extra", "xterm-256color"},
       {"wezterm", "xterm-256color"},
+      {"st-256color", "xterm-256color"},  // whose descriptions come only with ncurses-term
+      {"konsole-256color", "xterm-256color"},
+      {"vte-256color", "xterm-256color"},
+      {"gnome-256color", "xterm-256color"},
+      {"mintty", "xterm-256color"},
+      {"contour", "xterm-256color"},
       {"kv-no-such-terminal", std::nullopt},  // unknown, and nothing says it follows xterm
       {"footballterm", std::nullopt},         // a name that only starts like one
       {"xterm", "xterm"},
@@ -61,6 +67,73 @@ TEST(TerminalKind, TheTitleSequenceForATerminal) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TitleStyleFor(c.term, c.in_tmux, c.in_screen), c.style) << c.term;
+  }
+}
+
+// One list says which terminals follow xterm: each that gets xterm's title gets its
+// description too where its own is missing, and the other way round (tmux, whose
+// description is always there, takes xterm's title alone).
+TEST(TerminalKind, OneListForTheDescriptionAndTheTitle) {
+  const auto only_xterm = [](const std::string& name) { return name == "xterm-256color"; };
+  for (const char* term : {"xterm-kitty",
+                           "alacritty",
+                           "foot",
+                           "wezterm",
+                           "xterm-ghostty",
+                           "vte-256color",
+                           "gnome-256color",
+                           "konsole-256color",
+                           "konsole",
+                           "st-256color",
+                           "st",
+                           "contour",
+                           "mintty",
+                           "rxvt-unicode-24bit",
+                           "linux",
+                           "vt100",
+                           "stterm",
+                           "kv-no-such-terminal",
+                           "screen-256color",
+                           "tmux-256color"}) {
+    const bool follows = FollowsXterm(term);
+    EXPECT_EQ(TerminfoNameFor(term, only_xterm).has_value(), follows) << term;
+    if (std::string_view(term).substr(0, 4) != "tmux") {
+      EXPECT_EQ(TitleStyleFor(term, false, false) == TitleStyle::kXterm, follows) << term;
+    }
+  }
+  EXPECT_EQ(TitleStyleFor("tmux-256color", true, false), TitleStyle::kXterm);
+}
+
+// A TERM from the environment goes into the notice about an unknown terminal: whatever
+// it holds, no control byte reaches the terminal that shows the notice.
+TEST(TerminalKind, AnUnknownTermIsShownWithItsControlsEscaped) {
+  struct Case {
+    std::string term, shown;
+  };
+  const Case cases[] = {
+      {"kv-no-such-terminal", "kv-no-such-terminal"},
+      {"kv\033]2;pwned\007", "kv\\x1B]2;pwned\\x07"},  // a title sequence
+      {"kv\033[2J\r\n\t", "kv\\x1B[2J\\x0D\\x0A\\x09"},
+      {"kv\x7F", "kv\\x7F"},
+      {"back\\slash", "back\\x5Cslash"},  // so that an escape shown means an escape
+      {"\xC2\x9B"
+       "31m",
+       "\\u009B31m"},  // C1's CSI, in UTF-8
+      {"\x9B"
+       "31m",
+       "\\x9B31m"},              // and as the lone byte, which is no UTF-8
+      {"терминал", "терминал"},  // letters stay themselves
+      {"\xD1"
+       "x",
+       "\\xD1x"},                           // a character cut short
+      {"ok\xE2\x82", "ok\\xE2\\x82"},       // cut short by the end
+      {"\xC0\xAF", "\\xC0\\xAF"},           // an overlong slash
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrintableTerm(c.term), c.shown) << c.shown;
   }
 }
 

@@ -237,14 +237,23 @@ TEST(TerminalLayout, TheErrorBox) {
   const std::wstring message = L"Runtime error 106 at 0002:0001.";
   const ErrorBoxLayout box = LayOutErrorBox(24, 80, message);
   EXPECT_EQ(box.lines, std::vector<std::wstring>{message});
-  EXPECT_EQ((std::vector<int>{box.top, box.left, box.height, box.width}), (std::vector<int>{9, 21, 6, 37}));
+  EXPECT_EQ((std::vector<int>{box.top, box.left, box.height, box.width}), (std::vector<int>{9, 19, 6, 42}));
+  // The stop sign beside the message, after the border and two blanks; the message two
+  // blanks after it.
+  EXPECT_EQ((std::vector<int>{box.icon_row, box.icon_column, box.text_column}),
+            (std::vector<int>{11, 22, 27}));
   EXPECT_TRUE(box.OnButton(box.button_row, box.button_column));
   EXPECT_TRUE(box.OnButton(box.button_row, box.button_column + 5));
   EXPECT_FALSE(box.OnButton(box.button_row, box.button_column + 6));
   EXPECT_FALSE(box.OnButton(box.button_row - 1, box.button_column));
-  // On a narrow terminal the message wraps between words.
+  // On a narrower terminal the message wraps between words beside the sign, by its
+  // middle row; on a narrow one there is no room for the sign.
+  const ErrorBoxLayout three = LayOutErrorBox(24, 27, message);
+  EXPECT_EQ(three.lines, (std::vector<std::wstring>{L"Runtime error", L"106 at", L"0002:0001."}));
+  EXPECT_EQ(three.icon_row, three.top + 3);
   const ErrorBoxLayout narrow = LayOutErrorBox(24, 25, message);
   EXPECT_EQ(narrow.lines, (std::vector<std::wstring>{L"Runtime error 106", L"at 0002:0001."}));
+  EXPECT_EQ(narrow.icon_column, -1);
   // Whatever the size, the box and its button stay on the terminal.
   for (int rows = 1; rows <= 30; ++rows) {
     for (int columns = 1; columns <= 90; ++columns) {
@@ -255,7 +264,22 @@ TEST(TerminalLayout, TheErrorBox) {
       EXPECT_LE(b.left + b.width, columns);
       EXPECT_GE(b.button_row, 0);
       EXPECT_LE(b.button_column + b.button_width, columns);
-      for (const std::wstring& line : b.lines) EXPECT_LE(int(line.size()), std::max(1, columns - 6));
+      for (const std::wstring& line : b.lines) {
+        EXPECT_LE(int(line.size()), std::max(1, columns - 6));
+        // Beside the sign, the message stays inside the box.
+        if (b.text_column >= 0) {
+          EXPECT_LE(b.text_column + int(line.size()), b.left + b.width - 2);
+        }
+      }
+      // No wider than its longest row needs, the sign and the blanks around them.
+      std::size_t longest = 0;
+      for (const std::wstring& line : b.lines) longest = std::max(longest, line.size());
+      EXPECT_LE(b.width, std::max(24, int(longest) + 6 + (b.icon_column >= 0 ? 5 : 0)));
+      if (b.icon_column >= 0) {
+        EXPECT_GE(b.icon_column, b.left + 2);
+        EXPECT_GT(b.icon_row, b.top);
+        EXPECT_LT(b.icon_row, b.button_row);
+      }
     }
   }
 }

@@ -326,12 +326,12 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
 │                                                                             █│
 │                                                                             █│
 │                                                                             █│
-│                    ┌───────────── Ошибка ──────────────┐                    █│
-│                    │                                   │                    █│
-│                    │  Runtime error 101 at 0001:0002.  │                    █│
-│                    │                                   │                    █│
-│                    │              [ OK ]               │                    ░│
-│                    └───────────────────────────────────┘                    ░│
+│                  ┌──────────────── Ошибка ────────────────┐                 █│
+│                  │                                        │                 █│
+│                  │   ✖   Runtime error 101 at 0001:0002.  │                 █│
+│                  │                                        │                 █│
+│                  │                 [ OK ]                 │                 ░│
+│                  └────────────────────────────────────────┘                 ░│
 │                                                                             ░│
 │                                                                             ░│
 │                                                                             ░│
@@ -342,14 +342,20 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
 │                                                                             ▼│
 └─ F10, F12 — закрыть ────────────────────── Строки перенесены по ширине окна ─┘
 )");
-  // The caption bold, the button bold and reversed.
+  // The caption bold, the stop sign and the button bold and reversed.
   const std::string attributes = picture.grid.AttributesToString();
   std::vector<std::string> rows;
   for (std::size_t start = 0; start < attributes.size(); start = attributes.find('\n', start) + 1) {
     rows.push_back(attributes.substr(start, attributes.find('\n', start) - start));
   }
-  EXPECT_EQ(rows[9], std::string(35, ' ') + "bbbbbbbb");
-  EXPECT_EQ(rows[13], std::string(36, ' ') + "RRRRRR");
+  EXPECT_EQ(rows[9], std::string(36, ' ') + "bbbbbbbb");
+  EXPECT_EQ(rows[11], std::string(22, ' ') + "RRR");
+  EXPECT_EQ(rows[13], std::string(37, ' ') + "RRRRRR");
+  // Where the terminal shows no Unicode, the sign's mark is a plain X.
+  PaintingHost plain(24, 80, false);
+  ConsoleWindow plain_window(plain);
+  const std::string plain_text = plain.Paint(&box).grid.ToString();
+  EXPECT_NE(plain_text.find("   X   Runtime error 101 at 0001:0002.  "), std::string::npos) << plain_text;
   EXPECT_FALSE(picture.grid.Caret().has_value());
   EXPECT_FALSE(picture.view.has_value()) << "nothing under a box may scroll";
 

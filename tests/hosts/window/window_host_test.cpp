@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -56,6 +57,26 @@ class WindowHostTest : public ::testing::Test {
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = SDL_GetWindowID(window_);
     event.window.event = what;
+    Push(event);
+  }
+  // The left button pressed, moved or let go over the middle of a cell of the view.
+  void PushMouse(Uint32 type, int row, int column) {
+    const WindowTextArea text = TextAreaOf(*host_);
+    SDL_Event event = {};
+    event.type = type;
+    const int x = text.x + column * text.cell_width + text.cell_width / 2;
+    const int y = text.y + row * text.cell_height + text.cell_height / 2;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.windowID = SDL_GetWindowID(window_);
+      event.motion.x = x;
+      event.motion.y = y;
+    } else {
+      event.button.windowID = SDL_GetWindowID(window_);
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.x = x;
+      event.button.y = y;
+    }
     Push(event);
   }
   std::vector<HostEvent> PollAll() {
@@ -146,11 +167,12 @@ TEST_F(WindowHostTest, ACloseAndABreakTogetherComeCloseFirst) {
   std::raise(SIGINT);
   std::raise(SIGTERM);
   EXPECT_EQ(host_->WaitEvent(WaitKind::kKey), HostEvent::Close());
-  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Break());
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kKey), HostEvent::Break());
 }
 
-// Whether a cell band of the window's pixels holds any ink.
-bool Inked(SDL_Surface* surface, const PixelRect& band) {
+// Whether a pixel of a band of the window's pixels is as `wanted` (r, g, b) says.
+template <typename Wanted>
+bool AnyPixel(SDL_Surface* surface, const PixelRect& band, Wanted wanted) {
   for (int y = band.y; y < band.y + band.height; ++y) {
     for (int x = band.x; x < band.x + band.width; ++x) {
       Uint8 r = 0, g = 0, b = 0;
@@ -158,10 +180,20 @@ bool Inked(SDL_Surface* surface, const PixelRect& band) {
       Uint32 pixel = 0;
       SDL_memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
       SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-      if (r < 128 && g < 128 && b < 128) return true;
+      if (wanted(r, g, b)) return true;
     }
   }
   return false;
+}
+
+// Whether a cell band of the window's pixels holds any ink.
+bool Inked(SDL_Surface* surface, const PixelRect& band) {
+  return AnyPixel(surface, band, [](Uint8 r, Uint8 g, Uint8 b) { return r < 128 && g < 128 && b < 128; });
+}
+
+// Whether it has a pixel of exactly this colour.
+bool HasColour(SDL_Surface* surface, const PixelRect& band, Uint8 r, Uint8 g, Uint8 b) {
+  return AnyPixel(surface, band, [=](Uint8 pr, Uint8 pg, Uint8 pb) { return pr == r && pg == g && pb == b; });
 }
 
 TEST_F(WindowHostTest, ShowsTheTextTheTitleAndTheGameOverTitle) {
@@ -276,25 +308,7 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были дед да баба"_line);
   PollAll();
-  const WindowTextArea text = TextAreaOf(*host_);
-  const auto mouse = [&](Uint32 type, int column) {
-    SDL_Event event = {};
-    event.type = type;
-    const int x = text.x + column * text.cell_width + text.cell_width / 2;
-    const int y = text.y + text.cell_height / 2;
-    if (type == SDL_MOUSEMOTION) {
-      event.motion.windowID = SDL_GetWindowID(window_);
-      event.motion.x = x;
-      event.motion.y = y;
-    } else {
-      event.button.windowID = SDL_GetWindowID(window_);
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      event.button.x = x;
-      event.button.y = y;
-    }
-    Push(event);
-  };
+  const auto mouse = [&](Uint32 type, int column) { PushMouse(type, 0, column); };
   SDL_SetClipboardText("");
   // Backwards, from the last letter of «дед» past its first and back to it.
   mouse(SDL_MOUSEBUTTONDOWN, 12);
@@ -318,6 +332,27 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   copied = SDL_GetClipboardText();
   EXPECT_STREQ(copied, "before");
   SDL_free(copied);
+}
+
+// As in a desktop's terminal: Ctrl+C while text is selected copies it and clears the
+// selection, and is no break; the next Ctrl+C, with nothing selected, is the break key.
+// (The X primary selection a drag sets is window_xvfb.py's: SDL's dummy driver has none.)
+TEST_F(WindowHostTest, CtrlCCopiesASelectionAndClearsItThenBreaks) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были дед да баба"_line);
+  PollAll();
+  SDL_SetClipboardText("before");
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0, 17);
+  PushMouse(SDL_MOUSEMOTION, 0, 20);
+  PushMouse(SDL_MOUSEBUTTONUP, 0, 20);
+  EXPECT_TRUE(PollAll().empty());
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  EXPECT_TRUE(PollAll().empty());
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "баба");
+  SDL_free(copied);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Break()});
 }
 
 // A selection stays on its text while printing moves the rows up, and goes with it.
@@ -364,6 +399,58 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   SDL_free(copied);
 }
 
+// Once the game is over the window says so along its bottom, the whole buffer still in
+// sight above; then Escape, q, й, Ctrl+D, Ctrl+C and F10 close it, each alone. Keys typed
+// before (the same keys) were the game's, and close nothing.
+TEST_F(WindowHostTest, TheEndShowsAndTheCloseKeysCloseItButNoneTypedBefore) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были"_line);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  PushText("q");
+  PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE);
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  PushKey(SDLK_END, SDL_SCANCODE_END, KMOD_NONE);  // no key: what follows them shows they went
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Scroll(ScrollCommand::kBottom));
+  // The end line took its room; the font then shows all of the buffer above it.
+  const HostEvent resized = host_->WaitEvent(WaitKind::kFinished);
+  EXPECT_EQ(resized, HostEvent::Resize(ConsoleWindow::kRows, ConsoleWindow::kColumns));
+  const struct {
+    const char* what;
+    std::function<void()> press;
+  } closes[] = {
+      {"Escape", [&] { PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE); }},
+      {"q", [&] { PushText("q"); }},
+      {"й", [&] { PushText("й"); }},
+      {"Ctrl+D", [&] { PushKey(SDLK_d, SDL_SCANCODE_D, KMOD_LCTRL); }},
+      {"Ctrl+C", [&] { PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL); }},
+      {"F10", [&] { PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE); }},
+  };
+  for (const auto& close : closes) {
+    SCOPED_TRACE(close.what);
+    close.press();
+    EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Close());
+  }
+  // Other keys are nothing, and close nothing.
+  PushText("x");
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+  PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL);
+  PushKey(SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE);
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Key('x'));
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Key(kKeyEnter));
+  EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Scroll(ScrollCommand::kTop));
+  // What it drew: the text above, and the end line's paper and words below the bars.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  const WindowTextArea area = TextAreaOf(*host_);
+  ASSERT_GT(area.end_line_height, area.cell_height);
+  EXPECT_EQ(area.end_line_y + area.end_line_height, surface->h);
+  EXPECT_GE(area.end_line_y, area.y + ConsoleWindow::kRows * area.cell_height + kBarThicknessPoints);
+  EXPECT_TRUE(Inked(surface, {area.x, area.y, 9 * area.cell_width, area.cell_height}));
+  const PixelRect end_line{0, area.end_line_y, surface->w, area.end_line_height};
+  EXPECT_TRUE(HasColour(surface, end_line, 244, 244, 244));
+  EXPECT_TRUE(Inked(surface, end_line));
+}
+
 // The error box waits for its OK: a key that is no OK leaves it; Enter, a close or a
 // break signal, or closing the window ends it. Each returns (a box that did not would
 // hang the test).
@@ -390,6 +477,37 @@ TEST_F(WindowHostTest, TheErrorBoxGivesWayToOkSignalsAndClosing) {
     // What came for the box is not left for the game.
     EXPECT_TRUE(PollAll().empty());
   }
+}
+
+// The box has a stop sign, as the page's: a red disc beside the message, a white ✖ in it,
+// whose strokes cross in the disc's middle.
+TEST_F(WindowHostTest, TheErrorBoxHasAStopSign) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Жили-были"_line);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+  host_->ReportError("Runtime error 106 at 0002:0001.");
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  // The red pixels' bounds: a square, two rows of text high.
+  int left = surface->w, right = -1, top = surface->h, bottom = -1;
+  for (int y = 0; y < surface->h; ++y) {
+    for (int x = 0; x < surface->w; ++x) {
+      if (!HasColour(surface, {x, y, 1, 1}, 196, 43, 28)) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "no stop sign";
+  const int cell_height = TextAreaOf(*host_).cell_height;
+  EXPECT_NEAR(right - left + 1, 2 * cell_height, 1);
+  EXPECT_NEAR(bottom - top + 1, 2 * cell_height, 1);
+  const int cx = (left + right) / 2;
+  const int cy = (top + bottom) / 2;
+  EXPECT_TRUE(HasColour(surface, {cx, cy, 1, 1}, 255, 255, 255));
+  // Beside the crossing, between the strokes, the disc is red.
+  const int off = (right - left) / 4;
+  EXPECT_TRUE(HasColour(surface, {cx, cy - off, 1, 1}, 196, 43, 28));
+  EXPECT_TRUE(HasColour(surface, {cx - off, cy, 1, 1}, 196, 43, 28));
 }
 
 }  // namespace

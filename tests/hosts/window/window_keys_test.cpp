@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
+#include "hosts/window/end_line.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/keys.h"
 
@@ -81,6 +83,7 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
     SDL_Scancode scancode;
     Uint16 modifiers;
     std::optional<WindowCommand> command;
+    TextSelected selected = TextSelected::kNo;
   };
   const Case cases[] = {
       {"Ctrl+=", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, WindowCommand::kZoomIn},
@@ -106,12 +109,24 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
       {"Ctrl+Shift+С in a Russian layout", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_RSHIFT,
        WindowCommand::kCopy},
       {"Ctrl+Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_RCTRL, WindowCommand::kCopy},
-      {"Ctrl+C is not a copy", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, std::nullopt},
+      {"Ctrl+C with nothing selected is not a copy", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, std::nullopt},
       {"Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LSHIFT, std::nullopt},
+      // With text selected, Ctrl+C copies it and clears the selection.
+      {"Ctrl+C with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL, WindowCommand::kCopyAndClear,
+       TextSelected::kYes},
+      {"Ctrl+С in a Russian layout with text selected", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL,
+       WindowCommand::kCopyAndClear, TextSelected::kYes},
+      {"Ctrl+Shift+C with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT,
+       WindowCommand::kCopy, TextSelected::kYes},
+      {"Ctrl+Break with text selected", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, std::nullopt,
+       TextSelected::kYes},
+      {"C with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_NONE, std::nullopt, TextSelected::kYes},
+      {"Ctrl+Alt+C (AltGr) with text selected", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_RALT, std::nullopt,
+       TextSelected::kYes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(WindowCommandOf(c.key, c.scancode, c.modifiers), c.command);
+    EXPECT_EQ(WindowCommandOf(c.key, c.scancode, c.modifiers, c.selected), c.command);
   }
 }
 
@@ -154,6 +169,40 @@ TEST(WindowKeys, TextInputBecomesCp1251) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(TextInputKeys(c.utf8), c.keys);
   }
+}
+
+// The end line says as much as fits: that the game is over first, then how to close.
+TEST(WindowEndLine, SaysAsMuchAsFits) {
+  struct Case {
+    int columns;
+    std::string_view words;
+  };
+  const Case cases[] = {
+      {117, "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10."},
+      {58, "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10."},
+      {57, "Игра окончена. Esc, q, F10 — закрыть окно"},
+      {41, "Игра окончена. Esc, q, F10 — закрыть окно"},
+      {40, "Игра окончена. Esc — закрыть"},
+      {27, "Игра окончена"},
+      {13, "Игра окончена"},
+      {12, "Esc"},
+      {0, "Esc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    EXPECT_EQ(EndLineText(c.columns), c.words);
+  }
+}
+
+// F10 closes the finished window by itself, as in the terminal; with a modifier it is
+// no close, and no other key is (the rest come as the console's events).
+TEST(WindowEndLine, F10ClosesTheFinishedWindow) {
+  EXPECT_TRUE(ClosesFinishedWindowKey(SDLK_F10, KMOD_NONE));
+  EXPECT_TRUE(ClosesFinishedWindowKey(SDLK_F10, KMOD_LSHIFT | KMOD_NUM));
+  for (const Uint16 modifiers : {KMOD_LCTRL, KMOD_RALT, KMOD_LGUI})
+    EXPECT_FALSE(ClosesFinishedWindowKey(SDLK_F10, modifiers));
+  for (const SDL_Keycode key : {SDLK_F12, SDLK_F4, SDLK_ESCAPE, SDLK_q})
+    EXPECT_FALSE(ClosesFinishedWindowKey(key, KMOD_NONE));
 }
 
 TEST(WindowErrorBox, KeysThatDismissIt) {

@@ -59,23 +59,55 @@ TEST(WindowLayout, TheViewHoldsTheWholeCellsThatFit) {
   }
 }
 
-// Every size, from nothing to larger than the buffer: the parts tile the drawable.
+// Once the game is over, the end line takes a cell and a half along the bottom, below
+// the bars; the whole buffer's size with it still shows every row and column.
+TEST(WindowLayout, TheEndLineAlongTheBottom) {
+  constexpr int kEndLine = 19 + 9;
+  EXPECT_EQ(EndLineHeight(kCell), kEndLine);
+  const PixelSize whole = WholeBufferSize(kCell, kBar, EndLine::kShown);
+  EXPECT_EQ(whole,
+            (PixelSize{WholeBufferSize(kCell, kBar).width, WholeBufferSize(kCell, kBar).height + kEndLine}));
+  const WindowLayout l = LayOutWindow(whole, kCell, kBar, EndLine::kShown);
+  EXPECT_EQ(l.view_rows, kRows);
+  EXPECT_EQ(l.view_columns, kColumns);
+  EXPECT_EQ(l.end_line, (PixelRect{0, whole.height - kEndLine, whole.width, kEndLine}));
+  EXPECT_EQ(l.horizontal.rect.y + kBar, l.end_line.y);
+  EXPECT_EQ(l.corner.y + kBar, l.end_line.y);
+  // The same size without it: the text stands in the middle of the room it leaves.
+  EXPECT_TRUE(LayOutWindow(whole, kCell, kBar).end_line == PixelRect{});
+  EXPECT_EQ(LayOutWindow(whole, kCell, kBar).text.y, kMargin.height + kEndLine / 2);
+  // In a window lower than a row, the end line leaves the rest a pixel.
+  const WindowLayout low = LayOutWindow({300, 10}, kCell, kBar, EndLine::kShown);
+  EXPECT_EQ(low.end_line, (PixelRect{0, 1, 300, 9}));
+  EXPECT_EQ(low.view.height + low.horizontal.rect.height, 1);
+}
+
+// Every size, from nothing to larger than the buffer, with the end line and without: the
+// parts tile the drawable.
 TEST(WindowLayout, EverySizeIsTiledByViewBarsAndCorner) {
-  for (int width = 0; width <= 200; width += 7) {
-    for (int height = 0; height <= 120; height += 5) {
-      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-      const WindowLayout l = LayOutWindow({width, height}, kCell, kBar);
-      const int w = std::max(width, 1);
-      const int h = std::max(height, 1);
-      EXPECT_EQ(l.view.width + l.vertical.rect.width, w);
-      EXPECT_EQ(l.view.height + l.horizontal.rect.height, h);
-      EXPECT_EQ(l.vertical.rect.x, l.view.width);
-      EXPECT_EQ(l.horizontal.rect.y, l.view.height);
-      EXPECT_GE(l.view_rows, 1);
-      EXPECT_GE(l.view_columns, 1);
-      // Arrows only where there is room for two and a track.
-      EXPECT_GE(l.vertical.TrackLength(), l.vertical.arrow > 0 ? l.vertical.arrow : 0);
-      EXPECT_GE(l.horizontal.TrackLength(), 0);
+  for (const EndLine end : {EndLine::kNone, EndLine::kShown}) {
+    for (int width = 0; width <= 200; width += 7) {
+      for (int height = 0; height <= 120; height += 5) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) +
+                     (end == EndLine::kShown ? ", ended" : ""));
+        const WindowLayout l = LayOutWindow({width, height}, kCell, kBar, end);
+        const int w = std::max(width, 1);
+        const int h = std::max(height, 1);
+        EXPECT_EQ(l.view.width + l.vertical.rect.width, w);
+        EXPECT_EQ(l.view.height + l.horizontal.rect.height + l.end_line.height, h);
+        EXPECT_EQ(l.end_line.height > 0, end == EndLine::kShown && h > 1);
+        if (l.end_line.height > 0) {
+          EXPECT_EQ(l.end_line.y, l.horizontal.rect.y + l.horizontal.rect.height);
+          EXPECT_EQ(l.end_line.width, w);
+        }
+        EXPECT_EQ(l.vertical.rect.x, l.view.width);
+        EXPECT_EQ(l.horizontal.rect.y, l.view.height);
+        EXPECT_GE(l.view_rows, 1);
+        EXPECT_GE(l.view_columns, 1);
+        // Arrows only where there is room for two and a track.
+        EXPECT_GE(l.vertical.TrackLength(), l.vertical.arrow > 0 ? l.vertical.arrow : 0);
+        EXPECT_GE(l.horizontal.TrackLength(), 0);
+      }
     }
   }
 }
@@ -120,6 +152,22 @@ TEST(WindowLayout, TheErrorBoxIsInsideTheView) {
     const PixelRect& ok = box.button;
     EXPECT_TRUE(box.box.Contains(ok.x, ok.y) && box.box.Contains(ok.x + ok.width - 1, ok.y + ok.height - 1));
     EXPECT_GE(ok.y, box.message.y + box.message.height);
+    // The stop sign: a square two rows high beside the message, level with it, clear of
+    // the caption and the button; the message a cell after it, and whole.
+    const PixelRect& sign = box.icon;
+    if (size.width < 400) {
+      EXPECT_EQ(sign, PixelRect{});  // no room: the message alone
+      continue;
+    }
+    EXPECT_EQ(sign.width, 2 * kCell.height);
+    EXPECT_EQ(sign.height, sign.width);
+    EXPECT_EQ(sign.x, box.box.x + 2 * kCell.width);
+    EXPECT_EQ(sign.y + sign.height / 2, box.message.y + box.message.height / 2);
+    EXPECT_GE(sign.y, box.caption.y + box.caption.height);
+    EXPECT_LE(sign.y + sign.height, ok.y);
+    EXPECT_GE(box.message.x, sign.x + sign.width + kCell.width);
+    EXPECT_GE(box.message.width, 31 * kCell.width);
+    EXPECT_LE(box.message.x + box.message.width, box.box.x + box.box.width - 2 * kCell.width);
   }
 }
 
