@@ -8,7 +8,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launch, press, readTranscript } from '../tests/web/browser.mjs';
+import { launch, press, readTranscript, showsAboveCaret } from '../tests/web/browser.mjs';
 import { countRowWrites, cpuNs, cpuSpent, median, scriptTime, sleep } from '../tests/web/page_figures.mjs';
 
 const [gamePage, barePage, transcript, pairsArgument] = process.argv.slice(2);
@@ -63,18 +63,10 @@ async function idlePairs(browser, rounds) {
     [name, { first10s: middle(list, 'first10s'), next10s: middle(list, 'next10s'), runs: list }]));
 }
 // Waits, polling now and then (no observer that would run with every change), until the
-// printed lines stand right above the caret.
+// printed lines stand right above the caret (as the page's tests see them).
 async function waitForLines(page, lines) {
   for (let tries = 0; tries < 1000; ++tries) {
-    const ready = await page.evaluate((wanted) => {
-      const caret = document.querySelector('#screen .caret');
-      if (!caret) return false;
-      const rows = [...document.querySelectorAll('#screen > div')];
-      const row = rows.indexOf(caret.parentElement);
-      return row >= wanted.length &&
-        wanted.every((line, i) => rows[row - wanted.length + i].textContent.trimEnd() === line);
-    }, lines);
-    if (ready) return;
+    if (await page.evaluate(showsAboveCaret, lines)) return;
     await sleep(20);
   }
   throw new Error(`the page never waited below ${JSON.stringify(lines.slice(-1))}`);

@@ -58,7 +58,7 @@ FORMAT_PACKAGES=(clang-format)
 # The web page: emscripten builds it (with cmake and make); the browser tests drive Debian's chromium with
 # puppeteer-core from npm (see tests/web).
 WEB_BUILD_PACKAGES=(cmake make emscripten)
-WEB_TEST_PACKAGES=(chromium fonts-dejavu-core)  # a fixed-pitch font with Cyrillic to draw it in
+WEB_TEST_PACKAGES=(chromium fonts-dejavu-core python3)  # a fixed-pitch font with Cyrillic; a web server
 
 # npm and node: the ones on PATH when there are any, Debian's otherwise.
 need_npm() {

@@ -1,12 +1,15 @@
-// The page's side of the browser console (web_host.h): the screen as text, the keys, the
-// scroll bar, the live region, the error box and the end. kvPage is the one name it adds
-// to the page. The buffer's size, the event kinds, the key codes and the scroll commands
-// come from the game at start (start()), never written here.
+// The page's side of the browser console (web_host.h): the console's frames as text, the
+// keys, the options and the keypad to tap or click, the scroll bar, the live region, the
+// error box and the end. kvPage is the one name
+// it adds to the page. The event kinds, the key codes, the scroll commands, the frame's
+// states and the waits' hints come from the game at start (start()), never written here.
 //
 // The text keeps a readable size: the browser's default on a desktop, a little less on a
-// phone, larger with the browser's zoom. Where the buffer's columns do not fit, each row
-// wraps at its last space that fits (a longer word is cut) and the view follows the
-// cursor through the wrapped rows.
+// phone, larger with the browser's zoom. The page measures its cells in that font and
+// tells the game how many rows and columns it shows; the game's frames come at that
+// size (the buffer's rows where they fit, its paragraphs flowed to the width where
+// not), and the page shows their rows as they are, one element each. The browser
+// scrolls them; at every wait the view stands where the frame's top row says.
 //
 // The game is woken by the events themselves, and the screen is drawn on one animation
 // frame after a change. The one timer is the caret's blink, which stops, lit, after
@@ -23,6 +26,7 @@ kvPage = (function () {
   const kLogLimit = 400;     // lines kept in the live region; older ones go
   const kCaretBlink = 500;   // ms the caret stays on, then off
   const kCaretRest = 10000;  // ms without a key after which the caret stops blinking, lit
+  const kProbeColumns = 100; // cells in the probe that measures the text's cell
 
   // Ctrl with these letters stays the browser's: select all, find, the address bar, new
   // windows and tabs, print, reload, paste, cut, close. Ctrl+C is the break key, or copy
@@ -40,6 +44,13 @@ kvPage = (function () {
   const errorBox = document.getElementById('error');
   const errorText = document.getElementById('error-text');
   const errorOk = document.getElementById('error-ok');
+  const pad = document.getElementById('pad');
+  const padBack = document.getElementById('pad-back');
+  const padEnter = document.getElementById('pad-enter');
+  const padGo = document.getElementById('pad-go');
+  const padAgain = document.getElementById('pad-again');
+  const padQuit = document.getElementById('pad-quit');
+  const padKeyboard = document.getElementById('pad-keyboard');
 
   // The game's numbers (web_host.cpp's PageProtocol), once it has started.
   let P = null;
@@ -69,20 +80,33 @@ kvPage = (function () {
     if (queue.length) return Promise.resolve(queue.shift());
     return new Promise((resolve) => { wake = resolve; });
   }
+  // Text typed, pasted or dictated: a character each, a line break as Enter. Only what the
+  // queue can still hold is looked at (an event is at most two of the text's UTF-16 units),
+  // and the caret's blink restarts once, so that a paste of megabytes costs no more than
+  // one of a few thousand characters.
   function pushText(text) {
-    for (const ch of text.replace(/\r\n?/g, '\n')) {
-      if (ch === '\n') pushKey(P.key, P.enter);
-      else pushKey(P.character, ch.codePointAt(0));
+    if (!P || ended) return;
+    const room = kQueueLimit - queue.length;
+    if (room <= 0 || !text) return;
+    let count = 0;
+    for (const ch of text.slice(0, 2 * room + 1).replace(/\r\n?/g, '\n')) {
+      if (count++ === room) break;
+      if (ch === '\n') push(P.key, P.enter);
+      else push(P.character, ch.codePointAt(0));
     }
+    restartBlink();
   }
 
-  // ---- The screen: one element a row. The model is what the game sent; an element is
-  // written only where what it shows differs from the model.
-  let rows = [];          // the model's rows, as sent
+  // ---- The screen: one element a row of the frame's text. The model is what the game
+  // sent; an element is written only where what it shows differs from the model. Each
+  // element keeps what it shows (kvShown: its caret's column and text) and what it is
+  // (kvTag: a row of the text, an option's first row, or one its text goes on in).
+  let rows = [];          // the frame's rows, as sent
   let rowElements = [];   // in the order shown
-  let drawnRows = [];     // what each element shows: its text and its caret's column
-  let pendingShift = 0;   // rows the elements are still to move up
-  const model = { cursorRow: 0, cursorColumn: 0, viewTop: 0, viewLeft: 0, waiting: false, finished: false };
+  let pendingShift = 0;   // rows the elements are still to move up (down, where negative)
+  const model = { cursorRow: 0, cursorColumn: 0, top: 0, state: 0, hint: 0, choices: [], choiceOf: [] };
+  let choicesText = '';
+  let choicesChanged = false;
   const pendingLines = [];
   let viewMoved = false;
   let frame = 0;
@@ -96,18 +120,9 @@ kvPage = (function () {
       ['ArrowUp', P.lineUp], ['ArrowDown', P.lineDown], ['PageUp', P.pageUp], ['PageDown', P.pageDown],
       ['ArrowLeft', P.columnLeft], ['ArrowRight', P.columnRight], ['Home', P.top], ['End', P.bottom],
     ]);
-    rows = new Array(P.rows).fill('');
-    drawnRows = new Array(P.rows).fill('');
-    const fragment = document.createDocumentFragment();
-    for (let row = 0; row < P.rows; ++row) {
-      const element = document.createElement('div');
-      fragment.appendChild(element);
-      rowElements.push(element);
-    }
-    screen.appendChild(fragment);
-    // The text is as wide as the buffer's columns where they fit, and wraps where not.
-    screen.style.width = `min(100%, ${P.columns}ch)`;
-    probe.style.width = `${P.columns}ch`;
+    model.state = P.playing;
+    model.hint = P.pause;
+    probe.style.width = `${kProbeColumns}ch`;
     const observer = new ResizeObserver(sizesChanged);
     observer.observe(view);
     observer.observe(probe);
@@ -117,33 +132,48 @@ kvPage = (function () {
       event.returnValue = '';  // a game is in progress: the browser asks before leaving
     });
     focusPending = true;  // once laid out: focusing now would force a layout
+    schedule();
   }
 
-  function shiftRows(count) {
-    rows = rows.slice(count).concat(rows.slice(0, count));
-    pendingShift = (pendingShift + count) % P.rows;
+  // The text now has `count` rows; row i is what row i + shift was.
+  function setText(count, shift) {
+    const moved = new Array(count);
+    for (let row = 0; row < count; ++row) {
+      const was = row + shift;
+      moved[row] = was >= 0 && was < rows.length ? rows[was] : '';
+    }
+    rows = moved;
+    pendingShift += shift;
     schedule();
   }
   function setRow(row, text) {
     rows[row] = text;
     schedule();
   }
+  // Paragraphs, each ended by a newline: a sentence printed over several lines is one.
   function addLines(text) {
     for (const line of text.split('\n').slice(0, -1)) if (line.trim()) pendingLines.push(line);
     schedule();
   }
   function setTitle(text) { document.title = text; }
-  function setState(cursorRow, cursorColumn, viewTop, viewLeft, waiting, finished) {
-    viewMoved = true;  // the rows may have moved and wrapped differently, even where the view did not
-    Object.assign(model, { cursorRow, cursorColumn, viewTop, viewLeft, waiting, finished });
+  // The cursor, the view's top row, the state, what the wait is for, and its options as
+  // JSON ([first row, rows, keys] each), or '' for none.
+  function setState(cursorRow, cursorColumn, top, state, hint, choices) {
+    viewMoved = true;
+    sizeSent = false;
+    Object.assign(model, { cursorRow, cursorColumn, top, state, hint });
+    if (choices !== choicesText) {
+      choicesText = choices;
+      choicesChanged = true;
+      model.choices = choices ? JSON.parse(choices).map(([first, count, keys]) => ({ first, count, keys })) : [];
+    }
     // Once the game has taken every scroll the page sent, its view is the one to follow.
-    if (!queue.some((event) => event % P.kinds === P.scroll)) reported.top = viewTop;
+    if (!scrollsPending()) reported.top = top;
     schedule();
   }
+  function scrollsPending() { return queue.some((event) => event % P.kinds === P.scroll); }
 
-  function drawRow(row, caretColumn) {
-    const text = rows[row];
-    const element = rowElements[row];
+  function drawRow(element, text, caretColumn) {
     if (caretColumn < 0) {
       element.textContent = text;
       return;
@@ -154,26 +184,106 @@ kvPage = (function () {
     element.replaceChildren(text.slice(0, caretColumn).padEnd(caretColumn), caret, text.slice(caretColumn + 1));
   }
 
-  function caretRow() { return model.waiting && !model.finished ? model.cursorRow : -1; }
+  function waiting() { return model.state === P.waiting && !ended; }
+  function caretRow() { return waiting() ? model.cursorRow : -1; }
+
+  // The elements moved as the text moved, then as many as it has rows: those that left at
+  // one end come in at the other, to be written again.
+  function matchElements() {
+    const shift = Math.max(-rowElements.length, Math.min(rowElements.length, pendingShift));
+    pendingShift = 0;
+    if (shift > 0) {
+      const moved = rowElements.splice(0, shift);
+      screen.append(...moved);
+      rowElements = rowElements.concat(moved);
+    } else if (shift < 0) {
+      const moved = rowElements.splice(shift);
+      screen.prepend(...moved);
+      rowElements = moved.concat(rowElements);
+    }
+    if (rowElements.length < rows.length) {
+      const fragment = document.createDocumentFragment();
+      while (rowElements.length < rows.length) {
+        const element = document.createElement('div');
+        element.setAttribute('aria-hidden', 'true');
+        element.kvShown = '';
+        element.kvTag = '';
+        fragment.appendChild(element);
+        rowElements.push(element);
+      }
+      screen.appendChild(fragment);
+    }
+    while (rowElements.length > rows.length) rowElements.pop().remove();
+  }
+
+  // What each row is while a key is awaited: the options' rows by the option's number in
+  // the list, its first row marked.
+  function tagRows() {
+    model.choiceOf = new Array(rows.length).fill(-1);
+    if (!waiting()) return;
+    model.choices.forEach((choice, index) => {
+      for (let row = choice.first; row < Math.min(rows.length, choice.first + choice.count); ++row) {
+        model.choiceOf[row] = index;
+      }
+    });
+  }
+  function tagOf(row) {
+    const index = model.choiceOf[row];
+    if (index < 0) return '';
+    return (model.choices[index].first === row ? 'first ' : 'more ') + index;
+  }
+  // An option's first row is a button that says the whole option; the rest of the text is
+  // for the eye only.
+  function tagRow(element, row, tag) {
+    element.kvTag = tag;
+    element.classList.toggle('option', tag !== '');
+    if (tag.startsWith('first')) {
+      const choice = model.choices[model.choiceOf[row]];
+      element.setAttribute('role', 'button');
+      element.tabIndex = 0;
+      element.setAttribute('aria-label', rows.slice(choice.first, choice.first + choice.count).map((text) => text.trim()).join(' '));
+      element.removeAttribute('aria-hidden');
+    } else {
+      element.removeAttribute('role');
+      element.removeAttribute('tabindex');
+      element.removeAttribute('aria-label');
+      element.setAttribute('aria-hidden', 'true');
+    }
+  }
 
   function draw() {
     frame = 0;
     if (sizes.changed) applySizes();
-    if (pendingShift) {
-      const moved = rowElements.splice(0, pendingShift);
-      screen.append(...moved);  // the top rows go to the bottom, to be written again
-      rowElements = rowElements.concat(moved);
-      drawnRows = drawnRows.slice(pendingShift).concat(drawnRows.slice(0, pendingShift));
-      pendingShift = 0;
+    // The keypad coming or going changes the view's size: the rows wait for the game's
+    // frame at the size that follows, as they do for any size sent that it has not
+    // answered yet.
+    if (showPad() || sizeSent) return;
+    matchElements();
+    // Fewer rows may leave the view scrolled past the end: the browser brings it back, and
+    // the scroll event of that is not the player's.
+    const highest = Math.max(0, Math.floor(rows.length * metrics.line - metrics.viewHeight));
+    if (scrolled.top > highest) {
+      scrolled.top = highest;
+      ownScroll = highest;
     }
+    const wasLit = choicesChanged ? -1 : lit;
+    light(-1);
+    tagRows();
     const caret = caretRow();
-    for (let row = 0; row < P.rows; ++row) {
+    for (let row = 0; row < rows.length; ++row) {
+      const element = rowElements[row];
       const column = row === caret ? model.cursorColumn : -1;
-      const key = column + ':' + rows[row];
-      if (drawnRows[row] === key) continue;
-      drawRow(row, column);
-      drawnRows[row] = key;
+      const shown = column + ':' + rows[row];
+      const written = element.kvShown !== shown;
+      if (written) {
+        drawRow(element, rows[row], column);
+        element.kvShown = shown;
+      }
+      const tag = tagOf(row);
+      if (element.kvTag !== tag || (tag !== '' && (written || choicesChanged))) tagRow(element, row, tag);
     }
+    choicesChanged = false;
+    light(wasLit);
     if (caret >= 0) restartBlink(); else stopBlink();
     if (pendingLines.length) {
       const fragment = document.createDocumentFragment();
@@ -193,6 +303,90 @@ kvPage = (function () {
       placeView();
     }
   }
+
+  // ---- Choosing by pointing: an option, the text at a pause or the restart prompt, the
+  // keypad. What a choice does is the keys the game already takes.
+  let lit = -1;  // the option shown under the pointer or with the focus
+  let litRows = [];
+  function light(index) {
+    if (index === lit) return;
+    for (const element of litRows) element.classList.remove('lit');
+    litRows = [];
+    lit = index;
+    const choice = model.choices[index];
+    if (!choice) return;
+    for (let row = choice.first; row < Math.min(rowElements.length, choice.first + choice.count); ++row) {
+      rowElements[row].classList.add('lit');
+      litRows.push(rowElements[row]);
+    }
+  }
+  function choiceAt(node) {
+    const element = node instanceof Element ? node.closest('#screen > div') : null;
+    const row = element ? rowElements.indexOf(element) : -1;
+    return row >= 0 && waiting() ? model.choiceOf[row] : -1;
+  }
+  function pushKeys(text) {
+    for (const ch of text) {
+      if (ch === '\r') pushKey(P.key, P.enter);
+      else pushKey(P.character, ch.codePointAt(0));
+    }
+  }
+  // An option's keys; at the typed number, what was typed before goes first.
+  function choose(index) {
+    if (model.hint === P.number) for (let i = 0; i < model.cursorColumn; ++i) pushKey(P.key, P.backspace);
+    pushKeys(model.choices[index].keys);
+    light(-1);
+  }
+  screen.addEventListener('pointerover', (event) => light(choiceAt(event.target)));
+  screen.addEventListener('pointerout', (event) => { if (!screen.contains(event.relatedTarget)) light(-1); });
+  screen.addEventListener('focusin', (event) => light(choiceAt(event.target)));
+  screen.addEventListener('focusout', () => light(-1));
+
+  // A click or a tap on the text: an option chooses it, the text at a pause goes on, at the
+  // restart prompt it starts again. Without a touch screen it brings the keys' field the
+  // focus, so that typing goes on; a click that selected text to copy does nothing else.
+  view.addEventListener('click', (event) => {
+    if (selectedText()) return;
+    if (waiting()) {
+      const index = choiceAt(event.target);
+      if (index >= 0) choose(index);
+      else if (model.hint === P.pause || model.hint === P.restart) pushKey(P.character, 32);
+    }
+    if (!fingers.matches) focusKeys();
+  });
+
+  // The keypad: on a touch screen all through the game, with what the wait takes; with a
+  // mouse where a click on the text is not enough. Returns whether it came or went.
+  const fingers = window.matchMedia('(pointer: coarse)');
+  const padWaits = new Map();
+  let padWait = null;
+  function showPad() {
+    if (padWaits.size === 0) {
+      for (const name of ['pause', 'menu', 'restart', 'number']) padWaits.set(P[name], name);
+    }
+    const wait = waiting() ? padWaits.get(model.hint) : '';
+    const shown = !ended && (fingers.matches || wait === 'restart' ||
+                             ((wait === 'menu' || wait === 'number') && model.choices.length === 0));
+    if (pad.classList.contains('touch') !== fingers.matches) pad.classList.toggle('touch', fingers.matches);
+    if (wait !== padWait) {
+      padWait = wait;
+      pad.setAttribute('data-wait', wait);
+    }
+    if (pad.hidden !== shown) return false;
+    pad.hidden = !shown;
+    return true;
+  }
+  fingers.addEventListener('change', schedule);
+  pad.addEventListener('click', (event) => {
+    const button = event.target instanceof Element ? event.target.closest('button') : null;
+    if (!button || !waiting()) return;
+    if (button.hasAttribute('data-key')) pushKeys(button.getAttribute('data-key'));
+    else if (button === padBack) pushKey(P.key, P.backspace);
+    else if (button === padEnter) pushKey(P.key, P.enter);
+    else if (button === padGo || button === padAgain) pushKey(P.character, 32);
+    else if (button === padQuit) pushKey(P.key, P.escape);
+    else if (button === padKeyboard) keys.focus({ preventScroll: true });  // the phone's own keyboard
+  });
 
   // ---- The caret: on and off by a timer while a key is awaited, lit and still after
   // kCaretRest without a key, so that a page left waiting runs nothing.
@@ -232,12 +426,14 @@ kvPage = (function () {
   function wakeField() { if (keys.readOnly) keys.readOnly = false; }
   document.addEventListener('keydown', wakeField, true);
 
-  // ---- Size. The resize observer gives the view's size and the buffer's width in the
-  // text's font (the probe); they are used on the next frame, never inside the observer's
-  // callback, and nothing is measured by forcing a layout.
+  // ---- Size. The resize observer gives the view's size and the size of a cell of the
+  // text's font (the probe, kProbeColumns cells wide and a row high); they are used on the
+  // next frame, never inside the observer's callback, and nothing is measured by forcing
+  // a layout. The game is told the whole rows and columns that fit.
   const sizes = { changed: false, viewWidth: 0, viewHeight: 0, textWidth: 0, line: 0 };
   let focusPending = false;
-  const metrics = { line: 20, viewHeight: 0, rows: 0, wrapped: false };
+  let sizeSent = false;  // a size the game has not answered with a frame yet
+  const metrics = { line: 20, viewHeight: 0, rows: 0, columns: 0 };
 
   function sizesChanged(entries) {
     for (const entry of entries) {
@@ -257,7 +453,7 @@ kvPage = (function () {
     // The layout is fresh here, so taking the focus costs none; it changes no size.
     if (focusPending) {
       focusPending = false;
-      focusKeys();
+      if (!fingers.matches) focusKeys();  // a touch screen's keyboard comes only when asked for
     }
   }
 
@@ -265,73 +461,57 @@ kvPage = (function () {
     sizes.changed = false;
     if (sizes.line > 0) metrics.line = sizes.line;
     metrics.viewHeight = sizes.viewHeight;
-    metrics.wrapped = sizes.viewWidth + 0.5 < sizes.textWidth;
-    // Every column is in view, wrapped or not; the rows are the lines that fit.
-    const visibleRows = Math.max(1, Math.min(P.rows, Math.floor(sizes.viewHeight / metrics.line + 0.01)));
-    if (visibleRows !== metrics.rows) {
+    const cell = sizes.textWidth > 0 ? sizes.textWidth / kProbeColumns : metrics.line / 2;
+    const fit = (length, unit) => Math.max(1, Math.min(P.sizeBase - 1, Math.floor(length / unit + 0.01)));
+    const visibleRows = fit(sizes.viewHeight, metrics.line);
+    const visibleColumns = fit(sizes.viewWidth, cell);
+    if (visibleRows !== metrics.rows || visibleColumns !== metrics.columns) {
       metrics.rows = visibleRows;
-      push(P.resize, visibleRows * P.sizeBase + P.columns);
+      metrics.columns = visibleColumns;
+      sizeSent = !ended;
+      push(P.resize, visibleRows * P.sizeBase + visibleColumns);
     }
     viewMoved = true;
     revealEnd = revealEnd && ended;
   }
 
-  // Where a row starts and the caret stands in the view's text. Unwrapped, every row is
-  // one line and nothing needs measuring; wrapped, the elements say.
-  function rowTop(row) { return metrics.wrapped ? rowElements[row].offsetTop : row * metrics.line; }
-  function cursorTop() {
-    const caret = screen.querySelector('.caret');
-    if (metrics.wrapped && caret) return caret.offsetTop;
-    return rowTop(model.cursorRow);
-  }
-  function textHeight() { return metrics.wrapped ? screen.offsetHeight : P.rows * metrics.line; }
-
-  // The first row shown in the view; scrolled to the end, the model's last view.
+  // The first row shown in the view; scrolled to the end, the last view there is.
   function shownTop() {
     const top = scrolled.top;
-    if (top > 0 && top >= textHeight() - metrics.viewHeight - 1) return P.rows - metrics.rows;
-    if (!metrics.wrapped) return Math.round(top / metrics.line);
-    let row = 0;
-    while (row + 1 < P.rows && rowTop(row + 1) <= top + 1) ++row;
-    return row;
+    const highest = Math.max(0, rows.length - metrics.rows);
+    if (top > 0 && top >= rows.length * metrics.line - metrics.viewHeight - 1) return highest;
+    return Math.min(highest, Math.round(top / metrics.line));
   }
 
-  // The view follows the model's: where the model's view holds the cursor, the cursor's
-  // line is brought into sight with the least move; where the player has scrolled the
-  // model's view away from it, the view's first row is the model's. Nothing moves where
-  // the view already shows what the model's does, so that a scroll the player is making
-  // is not pulled back to a whole row.
+  // The view stands where the frame's top row says, once the game has taken every scroll
+  // the page sent. Nothing moves where it already shows that row first, so that a scroll
+  // the player is making is not pulled back to a whole row.
   function placeView() {
-    let target;
-    if (model.cursorRow >= model.viewTop && model.cursorRow < model.viewTop + metrics.rows) {
-      const top = cursorTop();
-      const bottom = top + metrics.line;
-      if (top >= scrolled.top - 0.5 && bottom <= scrolled.top + metrics.viewHeight + 0.5) return;
-      target = bottom > scrolled.top + metrics.viewHeight ? bottom - metrics.viewHeight : top;
-    } else {
-      if (shownTop() === model.viewTop) return;
-      target = rowTop(model.viewTop);
-    }
-    scrollViewTo(Math.max(0, Math.round(target)));
+    if (scrollsPending() || shownTop() === model.top) return;
+    scrollViewTo(model.top * metrics.line);
   }
 
   function scrollViewTo(top) {
+    top = Math.max(0, Math.round(top));
     if (Math.abs(top - scrolled.top) < 1) return;
     view.scrollTop = top;
     scrolled.top = view.scrollTop;
     ownScroll = scrolled.top;
   }
 
-  // ---- Scrolling by the player: the scroll bar, the wheel, a finger.
-  const reported = { top: 0 };  // the model's view once it has taken what was sent
+  // ---- Scrolling by the player: the scroll bar, the wheel, a finger. The game is told
+  // the rows scrolled, so that its view is where the player left the page's.
+  const reported = { top: 0 };  // the game's view once it has taken what was sent
   const scrolled = { top: 0 };  // the view's scroll position, as last set or seen
-  // Where the page itself last scrolled the view: the scroll event that follows, which may
-  // come after the game has moved on, is not the player's.
+  // Where the page itself last scrolled the view, or where the browser brings it back to
+  // after the text got shorter: the scroll event that follows, which may come after the
+  // game has moved on, is not the player's. The browser rounds the end to its own pixels.
   let ownScroll = null;
+  const kOwnScrollSlack = 2;
 
   view.addEventListener('scroll', () => {
     scrolled.top = view.scrollTop;
-    if (ownScroll !== null && Math.abs(scrolled.top - ownScroll) < 1) {
+    if (ownScroll !== null && Math.abs(scrolled.top - ownScroll) < kOwnScrollSlack) {
       ownScroll = null;
       return;
     }
@@ -339,7 +519,7 @@ kvPage = (function () {
     if (ended || !P) return;
     const top = shownTop();
     const steps = top - reported.top;
-    for (let i = 0; i < Math.min(Math.abs(steps), P.rows); ++i) push(P.scroll, steps < 0 ? P.lineUp : P.lineDown);
+    for (let i = 0; i < Math.min(Math.abs(steps), rows.length); ++i) push(P.scroll, steps < 0 ? P.lineUp : P.lineDown);
     reported.top = top;
   }, { passive: true });
 
@@ -357,6 +537,30 @@ kvPage = (function () {
     else if (command in moves) view.scrollBy({ top: moves[command], behavior: 'instant' });
   }
 
+  // While options are offered, Tab and Shift+Tab go through them and back to the keys'
+  // field, and Enter or Space chooses the one with the focus; a keypad button takes its
+  // own Enter and Space. Returns whether the key was one of these.
+  function optionKey(event) {
+    const focused = choiceAt(document.activeElement);
+    if (event.key === 'Tab' && waiting() && model.choices.length) {
+      event.preventDefault();
+      const buttons = model.choices.map((choice) => rowElements[choice.first]).filter(Boolean);
+      const next = buttons.indexOf(document.activeElement) + (event.shiftKey ? -1 : 1);
+      const from = document.activeElement === keys || next < -1 ? (event.shiftKey ? buttons.length - 1 : 0) : next;
+      if (from >= 0 && from < buttons.length) buttons[from].focus();
+      else focusKeys();
+      return true;
+    }
+    if (event.key !== 'Enter' && event.key !== ' ') return false;
+    if (focused >= 0) {
+      event.preventDefault();
+      choose(focused);
+      focusKeys();
+      return true;
+    }
+    return pad.contains(document.activeElement);
+  }
+
   document.addEventListener('keydown', (event) => {
     if (!P) return;
     if (ended && scrollKeys.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey &&
@@ -367,6 +571,7 @@ kvPage = (function () {
     }
     if (ended || errorBox.open || event.isComposing || event.keyCode === 229) return;
     if (event.altKey || event.metaKey) return;
+    if (!event.ctrlKey && optionKey(event)) return;
     if (event.ctrlKey) {
       if (event.key === 'Pause' || event.key === 'Cancel') {  // Ctrl+Break
         event.preventDefault();
@@ -422,15 +627,17 @@ kvPage = (function () {
   });
   keys.addEventListener('input', (event) => { if (!event.isComposing) takeText(); });
   keys.addEventListener('compositionend', takeText);
-
-  // A click or a tap on the text brings the keyboard (on a phone, the on-screen one), unless
-  // it selected text to copy.
-  view.addEventListener('click', () => { if (!selectedText()) focusKeys(); });
+  // A paste goes to the game as it comes, never into the field, which would hold and lay
+  // out all of it first.
+  document.addEventListener('paste', (event) => {
+    if (!P || ended || errorBox.open || !event.clipboardData) return;
+    event.preventDefault();
+    pushText(event.clipboardData.getData('text/plain'));
+  });
 
   // ---- The error box and the end.
   // Nothing more is awaited once the error box shows or the game is over: no caret.
   function stopWaiting() {
-    model.waiting = false;
     if (frame) cancelAnimationFrame(frame);
     draw();
   }
@@ -455,11 +662,12 @@ kvPage = (function () {
   function showLastRows() {
     const last = model.cursorColumn > 0 ? model.cursorRow : model.cursorRow - 1;
     if (last < 0) return;
-    const bottom = rowTop(last) + (metrics.wrapped ? rowElements[last].offsetHeight : metrics.line);
+    const bottom = (last + 1) * metrics.line;
     if (bottom > scrolled.top + metrics.viewHeight + 0.5) scrollViewTo(Math.ceil(bottom - metrics.viewHeight));
   }
 
   function end(code) {
+    sizeSent = false;
     stopWaiting();  // the last picture first, then the word that the game is over
     ended = true;
     revealEnd = true;
@@ -473,11 +681,18 @@ kvPage = (function () {
     status.append(exitCode);
     again.hidden = false;
     bar.classList.add('ended');
+    showPad();  // gone with the game
     view.focus({ preventScroll: true });
     schedule();
   }
   // A new game: the page as it was at its start.
   again.addEventListener('click', () => location.reload());
 
-  return { start, shiftRows, setRow, addLines, setTitle, setState, poll, wait, showError, end };
+  // Served over http (localhost, or https), the page's service worker keeps it for play
+  // with no network; opened from the disk it plays as it is.
+  if (/^https?:$/.test(location.protocol) && navigator.serviceWorker) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.error(error));
+  }
+
+  return { start, setText, setRow, addLines, setTitle, setState, poll, wait, showError, end };
 })();

@@ -9,7 +9,7 @@
 /** @type {!Object} */
 var kvPage;
 kvPage.start;
-kvPage.shiftRows;
+kvPage.setText;
 kvPage.setRow;
 kvPage.addLines;
 kvPage.setTitle;
@@ -21,8 +21,6 @@ kvPage.end;
 
 /** @const */
 var KvPageProtocol = {};
-KvPageProtocol.rows;
-KvPageProtocol.columns;
 KvPageProtocol.kinds;
 KvPageProtocol.sizeBase;
 KvPageProtocol.character;
@@ -43,6 +41,14 @@ KvPageProtocol.columnLeft;
 KvPageProtocol.columnRight;
 KvPageProtocol.top;
 KvPageProtocol.bottom;
+KvPageProtocol.playing;
+KvPageProtocol.waiting;
+KvPageProtocol.finished;
+KvPageProtocol.error;
+KvPageProtocol.pause;
+KvPageProtocol.menu;
+KvPageProtocol.restart;
+KvPageProtocol.number;
 
 /** @const */
 var KvBrowser = {};

@@ -2,9 +2,13 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <utility>
+
+#include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/flow.h"
 #include "console/runtime_error.h"
-#include "console/story_text.h"
 
 namespace kvarbunya {
 
@@ -14,13 +18,13 @@ constexpr int kNoEvent = -1;
 
 // The page's side, in page.js: kvPage is its one global.
 EM_JS(void, kv_page_start, (const char* protocol), { kvPage.start(JSON.parse(UTF8ToString(protocol))); });
-EM_JS(void, kv_page_shift, (int rows), { kvPage.shiftRows(rows); });
+EM_JS(void, kv_page_text, (int rows, int shift), { kvPage.setText(rows, shift); });
 EM_JS(void, kv_page_row, (int row, const char* text), { kvPage.setRow(row, UTF8ToString(text)); });
 EM_JS(void, kv_page_lines, (const char* text), { kvPage.addLines(UTF8ToString(text)); });
 EM_JS(void, kv_page_title, (const char* text), { kvPage.setTitle(UTF8ToString(text)); });
 EM_JS(void, kv_page_state,
-      (int cursor_row, int cursor_column, int view_top, int view_left, int waiting, int finished),
-      { kvPage.setState(cursor_row, cursor_column, view_top, view_left, waiting != 0, finished != 0); });
+      (int cursor_row, int cursor_column, int top, int state, int hint, const char* choices),
+      { kvPage.setState(cursor_row, cursor_column, top, state, hint, UTF8ToString(choices)); });
 EM_JS(int, kv_page_poll, (), { return kvPage.poll(); });
 EM_ASYNC_JS(int, kv_page_wait, (), { return await kvPage.wait(); });
 EM_ASYNC_JS(void, kv_page_error, (const char* message), { await kvPage.showError(UTF8ToString(message)); });
@@ -34,10 +38,31 @@ void AddNumber(std::string& json, const char* name, int value) {
   json += std::to_string(value);
 }
 
+// `text` as a JSON string; what a choice's keys hold (digits, Enter) and anything else.
+void AddString(std::string& json, std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  json += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20) {
+      json += "\\u00";
+      json += kHex[u >> 4];
+      json += kHex[u & 15];
+    } else {
+      if (c == '"' || c == '\\') json += '\\';
+      json += c;
+    }
+  }
+  json += '"';
+}
+
+std::string_view TrimmedEnd(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 constexpr int kLastScrollCommand = static_cast<int>(ScrollCommand::kBottom);
 static_assert(static_cast<int>(PageEvent::kBreak) < kPageKinds, "every kind fits below the packing base");
-static_assert(ConsoleWindow::kRows < kPageSizeBase && ConsoleWindow::kColumns < kPageSizeBase,
-              "a size fits its packing");
 
 }  // namespace
 
@@ -69,8 +94,6 @@ std::optional<HostEvent> DecodePageEvent(int packed) {
 
 std::string PageProtocol() {
   std::string json;
-  AddNumber(json, "rows", ConsoleWindow::kRows);
-  AddNumber(json, "columns", ConsoleWindow::kColumns);
   AddNumber(json, "kinds", kPageKinds);
   AddNumber(json, "sizeBase", kPageSizeBase);
   AddNumber(json, "character", static_cast<int>(PageEvent::kCharacter));
@@ -91,77 +114,85 @@ std::string PageProtocol() {
   AddNumber(json, "columnRight", static_cast<int>(ScrollCommand::kColumnRight));
   AddNumber(json, "top", static_cast<int>(ScrollCommand::kTop));
   AddNumber(json, "bottom", static_cast<int>(ScrollCommand::kBottom));
+  AddNumber(json, "playing", static_cast<int>(FrameState::kPlaying));
+  AddNumber(json, "waiting", static_cast<int>(FrameState::kWaiting));
+  AddNumber(json, "finished", static_cast<int>(FrameState::kFinished));
+  AddNumber(json, "error", static_cast<int>(FrameState::kError));
+  AddNumber(json, "pause", static_cast<int>(WaitHint::kPause));
+  AddNumber(json, "menu", static_cast<int>(WaitHint::kMenu));
+  AddNumber(json, "restart", static_cast<int>(WaitHint::kRestart));
+  AddNumber(json, "number", static_cast<int>(WaitHint::kNumber));
   return json + "}";
 }
 
-int ScrolledRows(const std::array<std::string, ConsoleWindow::kRows>& shown,
-                 const std::array<std::string, ConsoleWindow::kRows>& now) {
-  constexpr int kRows = ConsoleWindow::kRows;
-  // The rows that would have to be sent again after moving the page's rows up by `move`:
-  // row i then holds what row i + move held, and the rows moved round to the bottom keep
-  // what the top ones held.
-  const auto resent = [&](int move) {
-    int count = 0;
-    for (int row = 0; row < kRows; ++row) {
-      if (now[std::size_t(row)] != shown[std::size_t((row + move) % kRows)]) ++count;
-    }
-    return count;
-  };
-  int best = 0;
-  int fewest = resent(0);
-  for (int move = 1; move < kRows && fewest > 0; ++move) {
-    if (const int count = resent(move); count < fewest) {
-      best = move;
-      fewest = count;
-    }
+std::string PageChoices(const Frame& frame) {
+  if (frame.choices.empty()) return {};
+  std::string json = "[";
+  for (const Choice& choice : frame.choices) {
+    if (json.size() > 1) json += ',';
+    json += '[' + std::to_string(choice.first_row) + ',' + std::to_string(choice.rows) + ',';
+    AddString(json, choice.keys);
+    json += ']';
   }
-  return best;
+  return json + "]";
+}
+
+void Announcements::Add(const StoryLine& line, Place place) {
+  const std::string_view text = TrimmedEnd(line.cp1251);
+  if (open_ && place == Place::kInPassage && ContinuesInNextRow(last_, text)) {
+    text_.back() = ' ';  // the paragraph goes on
+  }
+  if (line.utf8.empty()) {
+    text_ += Cp1251ToUtf8(text);
+  } else {
+    text_ += TrimmedEnd(line.utf8);
+  }
+  text_ += '\n';
+  last_.assign(text);
+  open_ = place != Place::kEcho;
+}
+
+std::string Announcements::Take() {
+  open_ = false;
+  last_.clear();
+  return std::exchange(text_, {});
 }
 
 WebHost::WebHost() { kv_page_start(PageProtocol().c_str()); }
 
 void WebHost::LineWritten(const StoryLine& line) {
-  const std::string_view text = line.cp1251;
-  lines_ += Cp1251ToUtf8(text);
-  lines_ += '\n';
-}
-
-void WebHost::WindowChanged() { changed_ = true; }
-
-void WebHost::Flush() {
-  const ConsoleWindow* const console = window();
-  if (console == nullptr || !changed_) return;
-  changed_ = false;
-  std::array<std::string, ConsoleWindow::kRows> rows;
-  for (int row = 0; row < ConsoleWindow::kRows; ++row) rows[std::size_t(row)] = console->RowText(row);
-  if (sent_once_) {
-    if (const int move = ScrolledRows(shown_rows_, rows); move > 0) {
-      kv_page_shift(move);
-      std::array<std::string, ConsoleWindow::kRows> moved;
-      for (int row = 0; row < ConsoleWindow::kRows; ++row) {
-        moved[std::size_t(row)] = std::move(shown_rows_[std::size_t((row + move) % ConsoleWindow::kRows)]);
-      }
-      shown_rows_ = std::move(moved);
+  // Where the line began, and how the console marked that row: the line has just ended,
+  // and the cursor stands at the start of the row after it.
+  auto place = Announcements::Place::kInPassage;
+  if (const ConsoleWindow* const console = window()) {
+    const int rows = int(line.cp1251.size()) / ConsoleWindow::kColumns + 1;
+    const int row = std::max(0, console->CursorRow() - rows);
+    if (console->Echoed(row)) {
+      place = Announcements::Place::kEcho;
+    } else if (console->OpensPassage(row)) {
+      place = Announcements::Place::kOpensPassage;
     }
   }
-  for (int row = 0; row < ConsoleWindow::kRows; ++row) {
-    std::string& shown = shown_rows_[std::size_t(row)];
-    std::string& text = rows[std::size_t(row)];
-    if (sent_once_ && text == shown) continue;
-    kv_page_row(row, Cp1251ToUtf8(text).c_str());
-    shown = std::move(text);
+  said_.Add(line, place);
+}
+
+void WebHost::Present(const Frame& frame, const FrameChange& change) {
+  const int rows = frame.TextRows();
+  const int shift = change.afresh ? 0 : change.text_shift;
+  kv_page_text(rows, shift);
+  for (int row = 0; row < rows; ++row) {
+    if (!change.afresh && !change.text_rows[std::size_t(row)]) continue;
+    // A row that came in with the move is blank on the page until it is sent.
+    const int was = row + shift;
+    const bool came_in = was < 0 || was >= page_rows_;
+    if (came_in && frame.Text(row).empty()) continue;
+    kv_page_row(row, Cp1251ToUtf8(frame.Text(row)).c_str());
   }
-  if (!sent_once_ || console->Title() != shown_title_) {
-    shown_title_ = console->Title();
-    kv_page_title(Cp1251ToUtf8(shown_title_).c_str());
-  }
-  sent_once_ = true;
-  if (!lines_.empty()) {
-    kv_page_lines(lines_.c_str());
-    lines_.clear();
-  }
-  kv_page_state(console->CursorRow(), console->CursorColumn(), console->ViewTop(), console->ViewLeft(),
-                console->Waiting() ? 1 : 0, console->Finished() ? 1 : 0);
+  page_rows_ = rows;
+  if (change.title) kv_page_title(Cp1251ToUtf8(frame.title).c_str());
+  if (!said_.Empty()) kv_page_lines(said_.Take().c_str());
+  kv_page_state(frame.cursor_row, frame.cursor_column, frame.top, static_cast<int>(frame.state),
+                static_cast<int>(frame.hint), PageChoices(frame).c_str());
 }
 
 std::optional<HostEvent> WebHost::PollEvent() {
@@ -172,7 +203,6 @@ std::optional<HostEvent> WebHost::PollEvent() {
 }
 
 HostEvent WebHost::WaitEvent(WaitKind kind) {
-  Flush();
   // The page stays as it is once the game is over; nobody closes it to end the program.
   if (kind == WaitKind::kFinished) return HostEvent::Close();
   for (;;) {
@@ -180,14 +210,10 @@ HostEvent WebHost::WaitEvent(WaitKind kind) {
   }
 }
 
-void WebHost::ReportError(const RunTimeError& error) {
-  const std::string message = FormatRunTimeError(error);
-  Flush();
-  kv_page_error(std::string(message).c_str());
-}
+void WebHost::ReportError(const RunTimeError& error) { kv_page_error(FormatRunTimeError(error).c_str()); }
 
 void WebHost::End(int code) {
-  Flush();
+  if (!said_.Empty()) kv_page_lines(said_.Take().c_str());
   kv_page_end(code);
 }
 

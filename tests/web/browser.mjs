@@ -43,17 +43,30 @@ export async function open(browser, pagePath, { viewport = { width: 1100, height
   return page;
 }
 
-// Waits until a key is awaited right below `lines` (the rows just above the caret).
+// In the page: whether a key is awaited right below `wanted`, the lines printed just
+// before. The rows above the caret, joined by spaces, are those lines joined by spaces,
+// starting a row: as they are where the page is as wide as the buffer, flowed into fewer
+// and longer rows or wrapped into more where it is narrower. Self-contained, so that it
+// can be run in the page (page.evaluate, page.waitForFunction).
+export function showsAboveCaret(wanted) {
+  const caret = document.querySelector('#screen .caret');
+  if (!caret) return false;
+  const rows = [...document.querySelectorAll('#screen > div')];
+  const squeeze = (text) => text.replace(/ +/g, ' ').trim();
+  const want = squeeze(wanted.join(' '));
+  let text = '';
+  for (let row = rows.indexOf(caret.parentElement) - 1; row >= 0; --row) {
+    text = rows[row].textContent + ' ' + text;
+    const shown = squeeze(text);
+    if (shown.length >= want.length) return shown === want;
+  }
+  return want === '';
+}
+
+// Waits until a key is awaited right below `lines` (showsAboveCaret).
 export async function waitForPrompt(page, lines, timeout = 10000) {
   try {
-    await page.waitForFunction((wanted) => {
-      const caret = document.querySelector('#screen .caret');
-      if (!caret) return false;
-      const rows = [...document.querySelectorAll('#screen > div')];
-      const row = rows.indexOf(caret.parentElement);
-      if (row < wanted.length) return false;
-      return wanted.every((line, i) => rows[row - wanted.length + i].textContent.trimEnd() === line);
-    }, { polling: 'mutation', timeout }, lines);
+    await page.waitForFunction(showsAboveCaret, { polling: 'mutation', timeout }, lines);
   } catch (error) {
     const shown = await screenState(page);
     throw new Error(`never waited below ${JSON.stringify(lines.slice(-2))}; the screen:\n` +

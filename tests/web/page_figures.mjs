@@ -48,12 +48,13 @@ export function cpuSpent(before, after) {
 }
 
 // Before the page's script (page.evaluateOnNewDocument): the writes into the row elements
-// and the moves of them, and what the game sends for each step (rows moved, rows set, the
-// cursor and whether a key is awaited), for rows_only.html; the driver begins a step with
-// kvRecorded.push({ keys, calls: [] }). A row element changed in one batch of mutations is
-// one write, counted against the game's wait it belongs to: the number of waits the game
-// has begun when the batch is seen. The game sends a wait's rows just before it begins the
-// wait, and the page draws them on a frame after it, before any later key.
+// and the moves of them, and what the game sends for each step (the text's rows and its
+// move, rows set, the cursor and whether a key is awaited), for rows_only.html; the driver
+// begins a step with kvRecorded.push({ keys, calls: [] }). A row element changed in one
+// batch of mutations is one write, counted against the game's wait it belongs to: the
+// number of waits the game has begun when the batch is seen. The game sends a wait's rows
+// just before it begins the wait, and the page draws them on a frame after it, before any
+// later key.
 export function countRowWrites() {
   window.kvWaits = 0;
   window.kvWrites = [];  // [wait, row element's index] for each write
@@ -61,16 +62,18 @@ export function countRowWrites() {
   window.kvRecorded = [{ keys: 0, calls: [] }];
   const add = (call) => window.kvRecorded.at(-1).calls.push(call);
   let pageSide;
+  let waiting = null;
   Object.defineProperty(window, 'kvPage', {
     configurable: true,
     get: () => pageSide,
     set: (value) => {
-      const { setRow, shiftRows, setState, wait } = value;
+      const { start, setRow, setText, setState, wait } = value;
+      value.start = (protocol) => { waiting = protocol.waiting; return start(protocol); };
       value.setRow = (row, text) => { add(['row', row, text]); return setRow(row, text); };
-      value.shiftRows = (count) => { add(['shift', count]); return shiftRows(count); };
-      value.setState = (row, column, viewTop, viewLeft, waiting, finished) => {
-        add(['state', row, column, waiting && !finished]);
-        return setState(row, column, viewTop, viewLeft, waiting, finished);
+      value.setText = (count, shift) => { add(['text', count, shift]); return setText(count, shift); };
+      value.setState = (row, column, top, state, ...rest) => {
+        add(['state', row, column, state === waiting]);
+        return setState(row, column, top, state, ...rest);
       };
       value.wait = () => { window.kvWaits += 1; return wait(); };
       pageSide = value;

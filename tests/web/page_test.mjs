@@ -1,9 +1,10 @@
 // The game's web page in a real browser.
-// Usage: node page_test.mjs PATH_TO_KVARBUNYA_HTML PATH_TO_ERROR_PROBE_HTML
+// Usage: node page_test.mjs PATH_TO_KVARBUNYA_HTML PATH_TO_ERROR_PROBE_HTML PATH_TO_SITE_FOLDER
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { spawn } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
@@ -13,6 +14,7 @@ import {
 
 const PAGE = process.argv[2];
 const ERROR_PROBE = process.argv[3];
+const SITE = process.argv[4];
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const HAPPY_ENDING = readTranscript(path.join(HERE, '..', 'e2e', 'happy_ending.txt'));
 
@@ -22,6 +24,8 @@ const QUIZ = HAPPY_ENDING[1].lines;  // what the title key brings
 const RESTART = 'Хотите снова пройти игру с первого уровня? Escape - выйти из игры, любая другая кнопка - рестарт.';
 const NO_SUCH_OPTION = 'И задумался Вася над этим вариантом... и вспомнил, что его и нету. Попробуйте ещё раз.';
 const WISH_LIST_STEP = HAPPY_ENDING.findIndex((step) => step.key === '2\n');
+// The console's typed line holds this many characters (ConsoleWindow::kTypedLineLimit).
+const ConsoleLimits = { typedLine: 126 };
 
 // Counts the timer and animation-frame callbacks the page runs, from before its first script.
 function countCallbacks() {
@@ -300,6 +304,9 @@ describe('the wish list', { concurrency: false }, () => {
     await page.keyboard.type('14');
     await page.keyboard.press('Enter');
     await waitForPrompt(page, ['14', NO_SUCH_OPTION]);
+    // The live region hears the typed number alone, and the answer to it on its own.
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].slice(-2).map((p) => p.textContent));
+    assert.deepEqual(heard, ['14', NO_SUCH_OPTION]);
     // A Cyrillic word as text input, the way input methods and on-screen keyboards send it;
     // a character CP1251 lacks is dropped, Backspace takes back the last one.
     await page.keyboard.type('Вася');
@@ -316,6 +323,57 @@ describe('the wish list', { concurrency: false }, () => {
     await play(page, [{ lines: ['Вася', NO_SUCH_OPTION], key: '2\n' }]);
     await play(page, HAPPY_ENDING.slice(WISH_LIST_STEP + 1, -1));
     await waitForPrompt(page, HAPPY_ENDING.at(-1).lines);
+    await page.close();
+  });
+});
+
+describe('a huge paste', { concurrency: false }, () => {
+  test('of 10 MB, by the field or a paste event, is taken as far as the queue holds, the caret restarted once', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP });
+    await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP));
+    await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP].lines);
+    const typedLine = ConsoleLimits.typedLine;
+    // What the paste does to the page at once: the changes to the screen's class (the
+    // caret's blink restarted) and the time the paste's own handling took.
+    const paste = (how) => page.evaluate((kind) => {
+      const screen = document.getElementById('screen');
+      const keys = document.getElementById('keys');
+      const observer = new MutationObserver(() => {});
+      observer.observe(screen, { attributes: true, attributeFilter: ['class'] });
+      const text = '1'.repeat(10 * 1024 * 1024);
+      const start = performance.now();
+      if (kind === 'field') {
+        keys.value = text;
+        keys.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
+      } else {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        keys.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }
+      const ms = performance.now() - start;
+      const changes = observer.takeRecords().length;
+      observer.disconnect();
+      return { changes, ms, left: keys.value.length };
+    }, how);
+    for (const how of ['field', 'event']) {
+      const done = await paste(how);
+      console.log(`# a 10 MB paste by the ${how}: ${done.ms.toFixed(0)} ms in its handler`);
+      assert.ok(done.changes <= 1, `${how}: the caret restarted ${done.changes} times`);
+      assert.equal(done.left, 0, `${how}: the field is left empty`);
+      // The typed line takes what it can hold; the game then waits for the next key.
+      await page.waitForFunction((length) => {
+        const caret = document.querySelector('#screen .caret');
+        if (!caret) return false;
+        const rows = [...document.querySelectorAll('#screen > div')];
+        const row = rows.indexOf(caret.parentElement);
+        const typed = rows.slice(0, row + 1).map((element) => element.textContent.trimEnd()).join('');
+        return typed.endsWith('1'.repeat(length)) && !typed.endsWith('1'.repeat(length + 1));
+      }, { polling: 100, timeout: 20000 }, typedLine);
+      for (let i = 0; i < typedLine; ++i) await page.keyboard.press('Backspace');
+    }
+    await page.keyboard.type('2');
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP + 1].lines);
     await page.close();
   });
 });
@@ -351,13 +409,18 @@ describe('the error box', { concurrency: false }, () => {
 });
 
 describe('on a phone', { concurrency: false }, () => {
-  test('a tap brings the keyboard; the text fits the width; digits and Enter play, after a rest too', async () => {
+  test('the keyboard comes only when asked for, by the keypad; the text fits the width; digits and Enter play, after a rest too', async () => {
     const page = await open(browser, PAGE, {
       viewport: { width: 390, height: 760, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
     });
-    await page.evaluate(() => document.activeElement.blur());
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    assert.notEqual(await focused(), 'keys');
+    // A tap on the text at the title goes on, without the phone's keyboard.
     await page.tap('#view');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    await waitForPrompt(page, QUIZ);
+    assert.notEqual(await focused(), 'keys');
+    await page.tap('#pad-keyboard');
+    assert.equal(await focused(), 'keys');
     // The field stays writable after the caret has stopped: an on-screen keyboard sends
     // text with no keydown before it.
     await sleep(10500);
@@ -368,13 +431,208 @@ describe('on a phone', { concurrency: false }, () => {
                scroll: view.scrollWidth };
     });
     assert.ok(fit.text <= fit.view && fit.scroll <= fit.view, JSON.stringify(fit));
-    await page.keyboard.sendCharacter('1');
-    await waitForPrompt(page, QUIZ);
     await page.keyboard.sendCharacter('4');
     await waitForPrompt(page, HAPPY_ENDING[2].lines);
     await page.keyboard.press('Enter');
     await waitForPrompt(page, HAPPY_ENDING[3].lines);
     await page.close();
+  });
+});
+
+// ---- By touch and by mouse: every key of a road as a tap or a click on what the page offers.
+
+// Counts the keyboard's events in the page and the text put into the keys' field, from
+// before its first script.
+function countKeyboardEvents() {
+  window.kvKeyboardEvents = [];
+  for (const type of ['keydown', 'keyup', 'keypress', 'beforeinput', 'input']) {
+    document.addEventListener(type, (event) => window.kvKeyboardEvents.push(type + ' ' + (event.key || event.data)), true);
+  }
+}
+
+// The page's options, as a screen reader has them: their names, in order.
+function optionNames(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#screen > [role="button"]')].map((row) => row.getAttribute('aria-label')));
+}
+
+// Where to point for `key` (as the transcripts write it) at the wait the page shows now:
+// the option of that number, else the keypad's keys, else (a pause) the text at the caret.
+// Each is a selector or a point, checked to be in sight.
+async function targetsFor(page, key) {
+  return page.evaluate((wanted) => {
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width, height: r.height };
+    };
+    const inSight = (point, element) => {
+      const view = element.getBoundingClientRect();
+      return point.y > view.top && point.y < view.bottom && point.x > view.left && point.x < view.right;
+    };
+    const view = document.getElementById('view');
+    const number = wanted.replace(/\n$/, '');
+    if (/^\d+$/.test(number)) {
+      const option = [...document.querySelectorAll('#screen > [role="button"]')]
+        .find((row) => row.getAttribute('aria-label').startsWith(number + '. '));
+      if (option) return [{ ...box(option), what: `the option ${number}`, seen: inSight(box(option), view) }];
+      const keys = [...number].map((digit) => document.querySelector(`#pad [data-key="${digit}"]`));
+      if (wanted.endsWith('\n')) keys.push(document.getElementById('pad-enter'));
+      return keys.map((button) => ({ ...box(button), what: `the keypad's ${button.textContent}`,
+                                     seen: getComputedStyle(button).visibility === 'visible' && box(button).width > 0 }));
+    }
+    const caret = box(document.querySelector('#screen .caret'));
+    return [{ ...caret, what: 'the text', seen: inSight(caret, view) }];
+  }, key);
+}
+
+// Plays the happy ending from the title to THE END with taps or clicks only; at each wait
+// the lines printed stand above the caret, then what the key would be is pointed at.
+async function playByPointing(page, point) {
+  for (const [index, { lines, key }] of HAPPY_ENDING.entries()) {
+    await waitForPrompt(page, lines);
+    for (const target of await targetsFor(page, key)) {
+      assert.ok(target.seen, `step ${index}: ${target.what} is out of sight`);
+      if (target.what.startsWith('the keypad')) {
+        assert.ok(target.width >= 44 && target.height >= 44, `step ${index}: ${target.what} is ${target.width} x ${target.height}`);
+      }
+      await point(target);
+    }
+  }
+  await waitForEnd(page);
+}
+
+describe('by touch and by mouse', { concurrency: false }, () => {
+  test('on a 390 x 844 touch screen the happy ending plays by taps alone, with no keyboard event', async () => {
+    const page = await open(browser, PAGE, { viewport: PHONE, beforeLoad: countKeyboardEvents });
+    // At a menu the keypad has all ten digits; at a pause a button to go on.
+    await playByPointing(page, ({ x, y }) => page.touchscreen.tap(x, y));
+    const shown = await screenState(page);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 0)');
+    assert.deepEqual(shown.rows.filter((row) => row !== '').slice(-1), ['THE END']);
+    assert.deepEqual(await page.evaluate(() => window.kvKeyboardEvents), []);
+    assert.equal(await page.evaluate(() => document.getElementById('pad').hidden), true, 'no keypad after the end');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('at 1366 x 768 the happy ending plays by mouse clicks alone; the option under the pointer is shown, in forced colours too', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP, beforeLoad: countKeyboardEvents });
+    await page.evaluate(() => document.activeElement.blur());
+    const lit = () => page.evaluate(() => [...document.querySelectorAll('#screen > .lit')].map((row) => row.textContent.trimEnd()));
+    let looked = false;
+    await playByPointing(page, async ({ x, y, what }) => {
+      if (what === 'the option 5' && !looked) {
+        // The stranger's menu: its second option takes two rows, and both are shown.
+        looked = true;
+        const names = await optionNames(page);
+        assert.equal(names.length, 5);
+        assert.match(names[1], /^2\. Яростно защищаться .* весом по 0,8 кг булка$/);
+        const second = await page.evaluate(() => {
+          const r = document.querySelectorAll('#screen > [role="button"]')[1].getBoundingClientRect();
+          return { x: r.left + 40, y: r.top + r.height / 2 };
+        });
+        await page.mouse.move(second.x, second.y);
+        const rows = await lit();
+        assert.equal(rows.length, 2);
+        assert.equal(names[1], rows.join(' '));
+        const colours = () => page.evaluate(() => {
+          // Against what the rows stand on: the view's own background.
+          const background = (element) => getComputedStyle(element).backgroundColor;
+          return { lit: background(document.querySelector('#screen > .lit')),
+                   plain: background(document.getElementById('view')) };
+        });
+        const cdp = await page.createCDPSession();
+        for (const forced of ['none', 'active']) {
+          await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: forced }] });
+          assert.equal(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), forced === 'active');
+          const { lit: on, plain } = await colours();
+          assert.notEqual(on, plain, `forced colours ${forced}: the lit option looks as the rest`);
+        }
+        await cdp.send('Emulation.setEmulatedMedia', { features: [] });
+        await cdp.detach();
+        await page.mouse.move(5, 5);
+        assert.deepEqual(await lit(), []);
+      }
+      await page.mouse.click(x, y);
+    });
+    assert.ok(looked);
+    const shown = await screenState(page);
+    assert.equal(shown.status, 'Игра окончена. (код выхода 0)');
+    assert.deepEqual(await page.evaluate(() => window.kvKeyboardEvents), []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Tab and Shift+Tab go through the options of a menu, Enter chooses; the live region still hears each line once', async () => {
+    const page = await open(browser, PAGE, { viewport: DESKTOP });
+    await press(page, ' ');
+    await waitForPrompt(page, QUIZ);
+    assert.deepEqual(await optionNames(page), QUIZ.slice(2));
+    const focus = () => page.evaluate(() => ({ id: document.activeElement.id, name: document.activeElement.getAttribute('aria-label'),
+                                                lit: document.activeElement.classList.contains('lit') }));
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focus(), { id: '', name: QUIZ[2], lit: true });
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');  // back to the keys' field
+    assert.equal((await focus()).id, 'keys');
+    await page.keyboard.press('Tab');  // round to the last option
+    await page.keyboard.up('Shift');
+    assert.deepEqual(await focus(), { id: '', name: QUIZ.at(-1), lit: true });
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, HAPPY_ENDING[2].lines);
+    assert.equal((await focus()).id, 'keys');
+    await page.keyboard.press('Tab');  // at a pause Tab is a key as any other
+    await waitForPrompt(page, HAPPY_ENDING[3].lines);
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+    const printed = HAPPY_ENDING.slice(0, 4).flatMap((step) => step.lines).filter((line) => line.trim() !== '');
+    assert.equal(heard.join(' '), printed.join(' '));
+    await page.close();
+  });
+
+  test('the restart prompt: a tap on the text starts again, «Выйти» ends with code 0, by touch and by mouse', async () => {
+    for (const [name, viewport, point] of [
+      ['touch', PHONE, (page, x, y) => page.touchscreen.tap(x, y)],
+      ['mouse', DESKTOP, (page, x, y) => page.mouse.click(x, y)],
+    ]) {
+      const page = await open(browser, PAGE, { viewport, beforeLoad: countKeyboardEvents });
+      const at = (selector) => page.evaluate((s) => {
+        const r = document.querySelector(s).getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width, height: r.height };
+      }, selector);
+      const tapText = async () => { const { x, y } = await at('#screen .caret'); await point(page, x, y); };
+      const tapOption = async (number) => {
+        const { x, y } = await page.evaluate((n) => {
+          const r = [...document.querySelectorAll('#screen > [role="button"]')]
+            .find((row) => row.getAttribute('aria-label').startsWith(n + '. ')).getBoundingClientRect();
+          return { x: r.left + 20, y: r.top + r.height / 2 };
+        }, number);
+        await point(page, x, y);
+      };
+      const runAway = async () => {  // the title or a restart, then the stranger's first option
+        await waitForPrompt(page, QUIZ);
+        await tapOption('4');
+        await waitForPrompt(page, HAPPY_ENDING[2].lines);
+        await tapText();
+        await waitForPrompt(page, HAPPY_ENDING[3].lines);
+        await tapText();
+        await waitForPrompt(page, HAPPY_ENDING[4].lines);
+        await tapOption('1');
+        await waitForPrompt(page, [RESTART]);
+      };
+      await tapText();
+      await runAway();
+      const quit = await at('#pad-quit');
+      assert.ok(quit.width >= 44 && quit.height >= 44, `${name}: «Выйти» is ${quit.width} x ${quit.height}`);
+      assert.deepEqual(await axeViolations(page), [], `${name}: at the restart prompt`);
+      await tapText();  // starts again
+      await runAway();
+      await point(page, (await at('#pad-quit')).x, (await at('#pad-quit')).y);
+      await waitForEnd(page);
+      const shown = await screenState(page);
+      assert.equal(shown.status, 'Игра окончена. (код выхода 0)', name);
+      assert.ok(shown.rows.join(' ').replace(/ +/g, ' ').trim().endsWith(RESTART), name);
+      assert.deepEqual(await page.evaluate(() => window.kvKeyboardEvents), [], name);
+      await page.close();
+    }
   });
 });
 
@@ -409,6 +667,53 @@ function readability(page) {
   });
 }
 
+// The rows as the eye sees them (a row element that wraps is as many rows), and of them
+// those that end short of a sentence the next row goes on with: the next row opens in lower
+// case or with a number (not an option's, not a typed one), and its first word would have
+// fitted after this row's text.
+function shortRows(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('view');
+    const style = getComputedStyle(view);
+    const width = view.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const seen = [];
+    let cell = 0;
+    for (const row of document.querySelectorAll('#screen > div')) {
+      const text = row.textContent.trimEnd();
+      const node = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+      let line = '';
+      let lineTop = null;
+      let at = 0;
+      // Each character's box says on which line it stands.
+      for (let textNode = node.nextNode(); textNode; textNode = node.nextNode()) {
+        for (let i = 0; i < textNode.length && at < text.length; ++i, ++at) {
+          const range = document.createRange();
+          range.setStart(textNode, i);
+          range.setEnd(textNode, i + 1);
+          const box = range.getBoundingClientRect();
+          if (!cell && box.width > 0) cell = box.width;
+          if (lineTop !== null && box.top > lineTop + 1) {
+            seen.push(line.trimEnd());
+            line = '';
+          }
+          lineTop = box.top;
+          line += text[at];
+        }
+      }
+      seen.push(line.trimEnd());
+    }
+    const columns = Math.floor(width / cell + 0.01);
+    const short = [];
+    for (let i = 0; i + 1 < seen.length; ++i) {
+      const [upper, lower] = [seen[i], seen[i + 1].trimStart()];
+      if (!upper.trim() || !/^[a-zа-яё0-9]/u.test(lower) || /^\d+\. /.test(lower) || /^\d+$/.test(lower)) continue;
+      const word = lower.split(' ')[0];
+      if (upper.length + 1 + word.length <= columns) short.push(`${upper} / ${lower}`);
+    }
+    return { columns, short };
+  });
+}
+
 // Where the row holding `text` is, against the view and the bar below it.
 function placeOf(page, text) {
   return page.evaluate((wanted) => {
@@ -431,7 +736,7 @@ async function shot(page, name) {
 
 describe('readable by everyone', { concurrency: false }, () => {
   for (const [name, viewport] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
-    test(`on ${name}: axe-core finds nothing at the title, a menu, the wish list and the end; no line cut; «THE END» stays in sight`, async () => {
+    test(`on ${name}: axe-core finds nothing at the title, a menu, the wish list and the end; no line cut, none short of its sentence; «THE END» stays in sight`, async () => {
       const page = await open(browser, PAGE, { viewport });
       const checkpoints = new Map([[0, 'the title'], [1, 'a menu'], [WISH_LIST_STEP, 'the wish list']]);
       for (const [index, { lines, key }] of HAPPY_ENDING.entries()) {
@@ -443,6 +748,12 @@ describe('readable by everyone', { concurrency: false }, () => {
         assert.equal(shown.sideways, false);
         const state = await screenState(page);
         assert.ok(state.caretVisible, `step ${index}: the caret at ${JSON.stringify(state.caret)} is out of view`);
+        if (name === 'a phone') {
+          // Sentences flow: a row is as full as its paragraph allows.
+          const rows = await shortRows(page);
+          assert.ok(rows.columns >= 30 && rows.columns < 60, `${rows.columns} columns`);
+          assert.deepEqual(rows.short, [], `step ${index}: rows that end short of the sentence going on`);
+        }
         if (index === WISH_LIST_STEP && name === 'a phone') await shot(page, 'phone-wish-list.png');
         await press(page, key);
       }
@@ -516,20 +827,49 @@ describe('readable by everyone', { concurrency: false }, () => {
     assert.ok(Math.abs(sizes[1] / sizes[0] - 2) < 0.05, `device pixels at 100 % and 200 %: ${sizes}`);
   });
 
-  test('a screen reader hears the happy ending line by line, once each, in order; the padded rows are hidden', async () => {
-    const page = await open(browser, PAGE, { viewport: DESKTOP });
-    assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-hidden')), 'true');
-    const region = await page.evaluate(() => {
-      const log = document.getElementById('log');
-      return { role: log.getAttribute('role'), live: log.getAttribute('aria-live') };
-    });
-    assert.deepEqual(region, { role: 'log', live: 'polite' });
-    await play(page, HAPPY_ENDING);
-    await waitForEnd(page);
-    const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+  test('a screen reader hears the happy ending once, in order, each sentence whole, at any width; the rows are hidden', async () => {
     const printed = HAPPY_ENDING.flatMap((step) => step.lines).filter((line) => line.trim() !== '');
-    assert.deepEqual(heard, printed);
-    await page.close();
+    const squeeze = (lines) => lines.join(' ').replace(/ +/g, ' ');
+    const heardAt = [];
+    for (const viewport of [DESKTOP, PHONE]) {
+      const page = await open(browser, PAGE, { viewport });
+      // The rows are for the eye: a screen reader hears the log (and a menu's options as buttons).
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#screen > div')]
+        .filter((row) => row.getAttribute('aria-hidden') !== 'true').length), 0);
+      const region = await page.evaluate(() => {
+        const log = document.getElementById('log');
+        return { role: log.getAttribute('role'), live: log.getAttribute('aria-live') };
+      });
+      assert.deepEqual(region, { role: 'log', live: 'polite' });
+      // The key before the wish list, the number and Enter typed ahead at once: the list, the
+      // echo and what follows it are printed with no wait shown between them.
+      await play(page, HAPPY_ENDING.slice(0, WISH_LIST_STEP - 1));
+      await waitForPrompt(page, HAPPY_ENDING[WISH_LIST_STEP - 1].lines);
+      await page.evaluate((text) => {
+        const keys = document.getElementById('keys');
+        keys.value = text;
+        keys.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: text }));
+      }, HAPPY_ENDING[WISH_LIST_STEP - 1].key + HAPPY_ENDING[WISH_LIST_STEP].key);
+      await play(page, HAPPY_ENDING.slice(WISH_LIST_STEP + 1));
+      await waitForEnd(page);
+      const heard = await page.evaluate(() => [...document.querySelectorAll('#log > p')].map((p) => p.textContent));
+      // Every line once, in order: the paragraphs are the printed lines, some joined.
+      assert.equal(squeeze(heard), squeeze(printed));
+      assert.ok(heard.length < printed.length, `${heard.length} paragraphs of ${printed.length} lines`);
+      // A sentence printed over two lines is heard once, whole; so is a wrapped option.
+      assert.ok(heard.includes(QUIZ[0] + ' ' + QUIZ[1]), 'the quiz question is heard whole');
+      const option = HAPPY_ENDING.flatMap((step) => step.lines).findIndex((line) => line.startsWith('2. Яростно'));
+      assert.ok(heard.includes(printed[option] + ' ' + printed[option + 1]), 'the wrapped option is heard whole');
+      // Options one each, and the typed number alone.
+      for (const line of QUIZ.slice(2)) assert.ok(heard.includes(line), line);
+      assert.ok(heard.includes('2'), 'the typed number is heard alone');
+      // Never in two halves: no paragraph opens as a sentence goes on, in lower case or with
+      // a number that is neither an option nor the typed one.
+      assert.deepEqual(heard.filter((text) => /^[a-zа-яё0-9]/u.test(text) && !/^\d+\. /.test(text) && text !== '2'), []);
+      heardAt.push(heard);
+      await page.close();
+    }
+    assert.deepEqual(heardAt[1], heardAt[0], 'the same at every width');
   });
 
   test('leaving asks while a game is on; «Играть снова» starts again at the title without asking', async () => {
@@ -560,5 +900,73 @@ describe('readable by everyone', { concurrency: false }, () => {
     assert.deepEqual(shown.caret, { row: 2, column: 0 });
     assert.equal(dialogs, 0);
     await page.close();
+  });
+});
+
+// ---- Served by a static web server: the folder the build makes installs and plays offline.
+
+// python3's http.server on a free port of 127.0.0.1, serving `folder`; resolves with its
+// address and a way to stop it.
+function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', folder, '0'],
+                         { stdio: ['ignore', 'pipe', 'pipe'] });
+    let said = '';
+    server.on('error', reject);
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const port = / port (\d+)/.exec(said);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error(`http.server ended with ${code}: ${said}`)));
+  });
+}
+
+describe('served by a static web server', { concurrency: false }, () => {
+  test('the folder holds the page, its manifest and icons; it installs, and after one visit reloads and plays with no network', async () => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(SITE, 'manifest.webmanifest'), 'utf8'));
+    assert.equal(manifest.lang, 'ru');
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+    for (const icon of manifest.icons) {
+      const png = fs.readFileSync(path.join(SITE, icon.src));
+      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], icon.sizes.split('x').map(Number), icon.src);
+    }
+    assert.deepEqual(fs.readFileSync(path.join(SITE, 'index.html')), fs.readFileSync(PAGE));
+    const server = await serve(SITE);
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => { page.errors.push(error); });
+    try {
+      await page.bringToFront();
+      await page.setViewport(DESKTOP);
+      const title = () => page.waitForFunction(() => document.querySelector('#screen .caret') &&
+                                               document.querySelector('#screen > div').textContent.trimEnd() === '        КВАРБУНЯ',
+                                               { polling: 'mutation', timeout: 10000 });
+      await page.goto(server.url);
+      await title();
+      // Once the service worker is active and has the page, the browser finds it installable.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const cdp = await page.createCDPSession();
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const read = await cdp.send('Page.getAppManifest');
+      assert.deepEqual([read.url.endsWith('/manifest.webmanifest'), read.errors], [true, []]);
+      await cdp.detach();
+      // No network, and no server: the page comes from the worker's cache and plays.
+      server.stop();
+      await page.setOfflineMode(true);
+      page.once('dialog', (dialog) => dialog.accept());  // leaving the game in progress
+      await page.reload();
+      await title();
+      assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+      await play(page, HAPPY_ENDING.slice(0, 3));
+      await waitForPrompt(page, HAPPY_ENDING[3].lines);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      server.stop();
+      await page.setOfflineMode(false).catch(() => {});
+      await page.close({ runBeforeUnload: false });
+    }
   });
 });
