@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/cp1251.h"
-#include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
 
@@ -30,20 +29,14 @@ constexpr std::array<wchar_t, 256> kWideOf = MakeWideTable();
 
 wchar_t WideOf(unsigned char cp1251) { return kWideOf[cp1251]; }
 
-// `count` cells of the buffer's row `buffer_row` from `buffer_column` on, onto row
-// `row` of the grid from `column` on, clipped to the grid. The row is read whole, once;
-// its trailing blanks are left out, and the grid's own blanks show them.
-void PutBufferCells(TerminalGrid& grid, int row, int column, const ConsoleWindow& window, int buffer_row,
-                    int buffer_column, int count) {
-  if (row < 0 || row >= grid.Rows()) return;
-  const std::string text = window.RowText(buffer_row);
-  const int start = std::max(0, -column);
-  const int end = std::min({count, grid.Columns() - column, int(text.size()) - buffer_column});
-  GridCell* cells = grid.Row(row);
-  for (int i = start; i < end; ++i) {
-    cells[column + i] = {
-        WideOf(static_cast<unsigned char>(text[std::size_t(buffer_column) + std::size_t(i)]))};
-  }
+// The characters of `text` from `from` on, onto row `row` of the grid from `column`
+// on, at most `count` of them; trailing blanks are left out of `text`, and the grid's
+// own blanks show them.
+void PutRowText(TerminalGrid& grid, int row, int column, std::string_view text, int from, int count) {
+  if (row < 0 || row >= grid.Rows() || column < 0) return;
+  const int end = std::min({count, grid.Columns() - column, int(text.size()) - from});
+  GridCell* cells = grid.Row(row) + column;
+  for (int i = 0; i < end; ++i) cells[i] = {WideOf(static_cast<unsigned char>(text[std::size_t(from + i)]))};
 }
 
 std::wstring WideOf(std::string_view cp1251) {
@@ -67,18 +60,9 @@ void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view 
   if (labels.notice) PaintLabel(grid, layout.Bottom(), *labels.notice, kCellNormal);
 }
 
-void PaintView(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout) {
-  const int columns = std::min(layout.view_columns, ConsoleWindow::kColumns - window.ViewLeft());
-  for (int r = 0; r < layout.view_rows; ++r) {
-    const int row = window.ViewTop() + r;
-    if (row >= ConsoleWindow::kRows) break;
-    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row, window.ViewLeft(), columns);
-  }
-}
-
-void PaintBar(TerminalGrid& grid, const ScrollBar& bar, int total, int visible, int position, bool utf8) {
+void PaintBar(TerminalGrid& grid, const ScrollBar& bar, const ScrollRange& range, bool utf8) {
   if (!bar.shown) return;
-  const Thumb thumb = ThumbOf(bar.TrackLength(), total, visible, position);
+  const Thumb thumb = ThumbOf(bar.TrackLength(), range.total, range.shown, range.position);
   for (int i = 0; i < bar.length; ++i) {
     GridCell cell{L'░'};
     const int on_track = i - bar.TrackStart();
@@ -93,52 +77,21 @@ void PaintBar(TerminalGrid& grid, const ScrollBar& bar, int total, int visible, 
   }
 }
 
-// The view of wrapped rows from `top`; returns where the caret shows in the view.
-std::optional<GridPosition> PaintWrappedView(TerminalGrid& grid, const ConsoleWindow& window,
-                                             const FrameLayout& layout, const WrappedText& text, int top) {
-  for (int r = 0; r < layout.view_rows && top + r < text.Rows(); ++r) {
-    const WrappedText::Row& row = text.At(top + r);
-    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row.buffer_row, row.piece.start,
-                   row.piece.length);
+// The frame's view, its scroll bar and, while a key is awaited, the caret at its cursor.
+void PaintView(TerminalGrid& grid, const Frame& frame, const FrameLayout& layout, bool utf8) {
+  PaintFrame(grid, layout, frame.title,
+             frame.state == FrameState::kFinished ? CloseKeys::kFinished : CloseKeys::kPlaying, utf8);
+  for (int r = 0; r < layout.view_rows; ++r) {
+    PutRowText(grid, layout.view_row + r, layout.view_column, frame.ViewRow(r), frame.left,
+               layout.view_columns);
   }
-  const int row = text.CursorRow() - top;
-  if (row < 0 || row >= layout.view_rows) return std::nullopt;
-  return GridPosition{row, text.CursorColumn()};
-}
-
-// Where the caret shows in the view of the buffer as it stands.
-std::optional<GridPosition> CaretInView(const ConsoleWindow& window, const FrameLayout& layout) {
-  const int row = window.CursorRow() - window.ViewTop();
-  const int column = window.CursorColumn() - window.ViewLeft();
-  if (row < 0 || row >= layout.view_rows || column < 0 || column >= layout.view_columns) return std::nullopt;
-  return GridPosition{row, column};
-}
-
-// Paints the window; returns the view's top row and column, in what the view shows.
-GridPosition PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout,
-                         bool utf8, std::optional<int> wrapped_top) {
-  PaintFrame(grid, layout, window.Title(), window.Finished() ? CloseKeys::kFinished : CloseKeys::kPlaying,
-             utf8);
-  GridPosition top{window.ViewTop(), window.ViewLeft()};
-  std::optional<GridPosition> caret;
-  if (layout.narrow) {
-    const WrappedText text(window, layout.view_columns);
-    if (!wrapped_top) {
-      WrappedView view;
-      wrapped_top = view.Top(text, layout.view_rows, window.ScrolledRows());
-    }
-    top = {std::clamp(*wrapped_top, 0, std::max(0, text.Rows() - 1)), 0};
-    caret = PaintWrappedView(grid, window, layout, text, top.row);
-    PaintBar(grid, layout.vertical, text.Rows(), layout.view_rows, top.row, utf8);
-  } else {
-    PaintView(grid, window, layout);
-    caret = CaretInView(window, layout);
-    PaintBar(grid, layout.vertical, ConsoleWindow::kRows, layout.view_rows, window.ViewTop(), utf8);
+  PaintBar(grid, layout.vertical, frame.vertical, utf8);
+  const int row = frame.cursor_row - frame.top;
+  const int column = frame.cursor_column - frame.left;
+  if (frame.state == FrameState::kWaiting && row >= 0 && row < layout.view_rows && column >= 0 &&
+      column < layout.view_columns) {
+    grid.SetCaret(GridPosition{layout.view_row + row, layout.view_column + column});
   }
-  if (window.Waiting() && caret) {
-    grid.SetCaret(GridPosition{layout.view_row + caret->row, layout.view_column + caret->column});
-  }
-  return top;
 }
 
 void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
@@ -163,32 +116,18 @@ void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box) {
 
 }  // namespace
 
-TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window, const FrameLayout& layout,
-                             const ErrorBoxLayout* error_box, bool utf8, std::optional<int> wrapped_top) {
+TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const FrameLayout& layout,
+                             const ErrorBoxLayout* error_box, bool utf8) {
   TerminalPicture picture{TerminalGrid(rows, columns), std::nullopt};
-  if (window != nullptr) {
-    const GridPosition top = PaintWindow(picture.grid, *window, layout, utf8, wrapped_top);
-    picture.view = ShownView{rows,    columns,    layout.view_row,        layout.view_rows,
-                             top.row, top.column, window->ScrolledRows(), layout.narrow};
+  if (frame != nullptr) {
+    PaintView(picture.grid, *frame, layout, utf8);
+    picture.view = ShownView{layout.view_row, layout.view_rows};
   }
   if (error_box != nullptr) {
     PaintErrorBox(picture.grid, *error_box);
     picture.view.reset();
   }
   return picture;
-}
-
-int ScrollBetween(const ShownView& before, const ShownView& now) {
-  if (before.terminal_rows != now.terminal_rows || before.terminal_columns != now.terminal_columns ||
-      before.first_row != now.first_row || before.rows != now.rows || before.view_left != now.view_left ||
-      now.scrolled_rows < before.scrolled_rows || before.wrapped || now.wrapped) {
-    return 0;
-  }
-  // A row the buffer scrolled takes the view's text up one; so does the view moving down.
-  const std::uint64_t scrolled = now.scrolled_rows - before.scrolled_rows;
-  if (scrolled >= std::uint64_t(ConsoleWindow::kRows) * 2) return 0;
-  const int shift = int(scrolled) + now.view_top - before.view_top;
-  return shift > -now.rows && shift < now.rows ? shift : 0;
 }
 
 namespace {
@@ -363,18 +302,16 @@ std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid) {
   return hashes;
 }
 
-TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now) {
-  return CheapestScroll(before, RowHashes(before.grid), now, RowHashes(now.grid));
+TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now, int shift) {
+  return CheapestScroll(before, RowHashes(before.grid), now, RowHashes(now.grid), shift);
 }
 
 TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
-                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows) {
-  if (!before.view || !now.view) return {};
+                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows,
+                              int moved) {
+  if (!before.view || !now.view || *before.view != *now.view) return {};
   const ShownView& view = *now.view;
-  const ShownView& old_view = *before.view;
-  if (old_view.terminal_rows != view.terminal_rows || old_view.terminal_columns != view.terminal_columns ||
-      old_view.first_row != view.first_row || old_view.rows != view.rows ||
-      before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
+  if (before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
       before_rows.size() != std::size_t(before.grid.Rows()) ||
       now_rows.size() != std::size_t(now.grid.Rows()) || view.first_row < 0 || view.rows < 2 ||
       view.first_row + view.rows > now.grid.Rows()) {
@@ -387,7 +324,6 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
   // Not scrolling comes first and wins a tie, then the view's own move over the whole
   // view; that move, when the text scrolled, is usually the cheapest of all, so it is
   // counted first: every dearer way is then given up after its first rows.
-  const int moved = ScrollBetween(old_view, view);
   const Region& whole = regions.front();
   const bool moved_first = moved != 0 && moved < whole.rows && -moved < whole.rows;
   const int moved_cost = moved_first ? ScrollCost(costs, whole, moved, kNoLimit) : kNoLimit;

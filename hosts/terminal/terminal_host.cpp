@@ -13,6 +13,7 @@
 #include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/frame.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/posix/signals.h"
@@ -22,7 +23,6 @@
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/painter.h"
 #include "hosts/terminal/picture.h"
-#include "hosts/terminal/reflow.h"
 #include "hosts/terminal/session.h"
 
 namespace kvarbunya {
@@ -47,8 +47,8 @@ class TerminalHost final : public ConsoleHost {
   explicit TerminalHost(std::unique_ptr<TerminalSession> session);
   ~TerminalHost() override;
 
-  void LineWritten(const StoryLine&) override { wrapped_.FollowCursor(); }
-  void WindowChanged() override { shown_ = false; }
+  void LineWritten(const StoryLine&) override {}
+  void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
@@ -57,12 +57,10 @@ class TerminalHost final : public ConsoleHost {
   std::optional<MouseAction> ReadMouse() const;
   // What a read comes to: none, one or (the wheel) several events, into `ready_`.
   void Take(const TerminalRead& read);
-  // An event for the window; where the lines are wrapped, scrolling is the host's own.
+  // An event for the window.
   void Deliver(const HostEvent& event);
-  // The wrapped view's position, settled; only where the layout is narrow.
-  int WrappedTop();
-  // Where the view stands, for the mouse on the scroll bars.
-  ViewPosition Position();
+  // Where the view stands in the last frame, for the mouse on the scroll bar.
+  ViewPosition Position() const;
   // The first wait of the finished state: what was typed before it is dropped.
   void StartFinished();
   // The window's text up to the cursor, kept to be left on the terminal at the end.
@@ -70,7 +68,7 @@ class TerminalHost final : public ConsoleHost {
   void LeaveStory();
   void Relayout();
   HostEvent ResizeEvent() const { return HostEvent::Resize(layout_.view_rows, layout_.view_columns); }
-  // Brings the terminal up to date with the window, if it changed.
+  // Brings the terminal up to date with the last frame, if it is not shown yet.
   void Paint();
 
   std::unique_ptr<TerminalSession> session_;
@@ -78,11 +76,14 @@ class TerminalHost final : public ConsoleHost {
   TerminalInputWait input_;
   FrameLayout layout_;
   std::deque<HostEvent> ready_;
+  // The last frame presented, valid while the window is; shown_ once it is painted.
+  const Frame* frame_ = nullptr;
   bool shown_ = false;
-  std::string shown_title_;
-  bool title_shown_ = false;
+  // Since the last picture shown: how far the view's text moved, as the frames say,
+  // and whether the title is to be set.
+  ViewMove moved_;
+  bool title_owed_ = true;
   std::optional<TerminalErrorBox> error_box_;
-  WrappedView wrapped_;
   bool finished_seen_ = false;
   std::vector<std::string> story_;  // CP1251 rows
   bool story_left_ = false;
@@ -131,25 +132,19 @@ void TerminalHost::LeaveStory() {
   posix::WriteAll(session_->OutputFd(), text);  // a terminal gone keeps nothing anyway
 }
 
-int TerminalHost::WrappedTop() {
-  const WrappedText text(*window(), layout_.view_columns);
-  return wrapped_.Top(text, layout_.view_rows, window()->ScrolledRows());
+void TerminalHost::Present(const Frame& frame, const FrameChange& change) {
+  moved_.Add(change);
+  title_owed_ = title_owed_ || change.title;
+  frame_ = &frame;
+  shown_ = false;
 }
 
-ViewPosition TerminalHost::Position() {
-  if (window() == nullptr) return {ConsoleWindow::kRows, 0};
-  if (!layout_.narrow) return {ConsoleWindow::kRows, window()->ViewTop()};
-  const WrappedText text(*window(), layout_.view_columns);
-  return {text.Rows(), wrapped_.Top(text, layout_.view_rows, window()->ScrolledRows())};
+ViewPosition TerminalHost::Position() const {
+  if (window() == nullptr || frame_ == nullptr) return {ConsoleWindow::kRows, 0};
+  return {frame_->vertical.total, frame_->vertical.position};
 }
 
 void TerminalHost::Deliver(const HostEvent& event) {
-  if (event.type == HostEvent::Type::kScroll && layout_.narrow && window() != nullptr) {
-    const WrappedText text(*window(), layout_.view_columns);
-    wrapped_.Scroll(event.scroll, text, layout_.view_rows, window()->ScrolledRows());
-    shown_ = false;
-    return;
-  }
   if (event.type == HostEvent::Type::kClose) KeepStory();
   ready_.push_back(event);
 }
@@ -199,10 +194,7 @@ void TerminalHost::Relayout() {
     resize_term(std::min<int>(size.ws_row, kMaxTerminalRows),
                 std::min<int>(size.ws_col, kMaxTerminalColumns));
   }
-  const bool was_narrow = layout_.narrow;
   layout_ = LayOutFrame(LINES, COLS);
-  if (layout_.narrow && !was_narrow && window() != nullptr) wrapped_.StartAt(window()->ViewTop());
-  wrapped_.FollowCursor();
   if (error_box_) error_box_->LayOut(LINES, COLS);
   painter_.StartAfresh();
   shown_ = false;
@@ -221,7 +213,7 @@ void TerminalHost::Take(const TerminalRead& read) {
       // whatever the shell left on it.
       if (read.kind == TerminalRead::Kind::kSuspend) {
         session_->Suspend();
-        title_shown_ = false;  // the shell's title showed meanwhile
+        title_owed_ = true;  // the shell's title showed meanwhile
       } else {
         session_->Resume();
       }
@@ -244,17 +236,15 @@ void TerminalHost::Take(const TerminalRead& read) {
 void TerminalHost::Paint() {
   if (shown_ || session_->Restored()) return;
   shown_ = true;
+  const Frame* frame = window() != nullptr ? frame_ : nullptr;
   // A new title goes first: it leaves with the picture's update, in its write.
-  const std::string title = window() != nullptr ? std::string(window()->Title()) : std::string();
-  if (!title_shown_ || title != shown_title_) {
-    session_->SetTitle(title);
-    shown_title_ = title;
-    title_shown_ = true;
+  if (title_owed_ && frame != nullptr) {
+    session_->SetTitle(frame->title);
+    title_owed_ = false;
   }
-  std::optional<int> wrapped_top;
-  if (layout_.narrow && window() != nullptr) wrapped_top = WrappedTop();
-  painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
-                             painter_.Utf8(), wrapped_top));
+  painter_.Show(PaintPicture(LINES, COLS, frame, layout_, error_box_ ? &error_box_->Layout() : nullptr,
+                             painter_.Utf8()),
+                moved_.Take());
   KeepStory();
 }
 
@@ -272,9 +262,6 @@ std::optional<HostEvent> TerminalHost::PollEvent() {
 
 HostEvent TerminalHost::WaitEvent(WaitKind kind) {
   if (session_->Restored()) return HostEvent::Close();
-  // A wait scrolls the view to the cursor, as the window's own view does; scrolling,
-  // which would come back here, stays in the host where the lines are wrapped.
-  if (kind != WaitKind::kFinished) wrapped_.FollowCursor();
   if (kind == WaitKind::kFinished && !finished_seen_) StartFinished();
   while (ready_.empty()) Take(input_.Wait([this] { Paint(); }));
   HostEvent event = ready_.front();

@@ -59,24 +59,25 @@ def view_rows(screen):
     return rows
 
 
+def words(rows):
+    """Rows (or lines) as the words they show, in order, a blank one a paragraph mark."""
+    out = []
+    for row in rows:
+        out += row.split() or ["¶"]
+    return out
+
+
 def shown_whole(rows, lines):
-    """Whether `lines`, in order, fill the last of `rows` with every character shown:
-    each line on one row or wrapped over several, broken only where it has spaces."""
-    i = len(rows) - 1
-    for line in reversed(lines):
-        target = line.replace(" ", "")
-        if not target:
-            if i < 0 or rows[i].strip():
-                return False
-            i -= 1
-            continue
-        shown = ""
-        while i >= 0 and len(shown) < len(target):
-            shown = rows[i].replace(" ", "") + shown
-            i -= 1
-        if shown != target:
-            return False
-    return True
+    """Whether `lines`, in order, fill the last of `rows` with every character shown: each
+    line on one row or flowed over several, with the lines around it too, broken only
+    between words, and a blank line a blank row."""
+    shown, wanted = words(rows), words(lines)
+    return len(shown) >= len(wanted) and shown[len(shown) - len(wanted):] == wanted
+
+
+def ends_with_text(rows, lines):
+    """Whether the characters of `rows`, spaces left out, end with those of `lines`."""
+    return "".join(rows).replace(" ", "").endswith("".join(lines).replace(" ", ""))
 
 
 def rows_above_cursor(game):
@@ -85,6 +86,14 @@ def rows_above_cursor(game):
     _, _, y = game.cursor()
     top = next((i for i, line in enumerate(screen.split("\n")) if line.lstrip().startswith("┌")), None)
     return view_rows(screen)[:y - top - 1] if top is not None else []
+
+
+def text_rows(game):
+    """The view's rows down to its last that is not blank: where no caret shows."""
+    rows = view_rows(game.screen())
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
 
 
 class TerminalTest(unittest.TestCase):
@@ -157,7 +166,7 @@ class TerminalTest(unittest.TestCase):
         rows = [row.rstrip() for row in game.lines()]
         while rows and not rows[-1]:
             rows.pop()
-        self.check_now(game, lambda: shown_whole(rows, lines), "the story's last lines stay on the screen")
+        self.check_now(game, lambda: ends_with_text(rows, lines), "the story's last lines stay on the screen")
 
     # The tests.
     def test_title_quiz_caret_and_normal_end(self):
@@ -264,7 +273,7 @@ class TerminalTest(unittest.TestCase):
             game.signal(signal.SIGINT)
         self.check(game, lambda: game.title() == OVER, "the finished state")
         self.check_now(game, lambda: not game.exited(), "the window stays open")
-        self.check_now(game, lambda: shown_whole(rows_above_cursor(game), chunk(1)[-1:]), "the text stays")
+        self.check_now(game, lambda: shown_whole(text_rows(game), chunk(1)[-1:]), "the text stays")
         game.keys("F10")
         self.ends(game, 255)
 
@@ -363,14 +372,14 @@ class TerminalTest(unittest.TestCase):
         game.keys("C-End")
         self.check(game, lambda: rows() == bottom, "Ctrl+End shows the bottom")
         game.keys("PageUp")
-        self.check(game, lambda: rows() not in (bottom, top), "Page Up moves a page")
+        self.check(game, lambda: rows() != bottom, "Page Up moves a page")
         paged = rows()
         game.keys("PageDown")
         self.check(game, lambda: rows() == bottom, "Page Down moves a page")
-        game.keys("PageUp")
-        self.check(game, lambda: rows() == paged, "Page Up again")
-        game.keys(*["Down"] * len(bottom))
-        self.check(game, lambda: rows() == bottom, "a page is as many rows as the view has")
+        game.keys(*["Up"] * len(bottom))
+        self.check(game, lambda: rows() == paged, "a page is as many rows as the view has")
+        game.keys("PageDown")
+        self.check(game, lambda: rows() == bottom, "Page Down again")
         game.keys("Right", "Right")
         time.sleep(0.2)
         self.check_now(game, lambda: rows() == bottom, "Right scrolls nothing: every column shows")

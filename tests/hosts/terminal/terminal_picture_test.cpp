@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <string>
 #include <utility>
@@ -17,63 +18,68 @@
 #include "hosts/terminal/grid.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/picture.h"
-#include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
 namespace {
 
-// A host that paints the window at every wait, as the terminal console would on a
-// terminal of the given size, and answers with a scroll where told to, else a key.
-// Where the lines are wrapped, it keeps the wrapped view and scrolls it itself, as the
-// terminal console does.
+// A host that paints the frame it is given at every wait, as the terminal console
+// would on a terminal of the given size, and answers with a scroll where told to, else
+// a key. Scrolls told to come together reach the window with no picture between them,
+// as the terminal paints only once nothing more is waiting.
 class PaintingHost final : public ConsoleHost {
  public:
   PaintingHost(int rows, int columns, bool utf8 = true)
       : rows_(rows), columns_(columns), utf8_(utf8), layout_(LayOutFrame(rows, columns)) {}
 
-  void LineWritten(const StoryLine&) override { wrapped_.FollowCursor(); }
-  void WindowChanged() override {}
+  void LineWritten(const StoryLine&) override {}
+  void Present(const Frame& frame, const FrameChange& change) override {
+    frame_ = &frame;
+    moved_.Add(change);
+  }
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;
     told_size_ = true;  // the window learns how much of it shows, as from the terminal
-    const FrameLayout layout = LayOutFrame(rows_, columns_);
-    return HostEvent::Resize(layout.view_rows, layout.view_columns);
+    return HostEvent::Resize(layout_.view_rows, layout_.view_columns);
   }
-  HostEvent WaitEvent(WaitKind kind) override {
-    if (kind != WaitKind::kFinished) wrapped_.FollowCursor();
-    for (;;) {
-      pictures_.push_back(Paint());
-      if (scrolls_.empty()) return HostEvent::Key(' ');
-      const HostEvent event = HostEvent::Scroll(scrolls_.back());
-      scrolls_.pop_back();
-      if (!layout_.narrow) return event;
-      wrapped_.Scroll(event.scroll, Text(), layout_.view_rows, window()->ScrolledRows());
+  HostEvent WaitEvent(WaitKind) override {
+    if (together_ > 0) {
+      --together_;
+      return HostEvent::Scroll(scrolling_);
     }
+    pictures_.push_back(Paint());
+    shifts_.push_back(moved_.Take());
+    if (scrolls_.empty()) return HostEvent::Key(' ');
+    scrolling_ = scrolls_.front().first;
+    together_ = scrolls_.front().second - 1;
+    scrolls_.pop_front();
+    return HostEvent::Scroll(scrolling_);
   }
   void ReportError(const RunTimeError&) override {}
 
-  void Scroll(ScrollCommand command) { scrolls_.insert(scrolls_.begin(), command); }
-  TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) {
-    std::optional<int> top;
-    if (layout_.narrow && window() != nullptr)
-      top = wrapped_.Top(Text(), layout_.view_rows, window()->ScrolledRows());
-    return PaintPicture(rows_, columns_, window(), layout_, box, utf8_, top);
+  // `together` scrolls by `command` answer the next waits, the first after a picture.
+  void Scroll(ScrollCommand command, int together = 1) { scrolls_.emplace_back(command, together); }
+  TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) const {
+    return PaintPicture(rows_, columns_, window() != nullptr ? frame_ : nullptr, layout_, box, utf8_);
   }
   const TerminalPicture& LastWait(std::size_t back = 0) const {
     return pictures_[pictures_.size() - 1 - back];
   }
+  // How far the view's text moved from the picture before it to that one, as the frames say.
+  int Shift(std::size_t back = 0) const { return shifts_[shifts_.size() - 1 - back]; }
 
  private:
-  WrappedText Text() const { return WrappedText(*window(), layout_.view_columns); }
-
   int rows_;
   int columns_;
   bool utf8_;
   FrameLayout layout_;
-  WrappedView wrapped_;
+  const Frame* frame_ = nullptr;
+  ViewMove moved_;
   bool told_size_ = false;
-  std::vector<ScrollCommand> scrolls_;
+  std::deque<std::pair<ScrollCommand, int>> scrolls_;
+  ScrollCommand scrolling_ = ScrollCommand::kLineDown;
+  int together_ = 0;
   std::vector<TerminalPicture> pictures_;
+  std::vector<int> shifts_;
 };
 
 // The picture at the wait after `lines` are printed on a fresh window.
@@ -128,7 +134,7 @@ TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
                             std::string(42, '\n'));
   // The caret waits below the text, at the start of the row.
   EXPECT_EQ(picture.grid.Caret(), (GridPosition{4, 1}));
-  EXPECT_EQ(picture.view, (ShownView{44, 120, 2, 40, 0, 0, 0}));
+  EXPECT_EQ(picture.view, (ShownView{2, 40}));
 }
 
 TEST(TerminalPicture, WrappedLinesAndTheirNoticeAt80By24) {
@@ -161,7 +167,7 @@ TEST(TerminalPicture, WrappedLinesAndTheirNoticeAt80By24) {
 )");
   // The least scroll that shows the cursor: it waits on the view's last row.
   EXPECT_EQ(picture.grid.Caret(), (GridPosition{22, 1}));
-  EXPECT_EQ(picture.view, (ShownView{24, 80, 1, 22, 39, 0, 0, true}));
+  EXPECT_EQ(picture.view, (ShownView{1, 22}));
 }
 
 // Words of a made-up passage, each line longer than the narrow terminals below.
@@ -250,6 +256,25 @@ TEST(TerminalPicture, WrappedAt60By20And40By12) {
   }
 }
 
+// Narrower than the buffer, a sentence the story printed over two rows runs on from
+// one row of the view to the next, broken only between words, as the frame flows it.
+TEST(TerminalPicture, SentencesRunOnAcrossTheBuffersRows) {
+  const std::vector<std::string_view> lines = {
+      "Он купил дом на"_line,
+      "Мальдивах и вертолет, а потом еще и яхту с парусом."_line,
+      "- А мне? - спросил Вася."_line,
+  };
+  EXPECT_EQ(PictureAtWait(8, 40, lines).grid.ToString(), R"(┌──────── Кварбуня. Версия 1.5 ─────[×]┐
+│Он купил дом на Мальдивах и вертолет,▲│
+│а потом еще и яхту с парусом.        █│
+│- А мне? - спросил Вася.             ░│
+│                                     ░│
+│                                     ░│
+│                                     ▼│
+└─ F10, F12 — закрыть ─────── Перенос ─┘
+)");
+}
+
 TEST(TerminalPicture, WithoutUnicodeTheThumbsAreReverseBlanksAndTheCloseBoxPlain) {
   const TerminalPicture unicode = PictureAtWait(24, 80, LongLines(30));
   const TerminalPicture plain = PictureAtWait(24, 80, LongLines(30), false);
@@ -313,6 +338,7 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
   PaintingHost host(24, 80);
   ConsoleWindow window(host);
   for (const std::string_view line : kTitleScreen) window.WriteLine(line);
+  window.WaitForKey();
   const std::wstring message = L"Runtime error 101 at 0001:0002.";
   const ErrorBoxLayout box = LayOutErrorBox(24, 80, message);
   const TerminalPicture picture = host.Paint(&box);
@@ -426,30 +452,30 @@ std::vector<int> RowsThatDiffer(const TerminalGrid& a, const TerminalGrid& b) {
   return rows;
 }
 
-TEST(TerminalScroll, ANewLineScrollsTheTextAndLeavesOneRowToDraw) {
+// Lines unlike each other, so that drawing them in place never costs less: flowed to 77
+// columns, each is three rows, its number and then its one long word cut.
+std::string UnlikeLine(int i) {
+  return "Line " + std::to_string(i) + " " + std::string(90, char('a' + i % 26)) + ".";
+}
+
+TEST(TerminalScroll, ANewLineScrollsTheTextByTheFramesShift) {
   struct Case {
     int rows, columns;
-    int hint;   // what the views say the text moved; wrapped rows say nothing
-    int shift;  // the scroll taken: wrapped to 77 columns, a line is three rows, its
-                // number and then its one long word cut
+    int shift;  // as the frames say
   };
-  // Lines unlike each other, so that drawing them in place never costs less.
-  const auto line = [](int i) {
-    return "Line " + std::to_string(i) + " " + std::string(90, char('a' + i % 26));
-  };
-  for (const Case& c : {Case{44, 120, 1, 1}, Case{24, 120, 1, 1}, Case{24, 80, 0, 3}}) {
+  for (const Case& c : {Case{44, 120, 1}, Case{24, 120, 1}, Case{24, 80, 3}}) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
     PaintingHost host(c.rows, c.columns);
     ConsoleWindow window(host);
-    for (int i = 1; i <= 45; ++i) window.WriteLine(line(i));
+    for (int i = 1; i <= 45; ++i) window.WriteLine(UnlikeLine(i));
     window.WaitForKey();
     const TerminalPicture before = host.LastWait();
-    window.WriteLine(line(46));
+    window.WriteLine(UnlikeLine(46));
     window.WaitForKey();
     const TerminalPicture now = host.LastWait();
 
-    EXPECT_EQ(ScrollBetween(*before.view, *now.view), c.hint);
-    const TerminalScroll scroll = CheapestScroll(before, now);
+    EXPECT_EQ(host.Shift(), c.shift);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Shift());
     // The blank row with the caret stays where it is; the text above it moves up.
     const FrameLayout layout = LayOutFrame(c.rows, c.columns);
     EXPECT_EQ(scroll, (TerminalScroll{layout.view_row, layout.view_rows - 1, c.shift}))
@@ -481,8 +507,8 @@ TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
   window.WaitForKey();
   const TerminalPicture now = host.LastWait();
 
-  EXPECT_EQ(ScrollBetween(*before.view, *now.view), 6);
-  const TerminalScroll scroll = CheapestScroll(before, now);
+  EXPECT_EQ(host.Shift(), 6);
+  const TerminalScroll scroll = CheapestScroll(before, now, host.Shift());
   EXPECT_EQ(scroll.shift, -3);
   const TerminalScroll honest{scroll.first_row, scroll.rows, 6};
   EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
@@ -492,11 +518,10 @@ TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
 TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
   struct Case {
     int columns;
-    int hint;
     const char* top;  // the row that came into view
   };
-  // 31 rows on 22: the view starts at "Line 10"; wrapped, at the second half of "Line 20".
-  for (const Case& c : {Case{120, -1, "\n│Line 9 of "}, Case{80, 0, "\n│Line 20 of "}}) {
+  // 31 rows on 22: the view starts at "Line 10"; flowed, at the second half of "Line 20".
+  for (const Case& c : {Case{120, "\n│Line 9 of "}, Case{80, "\n│Line 20 of "}}) {
     SCOPED_TRACE(c.columns);
     PaintingHost host(24, c.columns);
     ConsoleWindow window(host);
@@ -505,8 +530,8 @@ TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
     window.WaitForKey();
     const TerminalPicture& before = host.LastWait(1);
     const TerminalPicture& now = host.LastWait();
-    EXPECT_EQ(ScrollBetween(*before.view, *now.view), c.hint);
-    const TerminalScroll scroll = CheapestScroll(before, now);
+    EXPECT_EQ(host.Shift(), -1);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Shift());
     EXPECT_EQ(scroll.shift, -1);
     // Left to draw: the row that came into view on top, and the bar's cells.
     const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
@@ -517,24 +542,47 @@ TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
   }
 }
 
+// A wheel's notch is three scrolls, each presented, and one picture after them: the
+// frames' shifts add up to the scroll that leaves only the three rows on top to draw.
+TEST(TerminalScroll, ScrollsThatComeTogetherAddUp) {
+  for (const int columns : {120, 80}) {
+    SCOPED_TRACE(columns);
+    PaintingHost host(24, columns);
+    ConsoleWindow window(host);
+    for (int i = 1; i <= 30; ++i) window.WriteLine(UnlikeLine(i));
+    host.Scroll(ScrollCommand::kLineUp, 3);
+    host.Scroll(ScrollCommand::kLineDown, 2);
+    window.WaitForKey();
+    EXPECT_EQ(host.Shift(1), -3);
+    EXPECT_EQ(host.Shift(), 2);
+    const TerminalPicture& before = host.LastWait(2);
+    const TerminalPicture& now = host.LastWait(1);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Shift(1));
+    EXPECT_EQ(scroll, (TerminalScroll{1, 22, -3}));
+    std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
+    EXPECT_EQ(std::vector<int>(left.begin(), left.begin() + 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(CheapestScroll(now, host.LastWait(), host.Shift()), (TerminalScroll{1, 22, 2}));
+  }
+}
+
 TEST(TerminalScroll, NoScrollWhereTheTerminalCannotGetThereByOne) {
   PaintingHost host(24, 120);
   ConsoleWindow window(host);
   for (const std::string& line : LongLines(30)) window.WriteLine(line);
   window.WaitForKey();
   const TerminalPicture before = host.LastWait();
-  EXPECT_EQ(CheapestScroll(before, before), TerminalScroll{}) << "nothing changed";
+  EXPECT_EQ(CheapestScroll(before, before, 1), TerminalScroll{}) << "nothing changed";
 
   const ErrorBoxLayout box = LayOutErrorBox(24, 120, L"Runtime error 101 at 0001:0002.");
-  EXPECT_EQ(CheapestScroll(before, host.Paint(&box)), TerminalScroll{}) << "a box over the view";
-  EXPECT_EQ(CheapestScroll(host.Paint(&box), before), TerminalScroll{})
+  EXPECT_EQ(CheapestScroll(before, host.Paint(&box), 1), TerminalScroll{}) << "a box over the view";
+  EXPECT_EQ(CheapestScroll(host.Paint(&box), before, 1), TerminalScroll{})
       << "a box over what the terminal shows";
 
   PaintingHost larger(30, 120);
   ConsoleWindow other(larger);
   for (const std::string& line : LongLines(31)) other.WriteLine(line);
   other.WaitForKey();
-  EXPECT_EQ(CheapestScroll(before, larger.LastWait()), TerminalScroll{}) << "another size";
+  EXPECT_EQ(CheapestScroll(before, larger.LastWait(), 1), TerminalScroll{}) << "another size";
 }
 
 // What drawing the view of `now` over `shown` costs, cell by cell: a cell each, and a
@@ -558,7 +606,8 @@ int CellByCellCost(const TerminalGrid& shown, const TerminalGrid& now, const Sho
 // The cheapest scroll the slow way: every region the search may take, every shift,
 // every cell of the scrolled picture compared; a scroll costs 20 more. The same order
 // of candidates wins a tie.
-TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, const TerminalPicture& now) {
+TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, const TerminalPicture& now,
+                                               int moved) {
   const ShownView& view = *now.view;
   const std::vector<int> differ = RowsThatDiffer(before.grid, now.grid);
   const auto same = [&](int row) { return std::ranges::find(differ, row) == differ.end(); };
@@ -570,7 +619,6 @@ TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, co
   if (bottom > 0) regions.emplace_back(view.first_row, view.rows - bottom);
   if (top > 0) regions.emplace_back(view.first_row + top, view.rows - top);
   if (top > 0 && bottom > 0) regions.emplace_back(view.first_row + top, view.rows - top - bottom);
-  const int moved = ScrollBetween(*before.view, view);
   std::vector<int> shifts;
   if (moved != 0) shifts.push_back(moved);
   for (int distance = 1; distance < view.rows; ++distance) {
@@ -616,36 +664,12 @@ TEST(TerminalScroll, TheSearchFindsWhatCountingEveryCellFinds) {
       const TerminalPicture& before = host.LastWait(back + 1);
       const TerminalPicture& now = host.LastWait(back);
       if (!before.view || !now.view) continue;
-      const TerminalScroll expected = CheapestScrollCountingEveryCell(before, now);
-      EXPECT_EQ(CheapestScroll(before, now), expected) << "picture " << back << " from the end";
+      const TerminalScroll expected = CheapestScrollCountingEveryCell(before, now, host.Shift(back));
+      EXPECT_EQ(CheapestScroll(before, now, host.Shift(back)), expected)
+          << "picture " << back << " from the end";
       if (expected.shift != 0) ++scrolled;
     }
     EXPECT_GT(scrolled, 0u) << "the road never scrolls: it tries nothing";
-  }
-}
-
-TEST(TerminalScroll, TheViewsMoveBetweenTwoPictures) {
-  const ShownView at_bottom{24, 80, 1, 21, 19, 0, 100};
-  struct Case {
-    const char* what;
-    ShownView now;
-    int shift;
-  };
-  const Case cases[] = {
-      {"the buffer scrolled, the view stayed", {24, 80, 1, 21, 19, 0, 103}, 3},
-      {"the view went down, nothing scrolled", {24, 80, 1, 21, 19, 0, 100}, 0},
-      {"a line up", {24, 80, 1, 21, 18, 0, 100}, -1},
-      {"a line up while two lines printed", {24, 80, 1, 21, 18, 0, 102}, 1},
-      {"a page up to the top: two rows still show", {24, 80, 1, 21, 0, 0, 100}, -19},
-      {"a whole view scrolled by", {24, 80, 1, 21, 19, 0, 121}, 0},
-      {"sideways", {24, 80, 1, 21, 19, 1, 101}, 0},
-      {"another terminal size", {25, 80, 1, 21, 19, 0, 101}, 0},
-      {"the view on other rows", {24, 80, 2, 21, 19, 0, 101}, 0},
-      {"the count gone back", {24, 80, 1, 21, 19, 0, 99}, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ScrollBetween(at_bottom, c.now), c.shift);
   }
 }
 
