@@ -135,8 +135,6 @@ namespace {
 // What drawing costs, roughly in bytes: a cell each, and a cursor move to each run of
 // changed cells that is further than this from the last.
 constexpr int kMoveCost = 6;
-// The least a row that changed costs: its first changed cell and the move to it.
-constexpr int kChangedRowCost = 1 + kMoveCost;
 // What a scroll costs: the sequences that set the region, move the cursor and scroll.
 constexpr int kScrollCost = 20;
 
@@ -165,9 +163,10 @@ int RowCost(const GridCell* old_row, const GridCell* new_row, int columns) {
   return cost;
 }
 
-// What drawing the view's rows of `now` over rows of `before` costs, each pair counted
-// once however many scrolls put them together: rows alike by their hashes cost nothing,
-// and the cells of the others are compared only when a scroll needs them.
+// What drawing the view's rows of `now` over rows of `before` costs, where a scroll may
+// have put them: over the row where it stands, over the row the scroll's shift lower, or
+// over a blank row that scrolled in. Rows alike by their hashes cost nothing; the
+// cells of the others are compared once, when a way of getting there first needs them.
 class DrawCosts {
  public:
   DrawCosts(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
@@ -177,49 +176,28 @@ class DrawCosts {
         before_rows_(before_rows),
         now_rows_(now_rows),
         first_row_(first_row),
-        rows_(rows),
         blank_(BlankHash(now.grid.Columns())),
-        known_(std::size_t(rows) * std::size_t(rows + 1), -1),
-        before_marks_(Marks(before.grid, first_row, rows)),
-        now_marks_(Marks(now.grid, first_row, rows)) {}
+        known_(std::size_t(rows) * kWays, -1) {}
 
-  // Row `row` of `now` over row `from` of `before`, or over a blank row where `from`
-  // is outside [top, top + rows).
-  bool Same(int row, int from, int top, int rows) const {
-    return now_rows_[std::size_t(row)] ==
-           (Inside(from, top, rows) ? before_rows_[std::size_t(from)] : blank_);
-  }
-  // The least Cost can come to, known without comparing a cell: a row that differs
-  // costs its first change and the move to it, and one more for each cell it has more
-  // or fewer marks (cells that are not blank) than the row it is drawn over.
-  int LeastCost(int row, int from, int top, int rows) const {
-    if (Same(row, from, top, rows)) return 0;
-    const int before = Inside(from, top, rows) ? before_marks_[std::size_t(from - first_row_)] : 0;
-    const int more = std::abs(now_marks_[std::size_t(row - first_row_)] - before);
-    return kChangedRowCost + std::max(more, 1) - 1;
-  }
-  int Cost(int row, int from, int top, int rows) {
-    if (Same(row, from, top, rows)) return 0;
-    const bool blank = !Inside(from, top, rows);
-    int& known = known_[std::size_t(row - first_row_) * std::size_t(rows_ + 1) +
-                        std::size_t(blank ? rows_ : from - first_row_)];
+  // Row `row` of `now` is as row `row` of `before`.
+  bool Stays(int row) const { return now_rows_[std::size_t(row)] == before_rows_[std::size_t(row)]; }
+  // Row `row` of `now` over what a scroll of `region` by `shift` (0: none) puts there.
+  int Cost(int row, int region_first, int region_rows, int shift) {
+    const int from = row + shift;
+    const bool blank = from < region_first || from >= region_first + region_rows;
+    if (now_rows_[std::size_t(row)] == (blank ? blank_ : before_rows_[std::size_t(from)])) return 0;
+    const int way = blank ? kOverBlank : shift == 0 ? kInPlace : kShifted;
+    int& known = known_[std::size_t(row - first_row_) * kWays + std::size_t(way)];
     if (known < 0) known = RowCost(blank ? nullptr : before_.Row(from), now_.Row(row), now_.Columns());
     return known;
   }
 
  private:
-  static bool Inside(int from, int top, int rows) { return from >= top && from < top + rows; }
-  // How many cells of each of rows [first_row, first_row + rows) are not blank.
-  static std::vector<int> Marks(const TerminalGrid& grid, int first_row, int rows) {
-    std::vector<int> marks(static_cast<std::size_t>(rows));
-    const GridCell blank;
-    for (int r = 0; r < rows; ++r) {
-      const GridCell* cells = grid.Row(first_row + r);
-      marks[std::size_t(r)] = int(std::count_if(cells, cells + grid.Columns(),
-                                                [&](const GridCell& cell) { return !(cell == blank); }));
-    }
-    return marks;
-  }
+  static constexpr int kInPlace = 0;
+  static constexpr int kShifted = 1;
+  static constexpr int kOverBlank = 2;
+  static constexpr std::size_t kWays = 3;
+
   static std::uint64_t BlankHash(int columns) {
     const std::vector<GridCell> blank(static_cast<std::size_t>(columns));
     return HashCells(blank.data(), columns);
@@ -230,11 +208,8 @@ class DrawCosts {
   std::span<const std::uint64_t> before_rows_;
   std::span<const std::uint64_t> now_rows_;
   int first_row_;
-  int rows_;
   std::uint64_t blank_;
-  std::vector<int> known_;  // by (row, from), from's last column for a blank row; -1 not yet counted
-  std::vector<int> before_marks_;
-  std::vector<int> now_marks_;
+  std::vector<int> known_;  // by row and way; -1 not yet counted
 };
 
 struct Region {
@@ -246,12 +221,11 @@ struct Region {
 // end that stay as they are (such as the blank row with the caret below the text).
 // None when nothing in the view changed.
 std::vector<Region> RegionsToScroll(const ShownView& view, const DrawCosts& costs) {
-  const auto same_row = [&](int row) { return costs.Same(row, row, view.first_row, view.rows); };
   int top_same = 0;
-  while (top_same < view.rows && same_row(view.first_row + top_same)) ++top_same;
+  while (top_same < view.rows && costs.Stays(view.first_row + top_same)) ++top_same;
   if (top_same == view.rows) return {};
   int bottom_same = 0;
-  while (same_row(view.first_row + view.rows - 1 - bottom_same)) ++bottom_same;
+  while (costs.Stays(view.first_row + view.rows - 1 - bottom_same)) ++bottom_same;
   std::vector<Region> regions = {{view.first_row, view.rows}};
   if (bottom_same > 0) regions.push_back({view.first_row, view.rows - bottom_same});
   if (top_same > 0) regions.push_back({view.first_row + top_same, view.rows - top_same});
@@ -261,34 +235,16 @@ std::vector<Region> RegionsToScroll(const ShownView& view, const DrawCosts& cost
   return regions;
 }
 
-// The shifts to try, in the order that wins a tie: the view's move, then the nearest.
-std::vector<int> ShiftsToTry(int moved, int rows) {
-  std::vector<int> shifts;
-  if (moved != 0) shifts.push_back(moved);
-  for (int distance = 1; distance < rows; ++distance) {
-    for (const int shift : {distance, -distance}) {
-      if (shift != moved) shifts.push_back(shift);
-    }
-  }
-  return shifts;
-}
-
 // No limit to what a count may come to.
 constexpr int kNoLimit = std::numeric_limits<int>::max();
 
-// What scrolling `region` by `shift` and drawing the rest costs, when that is less
-// than `limit`; `limit` or more otherwise. A shift of 0 is no scroll: what drawing the
-// region as it stands costs, and the scroll's own cost on top. The rows that differ by their hashes bound
-// the cost from below before any cell is compared.
+// What drawing `region` costs after it is scrolled by `shift`, the scroll's own cost
+// included, when that is less than `limit`; `limit` or more otherwise. A shift of 0 is
+// no scroll, and costs the drawing alone.
 int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
-  int bound = kScrollCost;
-  for (int row = region.first_row; row < region.first_row + region.rows && bound < limit; ++row) {
-    bound += costs.LeastCost(row, row + shift, region.first_row, region.rows);
-  }
-  if (bound >= limit) return bound;
-  int cost = kScrollCost;
+  int cost = shift != 0 ? kScrollCost : 0;
   for (int row = region.first_row; row < region.first_row + region.rows && cost < limit; ++row) {
-    cost += costs.Cost(row, row + shift, region.first_row, region.rows);
+    cost += costs.Cost(row, region.first_row, region.rows, shift);
   }
   return cost;
 }
@@ -308,45 +264,36 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPictu
 
 TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
                               const TerminalPicture& now, std::span<const std::uint64_t> now_rows,
-                              int moved) {
-  if (!before.view || !now.view || *before.view != *now.view) return {};
+                              int shift) {
+  if (shift == 0 || !before.view || !now.view || *before.view != *now.view) return {};
   const ShownView& view = *now.view;
   if (before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
       before_rows.size() != std::size_t(before.grid.Rows()) ||
-      now_rows.size() != std::size_t(now.grid.Rows()) || view.first_row < 0 || view.rows < 2 ||
-      view.first_row + view.rows > now.grid.Rows()) {
+      now_rows.size() != std::size_t(now.grid.Rows()) || view.first_row < 0 ||
+      view.first_row + view.rows > now.grid.Rows() || shift >= view.rows || -shift >= view.rows) {
     return {};
   }
   DrawCosts costs(before, before_rows, now, now_rows, view.first_row, view.rows);
   const std::vector<Region> regions = RegionsToScroll(view, costs);
   if (regions.empty()) return {};  // nothing changed
 
-  // Not scrolling comes first and wins a tie, then the view's own move over the whole
-  // view; that move, when the text scrolled, is usually the cheapest of all, so it is
-  // counted first: every dearer way is then given up after its first rows.
+  // The scroll of the whole view is usually the cheapest way when the text moved, so it
+  // is counted first: every dearer way is then given up after its first rows. Not
+  // scrolling wins a tie.
   const Region& whole = regions.front();
-  const bool moved_first = moved != 0 && moved < whole.rows && -moved < whole.rows;
-  const int moved_cost = moved_first ? ScrollCost(costs, whole, moved, kNoLimit) : kNoLimit;
-  TerminalScroll best;
-  // Exact where it is no dearer than the move (the scroll's own cost comes off it).
-  int best_cost =
-      ScrollCost(costs, whole, 0, moved_cost == kNoLimit ? kNoLimit : moved_cost + kScrollCost + 1) -
-      kScrollCost;
-  if (best_cost > moved_cost) {
-    best = {whole.first_row, whole.rows, moved};
-    best_cost = moved_cost;
+  TerminalScroll best{whole.first_row, whole.rows, shift};
+  int best_cost = ScrollCost(costs, whole, shift, kNoLimit);
+  if (const int cost = ScrollCost(costs, whole, 0, best_cost + 1); cost <= best_cost) {
+    best = {};
+    best_cost = cost;
   }
-  const std::vector<int> shifts = ShiftsToTry(moved, view.rows);
-  for (const Region& region : regions) {
+  for (std::size_t i = 1; i < regions.size() && best_cost > kScrollCost; ++i) {
     // The rows left out stay as they are: they cost nothing.
-    for (const int shift : shifts) {
-      if (shift >= region.rows || -shift >= region.rows) continue;
-      if (moved_first && &region == &whole && shift == moved) continue;  // counted above
-      if (best_cost < kScrollCost) return best;                          // no scroll can be cheaper now
-      if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
-        best = {region.first_row, region.rows, shift};
-        best_cost = cost;
-      }
+    const Region& region = regions[i];
+    if (shift >= region.rows || -shift >= region.rows) continue;
+    if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
+      best = {region.first_row, region.rows, shift};
+      best_cost = cost;
     }
   }
   return best;

@@ -72,14 +72,12 @@ struct TerminalScroll {
   friend bool operator==(const TerminalScroll&, const TerminalScroll&) = default;
 };
 
-// The scroll within the view's rows that leaves the fewest cells to draw on the way
-// from showing `before` to showing `now`, where the view's rows of `now` show what
-// those `shift` rows lower showed in `before` (the frames' view shift, added up since
-// `before` was shown). That shift wins a tie and is always in the running, but text
-// that repeats may be cheaper to reach by another: what counts is the cells. Rows at
-// either end of the view that stay as they are may be left out of the scroll, so that
-// they stay too. None unless both pictures have their views on the same rows of the
-// same terminal.
+// How the terminal gets from showing `before` to showing `now`, where the view's rows
+// of `now` show what those `shift` rows lower showed in `before` (the frames' view
+// shift, added up since `before` was shown): scrolled by `shift` where that leaves
+// fewer cells to draw than drawing them where they stand. Rows at either end of the
+// view that stay as they are may be left out of the scroll, so that they stay too.
+// None unless both pictures have their views on the same rows of the same terminal.
 TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now, int shift);
 // The same with each picture's RowHashes, made once a picture by whoever keeps it.
 TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,

@@ -489,30 +489,36 @@ TEST(TerminalScroll, ANewLineScrollsTheTextByTheFramesShift) {
   }
 }
 
-TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
-  // Six lines, then three, again and again: after six more the view looks as it did
-  // three rows lower down, and a scroll down by three leaves only three rows to draw.
-  std::vector<std::string> quiz, consolation;
-  for (char c = 'a'; c < 'g'; ++c) quiz.push_back(std::string(70, c));
-  for (char c = 'x'; c <= 'z'; ++c) consolation.push_back(std::string(50, c));
+TEST(TerminalScroll, NoScrollWhereTheViewLooksAsItDid) {
+  // Six lines, then three, again and again: after nine more the frames say the text
+  // moved nine rows, but the view looks as it did but for the bar's thumb, which is
+  // drawn where it stands rather than the view scrolled and nine rows drawn.
+  std::vector<std::string> round;
+  for (char c = 'a'; c < 'g'; ++c) round.push_back(std::string(70, c));
+  for (char c = 'x'; c <= 'z'; ++c) round.push_back(std::string(50, c));
   PaintingHost host(24, 120);
   ConsoleWindow window(host);
-  for (int round = 0; round < 4; ++round) {
-    for (const std::string& line : quiz) window.WriteLine(line);
-    for (const std::string& line : consolation) window.WriteLine(line);
+  for (int i = 0; i < 4; ++i) {
+    for (const std::string& line : round) window.WriteLine(line);
   }
   window.WaitForKey();
   const TerminalPicture before = host.LastWait();
-  for (const std::string& line : quiz) window.WriteLine(line);
+  for (const std::string& line : round) window.WriteLine(line);
   window.WaitForKey();
   const TerminalPicture now = host.LastWait();
 
-  EXPECT_EQ(host.Shift(), 6);
-  const TerminalScroll scroll = CheapestScroll(before, now, host.Shift());
-  EXPECT_EQ(scroll.shift, -3);
-  const TerminalScroll honest{scroll.first_row, scroll.rows, 6};
-  EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
-            RowsThatDiffer(Scrolled(before.grid, honest), now.grid).size());
+  EXPECT_EQ(host.Shift(), 9);
+  const ScrollBar& bar = LayOutFrame(24, 120).vertical;
+  ASSERT_TRUE(bar.shown);
+  for (int row = 0; row < 24; ++row) {
+    for (int column = 0; column < 120; ++column) {
+      if (column != bar.column) {
+        EXPECT_EQ(now.grid.At(row, column), before.grid.At(row, column)) << row;
+      }
+    }
+  }
+  EXPECT_NE(now.grid, before.grid);
+  EXPECT_EQ(CheapestScroll(before, now, host.Shift()), TerminalScroll{});
 }
 
 TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
@@ -603,9 +609,9 @@ int CellByCellCost(const TerminalGrid& shown, const TerminalGrid& now, const Sho
   return cost;
 }
 
-// The cheapest scroll the slow way: every region the search may take, every shift,
-// every cell of the scrolled picture compared; a scroll costs 20 more. The same order
-// of candidates wins a tie.
+// The cheapest way the slow way: every region a scroll may take, by the frames' shift,
+// every cell of the scrolled picture compared; a scroll costs 20 more, and not
+// scrolling wins a tie.
 TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, const TerminalPicture& now,
                                                int moved) {
   const ShownView& view = *now.view;
@@ -619,32 +625,23 @@ TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, co
   if (bottom > 0) regions.emplace_back(view.first_row, view.rows - bottom);
   if (top > 0) regions.emplace_back(view.first_row + top, view.rows - top);
   if (top > 0 && bottom > 0) regions.emplace_back(view.first_row + top, view.rows - top - bottom);
-  std::vector<int> shifts;
-  if (moved != 0) shifts.push_back(moved);
-  for (int distance = 1; distance < view.rows; ++distance) {
-    for (const int shift : {distance, -distance}) {
-      if (shift != moved) shifts.push_back(shift);
-    }
-  }
   TerminalScroll best;
   int best_cost = CellByCellCost(before.grid, now.grid, view);
   for (const auto& [first_row, rows] : regions) {
-    for (const int shift : shifts) {
-      if (shift >= rows || -shift >= rows) continue;
-      const TerminalScroll scroll{first_row, rows, shift};
-      const int cost = 20 + CellByCellCost(Scrolled(before.grid, scroll), now.grid, view);
-      if (cost < best_cost) {
-        best = scroll;
-        best_cost = cost;
-      }
+    if (moved == 0 || moved >= rows || -moved >= rows) continue;
+    const TerminalScroll scroll{first_row, rows, moved};
+    const int cost = 20 + CellByCellCost(Scrolled(before.grid, scroll), now.grid, view);
+    if (cost < best_cost) {
+      best = scroll;
+      best_cost = cost;
     }
   }
   return best;
 }
 
-TEST(TerminalScroll, TheSearchFindsWhatCountingEveryCellFinds) {
+TEST(TerminalScroll, TheCountFindsWhatCountingEveryCellFinds) {
   // Lines from a few, so that text repeats at every distance, printed a few at a time
-  // with the view scrolled now and then, wide and wrapped.
+  // with the view scrolled now and then, wide and flowed.
   const std::vector<std::string> lines = {
       "1. Убежать",          std::string(70, 'a'),  "",
       std::string(115, 'b'), "Что же делать Васе?", std::string(30, 'c') + " " + std::string(60, 'd')};
