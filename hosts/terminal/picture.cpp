@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/cp1251.h"
+#include "console/presenter.h"
 
 namespace kvarbunya {
 
@@ -128,6 +129,18 @@ TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const Fr
     picture.view.reset();
   }
   return picture;
+}
+
+std::vector<std::string> StoryToLeave(const ConsoleWindow& window, int columns) {
+  Presenter presenter;
+  presenter.Resize(ConsoleWindow::kRows, columns);
+  const Frame& frame = presenter.Make(window, FrameState::kFinished);
+  std::vector<std::string> rows;
+  for (int row = 0; row <= frame.cursor_row && row < frame.TextRows(); ++row) {
+    rows.emplace_back(frame.Text(row));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
 }
 
 namespace {

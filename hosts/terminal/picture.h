@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "console/console_window.h"
 #include "console/frame.h"
 #include "hosts/terminal/grid.h"
 #include "hosts/terminal/layout.h"
@@ -38,6 +40,13 @@ struct TerminalPicture {
 // than the layout's view (the terminal has just changed its size) shows what of it fits.
 TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const FrameLayout& layout,
                              const ErrorBoxLayout* error_box, bool utf8);
+
+// What is left on the terminal's normal screen at the end, to be read and copied from
+// its scrollback: the window's text up to the cursor, CP1251, a row each, without the
+// blank rows after it. Where `columns` (the terminal's width) is narrower than the
+// buffer, its paragraphs are flowed to that width as the console flows them, so that
+// the terminal never cuts a row inside a word; otherwise the buffer's rows as they are.
+std::vector<std::string> StoryToLeave(const ConsoleWindow& window, int columns);
 
 // How far the view's text moved since the last picture shown, from the changes of the
 // frames presented since: row i of the view shows what row i + view_shift showed, which

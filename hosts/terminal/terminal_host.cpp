@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,8 @@ class TerminalHost final : public ConsoleHost {
   ViewPosition Position() const;
   // The first wait of the finished state: what was typed before it is dropped.
   void StartFinished();
-  // The window's text up to the cursor, kept to be left on the terminal at the end.
+  // The window's text up to the cursor, flowed to the terminal's width, kept to be
+  // left on the terminal at the end; kept where the window may go next.
   void KeepStory();
   void LeaveStory();
   void Relayout();
@@ -113,10 +115,11 @@ TerminalHost::~TerminalHost() {
 
 void TerminalHost::KeepStory() {
   if (window() == nullptr) return;
-  story_.clear();
-  const int last = window()->CursorRow();
-  for (int row = 0; row <= last; ++row) story_.push_back(window()->RowText(row));
-  while (!story_.empty() && story_.back().empty()) story_.pop_back();
+  try {
+    story_ = StoryToLeave(*window(), COLS);
+  } catch (const std::bad_alloc&) {
+    // Out of memory on the way out: the story kept before, if any, is left instead.
+  }
 }
 
 // After the alternate screen has gone, the story stays on the terminal's own screen,
@@ -245,7 +248,6 @@ void TerminalHost::Paint() {
   painter_.Show(PaintPicture(LINES, COLS, frame, layout_, error_box_ ? &error_box_->Layout() : nullptr,
                              painter_.Utf8()),
                 moved_.Take());
-  KeepStory();
 }
 
 std::optional<HostEvent> TerminalHost::PollEvent() {
@@ -275,6 +277,7 @@ HostEvent TerminalHost::WaitEvent(WaitKind kind) {
 
 void TerminalHost::ReportError(const RunTimeError& error) {
   const std::string message = FormatRunTimeError(error);
+  KeepStory();
   if (!session_->Restored()) {
     error_box_.emplace(message, LINES, COLS);
     shown_ = false;

@@ -75,11 +75,6 @@ def shown_whole(rows, lines):
     return len(shown) >= len(wanted) and shown[len(shown) - len(wanted):] == wanted
 
 
-def ends_with_text(rows, lines):
-    """Whether the characters of `rows`, spaces left out, end with those of `lines`."""
-    return "".join(rows).replace(" ", "").endswith("".join(lines).replace(" ", ""))
-
-
 def rows_above_cursor(game):
     """The view's rows down to the one above the cursor."""
     screen = game.screen()
@@ -162,11 +157,15 @@ class TerminalTest(unittest.TestCase):
         self.check_now(game, lambda: game.format("#{mouse_any_flag}") == "0", "no mouse reports")
 
     def story_stays(self, game, lines):
-        """The last lines of the story are on the normal screen, above the shell's."""
+        """The last lines of the story are on the normal screen, above the shell's, each
+        row ended by the game: flowed to the terminal's width, none cut by the terminal."""
         rows = [row.rstrip() for row in game.lines()]
         while rows and not rows[-1]:
             rows.pop()
-        self.check_now(game, lambda: ends_with_text(rows, lines), "the story's last lines stay on the screen")
+        self.check_now(game, lambda: shown_whole(rows, lines), "the story's last lines stay on the screen")
+        joined = game.server.tmux("capture-pane", "-p", "-J", "-t", "t").split("\n")
+        self.check_now(game, lambda: [row.rstrip() for row in joined] == game.lines(),
+                       "no row of the story wrapped by the terminal")
 
     # The tests.
     def test_title_quiz_caret_and_normal_end(self):

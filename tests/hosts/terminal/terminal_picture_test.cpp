@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "console/host.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
@@ -388,6 +389,33 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
 │      [ OK ]      │
 └──────────────────┘
 )");
+}
+
+// At the end the story is left on the terminal's normal screen: on a narrow terminal
+// flowed to its width, broken only between words, so that the terminal cuts no row; on
+// a wide one, the buffer's rows as they are. The blank rows after the cursor are left out.
+TEST(TerminalStory, FlowedToANarrowTerminalsWidth) {
+  PaintingHost host(24, 80);
+  ConsoleWindow window(host);
+  const std::vector<std::string_view> lines = {
+      "Он купил дом на"_line,
+      "Мальдивах и вертолет, а потом еще и яхту с парусом."_line,
+      "",
+      "- А мне? - спросил Вася."_line,
+  };
+  for (const std::string_view line : lines) window.WriteLine(line);
+  const auto utf8 = [](const std::vector<std::string>& rows) {
+    std::vector<std::string> out;
+    for (const std::string& row : rows) out.push_back(Cp1251ToUtf8(row));
+    return out;
+  };
+  EXPECT_EQ(utf8(StoryToLeave(window, 30)),
+            (std::vector<std::string>{"Он купил дом на Мальдивах и", "вертолет, а потом еще и яхту с",
+                                      "парусом.", "", "- А мне? - спросил Вася."}));
+  EXPECT_EQ(
+      utf8(StoryToLeave(window, 120)),
+      (std::vector<std::string>{"Он купил дом на", "Мальдивах и вертолет, а потом еще и яхту с парусом.", "",
+                                "- А мне? - спросил Вася."}));
 }
 
 TEST(TerminalGrid, DrawingIsClippedToTheGrid) {
