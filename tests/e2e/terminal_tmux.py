@@ -351,6 +351,34 @@ class TerminalTest(unittest.TestCase):
         game.keys("F10")
         self.ends(game, 0)
 
+    def test_shrinking_and_growing_shows_the_text_above_the_cursor(self):
+        # Down to nearly nothing and back: the view shows the cursor on its last row and
+        # the text above it, as before, not a blank view with the caret at the top.
+        menu = chunk(4)
+        for first, sizes in [((80, 24), [(30, 12), (1, 1), (60, 15)]), ((130, 16), [(130, 3), (130, 16)])]:
+            with self.subTest(sizes=" -> ".join("%d x %d" % size for size in [first] + sizes)):
+                game = self.start(*first)
+                self.to_stranger_menu(game)
+                for width, height in sizes:
+                    game.resize(width, height)
+                    if width == 1:  # nothing to see: the game has its chance to lay it out
+                        self.check(game, lambda: game.format("#{window_width} #{window_height}") == "1 1",
+                                   "the terminal at 1 x 1")
+                        time.sleep(0.3)
+                    elif height < 4:  # too low for a frame: the view alone, the caret on its last row
+                        self.check(game, lambda: game.cursor()[0] and game.cursor()[2] == height - 1 and
+                                   game.lines()[height - 2].rstrip() == menu[-1][:width],
+                                   "the caret at %d x %d" % (width, height))
+                    else:
+                        def text_above_cursor():
+                            shown, _, y = game.cursor()
+                            rows = rows_above_cursor(game)
+                            return (shown and y == height - 2 and len(rows) == height - 3 and all(rows) and
+                                    shown_whole(rows, menu[-3:]))
+                        self.check(game, text_above_cursor,
+                                   "the cursor on the view's last row, the text above it, at %d x %d" % (width, height))
+                game.stop()
+
     def scrolling_under(self, term):
         game = self.start(environment="TERM=%s" % term if term else "")
         self.to_stranger_menu(game)
