@@ -9,6 +9,7 @@ The error probe is the program with a scene that fails, for the error box. Exits
 which CTest takes as skipped, when tmux is not installed.
 """
 import os
+import re
 import resource
 import shutil
 import signal
@@ -75,6 +76,42 @@ def shown_whole(rows, lines):
     return len(shown) >= len(wanted) and shown[len(shown) - len(wanted):] == wanted
 
 
+def chunk_rows(rows, lines):
+    """The last of `rows` that show `lines` (those of them in view), as shown_whole counts."""
+    wanted, count = len(words(lines)), 0
+    for i in range(len(rows) - 1, -1, -1):
+        count += len(words([rows[i]]))
+        if count >= wanted:
+            return rows[i:]
+    return rows
+
+
+OPTION = re.compile(r"\d{1,2}\. ")
+
+
+def goes_on(upper, lower):
+    """Whether the sentence of row `upper` plainly goes on in row `lower`: `lower` opens
+    in lower case, or `upper`, no menu's option, stops mid-sentence before a row that is
+    no option and no line of speech. Rows set apart (the title's) and in English (the
+    ending's header) stand alone."""
+    if not upper or not lower or upper.startswith(" "):
+        return False
+    if not re.search("[а-яА-ЯёЁ]", upper) or not re.search("[а-яА-ЯёЁ]", lower):
+        return False
+    if lower[0].islower():
+        return True
+    if OPTION.match(upper) or OPTION.match(lower) or lower.startswith("- "):
+        return False
+    return upper.rstrip("»)\"'")[-1:] not in ".!?:…"
+
+
+def rows_cut_short(rows, width):
+    """The pairs of rows where a row ends short of a sentence the next row goes on with:
+    the next row's first word would have fitted."""
+    return [(upper, lower) for upper, lower in zip(rows, rows[1:])
+            if goes_on(upper, lower) and len(upper) + 1 + len(lower.split()[0]) <= width]
+
+
 def rows_above_cursor(game):
     """The view's rows down to the one above the cursor."""
     screen = game.screen()
@@ -128,12 +165,15 @@ class TerminalTest(unittest.TestCase):
     def title_screen(self, game):
         self.check(game, lambda: game.has("│" + chunk(0)[0]), "the title screen")
 
-    def play(self, game, steps):
-        """Presses the happy ending's keys for `steps`, each after its chunk showed whole."""
+    def play(self, game, steps, at_wait=None):
+        """Presses the happy ending's keys for `steps`, each after its chunk showed whole
+        (and `at_wait(index)` held, where given)."""
         for index in steps:
             lines, key = STEPS[index]
             self.check(game, lambda: shown_whole(rows_above_cursor(game), lines[-3:]),
                        "chunk %d shown whole before its key" % index)
+            if at_wait:
+                self.check(game, lambda: at_wait(index), "chunk %d as it should show" % index)
             if key.endswith("\n"):
                 game.literal(key[:-1])
                 game.keys("Enter")
@@ -190,17 +230,51 @@ class TerminalTest(unittest.TestCase):
         self.ends(game, 0)
         self.story_stays(game, death)
 
-    def test_the_happy_ending_at_80_by_24(self):
-        game = self.start()
+    def test_the_happy_ending_flows_at_80_by_24_and_60_by_20(self):
+        # At every wait, no row ends short of a sentence the next row goes on with; at the
+        # end the story is left flowed to the terminal's width.
+        for width, height in [(80, 24), (60, 20)]:
+            with self.subTest(size="%d x %d" % (width, height)):
+                game = self.start(width, height)
+                self.title_screen(game)
+                view_width = width - 3  # the frame on either side, the scroll bar on the right
+
+                def flowed(index):
+                    rows = chunk_rows(rows_above_cursor(game), chunk(index))
+                    return not rows_cut_short(rows, view_width)
+                self.play(game, range(len(STEPS) - 1), flowed)
+                last = chunk(len(STEPS) - 1)
+                self.check(game, lambda: shown_whole(rows_above_cursor(game), last), "the ending, every line whole")
+                self.check_now(game, lambda: flowed(len(STEPS) - 1), "the ending flowed")
+                game.literal(STEPS[-1][1])
+                self.check(game, lambda: game.title() == OVER, "the finished state")
+                game.keys("Escape")
+                self.ends(game, 0)
+                self.story_stays(game, last)
+                game.stop()
+
+    def test_the_happy_ending_at_120_by_44_is_the_buffer(self):
+        # As wide as the buffer, the view is its rows exactly, at every wait: the last 39
+        # lines printed and the cursor's row below them.
+        game = self.start(120, 44)
         self.title_screen(game)
-        self.play(game, range(len(STEPS) - 1))
-        last = chunk(len(STEPS) - 1)
-        self.check(game, lambda: shown_whole(rows_above_cursor(game), last), "the ending, every line whole")
+        printed = []
+
+        def the_buffer(index):
+            return rows_above_cursor(game) == (printed + chunk(index))[-39:]
+
+        def step(index):
+            if not the_buffer(index):
+                return False
+            printed.extend(chunk(index))
+            return True
+        self.play(game, range(len(STEPS) - 1), step)
+        self.check(game, lambda: the_buffer(len(STEPS) - 1), "the ending, the buffer row for row")
         game.literal(STEPS[-1][1])
         self.check(game, lambda: game.title() == OVER, "the finished state")
         game.keys("Escape")
         self.ends(game, 0)
-        self.story_stays(game, last)
+        self.story_stays(game, chunk(len(STEPS) - 1))
 
     def test_updates_end_where_a_fresh_drawing_does(self):
         # Each update sends only what changed since the last: after the whole happy
