@@ -28,10 +28,9 @@ class TerminalPainter {
   explicit TerminalPainter(bool utf8);
 
   bool Utf8() const { return utf8_; }
-  // Brings the terminal up to date with `picture`, the caret where it wants it. Its
-  // view's rows show what those `shift` rows lower showed in the last picture shown
-  // (the frames' view shift added up since; 0 where it is not known).
-  void Show(TerminalPicture picture, int shift);
+  // Brings the terminal up to date with `picture`, the caret where it wants it; `change`
+  // is what the frames say of its view since the last picture shown.
+  void Show(TerminalPicture picture, const ViewChange& change);
   // Nothing on the terminal can be trusted (after a resize): the next Show redraws it whole.
   void StartAfresh();
 

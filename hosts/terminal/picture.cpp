@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp1251.h"
@@ -177,9 +179,9 @@ int RowCost(const GridCell* old_row, const GridCell* new_row, int columns) {
 }
 
 // What drawing the view's rows of `now` over rows of `before` costs, where a scroll may
-// have put them: over the row where it stands, over the row the scroll's shift lower, or
-// over a blank row that scrolled in. Rows alike by their hashes cost nothing; the
-// cells of the others are compared once, when a way of getting there first needs them.
+// have put them: over a row of `before`, or over a blank row that scrolled in. Rows
+// alike by their hashes cost nothing; the cells of the others are compared once, when
+// a way of getting there first needs them.
 class DrawCosts {
  public:
   DrawCosts(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
@@ -189,28 +191,30 @@ class DrawCosts {
         before_rows_(before_rows),
         now_rows_(now_rows),
         first_row_(first_row),
+        rows_(rows),
         blank_(BlankHash(now.grid.Columns())),
-        known_(std::size_t(rows) * kWays, -1) {}
+        known_(std::size_t(rows) * std::size_t(rows + 1), -1) {}
 
   // Row `row` of `now` is as row `row` of `before`.
   bool Stays(int row) const { return now_rows_[std::size_t(row)] == before_rows_[std::size_t(row)]; }
+  // Row `row` of `now` is blank.
+  bool Blank(int row) const { return now_rows_[std::size_t(row)] == blank_; }
+  // Row `row` of `now` is as row `from` of `before`.
+  bool Same(int row, int from) const {
+    return now_rows_[std::size_t(row)] == before_rows_[std::size_t(from)];
+  }
   // Row `row` of `now` over what a scroll of `region` by `shift` (0: none) puts there.
   int Cost(int row, int region_first, int region_rows, int shift) {
     const int from = row + shift;
     const bool blank = from < region_first || from >= region_first + region_rows;
     if (now_rows_[std::size_t(row)] == (blank ? blank_ : before_rows_[std::size_t(from)])) return 0;
-    const int way = blank ? kOverBlank : shift == 0 ? kInPlace : kShifted;
-    int& known = known_[std::size_t(row - first_row_) * kWays + std::size_t(way)];
+    int& known = known_[std::size_t(row - first_row_) * std::size_t(rows_ + 1) +
+                        std::size_t(blank ? rows_ : from - first_row_)];
     if (known < 0) known = RowCost(blank ? nullptr : before_.Row(from), now_.Row(row), now_.Columns());
     return known;
   }
 
  private:
-  static constexpr int kInPlace = 0;
-  static constexpr int kShifted = 1;
-  static constexpr int kOverBlank = 2;
-  static constexpr std::size_t kWays = 3;
-
   static std::uint64_t BlankHash(int columns) {
     const std::vector<GridCell> blank(static_cast<std::size_t>(columns));
     return HashCells(blank.data(), columns);
@@ -221,8 +225,9 @@ class DrawCosts {
   std::span<const std::uint64_t> before_rows_;
   std::span<const std::uint64_t> now_rows_;
   int first_row_;
+  int rows_;
   std::uint64_t blank_;
-  std::vector<int> known_;  // by row and way; -1 not yet counted
+  std::vector<int> known_;  // by (row, from), from's last column for a blank row; -1 not yet counted
 };
 
 struct Region {
@@ -262,6 +267,34 @@ int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
   return cost;
 }
 
+// How many shifts besides the frames' a picture tries at most.
+constexpr std::size_t kMoreShifts = 3;
+
+// The shifts to try, the frames' own first: then those that bring a row the frames say
+// changed from where it stands in `before` already, those that bring the most first,
+// then the shortest.
+std::vector<int> ShiftsToTry(const ShownView& view, const DrawCosts& costs, const ViewChange& change) {
+  std::vector<int> shifts;
+  const auto fits = [&](int shift) { return shift != 0 && shift < view.rows && -shift < view.rows; };
+  if (fits(change.shift)) shifts.push_back(change.shift);
+  std::map<int, int> brought;  // by shift, how many changed rows it brings
+  for (int r = 0; r < view.rows; ++r) {
+    const int row = view.first_row + r;
+    if ((std::size_t(r) < change.changed.size() && !change.changed[std::size_t(r)]) || costs.Blank(row))
+      continue;
+    for (int from = view.first_row; from < view.first_row + view.rows; ++from) {
+      if (costs.Same(row, from) && fits(from - row) && from - row != change.shift) ++brought[from - row];
+    }
+  }
+  std::vector<std::pair<int, int>> more(brought.begin(), brought.end());
+  std::ranges::sort(more, [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return std::abs(a.first) != std::abs(b.first) ? std::abs(a.first) < std::abs(b.first) : a.first > b.first;
+  });
+  for (std::size_t i = 0; i < more.size() && i < kMoreShifts; ++i) shifts.push_back(more[i].first);
+  return shifts;
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid) {
@@ -271,42 +304,79 @@ std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid) {
   return hashes;
 }
 
-TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now, int shift) {
-  return CheapestScroll(before, RowHashes(before.grid), now, RowHashes(now.grid), shift);
+void ViewMove::Add(const FrameChange& change) {
+  change_.known = change_.known && !change.afresh;
+  if (fresh_) {
+    fresh_ = false;
+    change_.shift = change.view_shift;
+    change_.changed = change.view_rows;
+    return;
+  }
+  std::vector<bool> changed(change.view_rows.size());
+  for (std::size_t row = 0; row < changed.size(); ++row) {
+    const int was = int(row) + change.view_shift;
+    changed[row] = change.view_rows[row] || was < 0 || was >= int(change_.changed.size()) ||
+                   change_.changed[std::size_t(was)];
+  }
+  change_.shift += change.view_shift;
+  change_.changed = std::move(changed);
+}
+
+ViewChange ViewMove::Take() {
+  ViewChange taken = std::move(change_);
+  change_ = {};
+  fresh_ = true;
+  return taken;
+}
+
+TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now,
+                              const ViewChange& change) {
+  return CheapestScroll(before, RowHashes(before.grid), now, RowHashes(now.grid), change);
 }
 
 TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
                               const TerminalPicture& now, std::span<const std::uint64_t> now_rows,
-                              int shift) {
-  if (shift == 0 || !before.view || !now.view || *before.view != *now.view) return {};
+                              const ViewChange& change) {
+  if (!change.known || !before.view || !now.view || *before.view != *now.view) return {};
   const ShownView& view = *now.view;
   if (before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
       before_rows.size() != std::size_t(before.grid.Rows()) ||
-      now_rows.size() != std::size_t(now.grid.Rows()) || view.first_row < 0 ||
-      view.first_row + view.rows > now.grid.Rows() || shift >= view.rows || -shift >= view.rows) {
+      now_rows.size() != std::size_t(now.grid.Rows()) || view.first_row < 0 || view.rows < 2 ||
+      view.first_row + view.rows > now.grid.Rows()) {
     return {};
   }
   DrawCosts costs(before, before_rows, now, now_rows, view.first_row, view.rows);
   const std::vector<Region> regions = RegionsToScroll(view, costs);
   if (regions.empty()) return {};  // nothing changed
+  const std::vector<int> shifts = ShiftsToTry(view, costs, change);
+  if (shifts.empty()) return {};
 
-  // The scroll of the whole view is usually the cheapest way when the text moved, so it
-  // is counted first: every dearer way is then given up after its first rows. Not
-  // scrolling wins a tie.
+  // The frames' shift over the whole view is usually the cheapest way when the text
+  // moved, so it is counted first: every dearer way is then given up after its first
+  // rows. Not scrolling wins a tie with it.
   const Region& whole = regions.front();
-  TerminalScroll best{whole.first_row, whole.rows, shift};
-  int best_cost = ScrollCost(costs, whole, shift, kNoLimit);
-  if (const int cost = ScrollCost(costs, whole, 0, best_cost + 1); cost <= best_cost) {
+  const bool frames_first = shifts.front() == change.shift;
+  TerminalScroll best;
+  int best_cost = kNoLimit;
+  if (frames_first) {
+    best = {whole.first_row, whole.rows, change.shift};
+    best_cost = ScrollCost(costs, whole, change.shift, kNoLimit);
+  }
+  if (const int cost = ScrollCost(costs, whole, 0, best_cost == kNoLimit ? kNoLimit : best_cost + 1);
+      cost <= best_cost) {
     best = {};
     best_cost = cost;
   }
-  for (std::size_t i = 1; i < regions.size() && best_cost > kScrollCost; ++i) {
+  for (const Region& region : regions) {
     // The rows left out stay as they are: they cost nothing.
-    const Region& region = regions[i];
-    if (shift >= region.rows || -shift >= region.rows) continue;
-    if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
-      best = {region.first_row, region.rows, shift};
-      best_cost = cost;
+    for (const int shift : shifts) {
+      if (best_cost <= kScrollCost) return best;  // no scroll can be cheaper now
+      if (shift >= region.rows || -shift >= region.rows) continue;
+      if (frames_first && &region == &whole && shift == change.shift) continue;  // counted above
+      if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
+        best = {region.first_row, region.rows, shift};
+        best_cost = cost;
+      }
     }
   }
   return best;

@@ -48,27 +48,27 @@ TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const Fr
 // the terminal never cuts a row inside a word; otherwise the buffer's rows as they are.
 std::vector<std::string> StoryToLeave(const ConsoleWindow& window, int columns);
 
-// How far the view's text moved since the last picture shown, from the changes of the
-// frames presented since: row i of the view shows what row i + view_shift showed, which
-// showed what the row view_shift below that did. A frame afresh leaves it unknown.
+// What the frames say of the view since the last picture shown: row i of the view
+// shows what row i + shift showed, but for the rows marked changed. Nothing is known
+// once a frame was made afresh.
+struct ViewChange {
+  bool known = true;
+  int shift = 0;
+  std::vector<bool> changed;  // by row of the view; a row past its end counts as changed
+};
+
+// The changes of the frames presented since the last picture shown, added up: row i
+// shows what row i + view_shift showed, which showed what the row view_shift below
+// that did, unless either frame changed it.
 class ViewMove {
  public:
-  void Add(const FrameChange& change) {
-    shift_ += change.view_shift;
-    known_ = known_ && !change.afresh;
-  }
-  // The move up to the picture about to be shown, 0 where it is not known; the next
-  // counts from that picture.
-  int Take() {
-    const int shift = known_ ? shift_ : 0;
-    shift_ = 0;
-    known_ = true;
-    return shift;
-  }
+  void Add(const FrameChange& change);
+  // What changed up to the picture about to be shown; the next counts from that picture.
+  ViewChange Take();
 
  private:
-  int shift_ = 0;
-  bool known_ = true;
+  ViewChange change_;
+  bool fresh_ = true;  // no frame since the last picture
 };
 
 // A scroll of rows [first_row, first_row + rows) of the terminal by `shift` rows, up
@@ -81,16 +81,20 @@ struct TerminalScroll {
   friend bool operator==(const TerminalScroll&, const TerminalScroll&) = default;
 };
 
-// How the terminal gets from showing `before` to showing `now`, where the view's rows
-// of `now` show what those `shift` rows lower showed in `before` (the frames' view
-// shift, added up since `before` was shown): scrolled by `shift` where that leaves
-// fewer cells to draw than drawing them where they stand. Rows at either end of the
-// view that stay as they are may be left out of the scroll, so that they stay too.
-// None unless both pictures have their views on the same rows of the same terminal.
-TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now, int shift);
+// How the terminal gets from showing `before` to showing `now`, as `change` says the
+// view went from one to the other: scrolled by the frames' shift where that leaves
+// fewer cells to draw than drawing them where they stand. Where text repeats, a row the
+// shift leaves to draw may stand in `before` already, further up or down: the shifts
+// that bring such rows where they go are counted too, and the cheapest way wins (the
+// frames' shift a tie among scrolls, not scrolling a tie with it). Rows at either end
+// of the view that stay as they are may be left out of the scroll, so that they stay
+// too. None unless both pictures have their views on the same rows of the same terminal.
+TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now,
+                              const ViewChange& change);
 // The same with each picture's RowHashes, made once a picture by whoever keeps it.
 TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
-                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows, int shift);
+                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows,
+                              const ViewChange& change);
 
 // A hash of each row of `grid`: rows with the same hash are taken to be the same, so
 // that rows are compared cell by cell only where they differ.

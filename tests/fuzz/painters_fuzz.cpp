@@ -156,8 +156,8 @@ void CheckTerminal(const ConsoleWindow& window, int rows, int columns, bool with
     KV_FUZZ_CHECK(view->first_row >= 0 && view->first_row + view->rows <= rows, size);
   }
   if (painted.before) {
-    const TerminalScroll scroll =
-        CheapestScroll(*painted.before, picture, change.afresh ? 0 : change.view_shift);
+    const TerminalScroll scroll = CheapestScroll(
+        *painted.before, picture, ViewChange{!change.afresh, change.view_shift, change.view_rows});
     if (scroll.shift != 0) {
       KV_FUZZ_CHECK(scroll.first_row >= 0 && scroll.rows > 0 && scroll.first_row + scroll.rows <= rows, size);
       KV_FUZZ_CHECK(scroll.shift < scroll.rows && -scroll.shift < scroll.rows, size);

@@ -48,7 +48,7 @@ class PaintingHost final : public ConsoleHost {
       return HostEvent::Scroll(scrolling_);
     }
     pictures_.push_back(Paint());
-    shifts_.push_back(moved_.Take());
+    changes_.push_back(moved_.Take());
     if (scrolls_.empty()) return HostEvent::Key(' ');
     scrolling_ = scrolls_.front().first;
     together_ = scrolls_.front().second - 1;
@@ -65,8 +65,8 @@ class PaintingHost final : public ConsoleHost {
   const TerminalPicture& LastWait(std::size_t back = 0) const {
     return pictures_[pictures_.size() - 1 - back];
   }
-  // How far the view's text moved from the picture before it to that one, as the frames say.
-  int Shift(std::size_t back = 0) const { return shifts_[shifts_.size() - 1 - back]; }
+  // What the frames say of the view from the picture before it to that one.
+  const ViewChange& Change(std::size_t back = 0) const { return changes_[changes_.size() - 1 - back]; }
 
  private:
   int rows_;
@@ -80,7 +80,7 @@ class PaintingHost final : public ConsoleHost {
   ScrollCommand scrolling_ = ScrollCommand::kLineDown;
   int together_ = 0;
   std::vector<TerminalPicture> pictures_;
-  std::vector<int> shifts_;
+  std::vector<ViewChange> changes_;
 };
 
 // The picture at the wait after `lines` are printed on a fresh window.
@@ -502,8 +502,8 @@ TEST(TerminalScroll, ANewLineScrollsTheTextByTheFramesShift) {
     window.WaitForKey();
     const TerminalPicture now = host.LastWait();
 
-    EXPECT_EQ(host.Shift(), c.shift);
-    const TerminalScroll scroll = CheapestScroll(before, now, host.Shift());
+    EXPECT_EQ(host.Change().shift, c.shift);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
     // The blank row with the caret stays where it is; the text above it moves up.
     const FrameLayout layout = LayOutFrame(c.rows, c.columns);
     EXPECT_EQ(scroll, (TerminalScroll{layout.view_row, layout.view_rows - 1, c.shift}))
@@ -515,6 +515,33 @@ TEST(TerminalScroll, ANewLineScrollsTheTextByTheFramesShift) {
       EXPECT_EQ(left.size(), 1u);
     }
   }
+}
+
+TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
+  // Six lines, then three, again and again: after six more the view looks as it did
+  // three rows lower down, and a scroll down by three leaves only three rows to draw,
+  // where the frames' own shift, six, would leave six.
+  std::vector<std::string> quiz, consolation;
+  for (char c = 'a'; c < 'g'; ++c) quiz.push_back(std::string(70, c));
+  for (char c = 'x'; c <= 'z'; ++c) consolation.push_back(std::string(50, c));
+  PaintingHost host(24, 120);
+  ConsoleWindow window(host);
+  for (int round = 0; round < 4; ++round) {
+    for (const std::string& line : quiz) window.WriteLine(line);
+    for (const std::string& line : consolation) window.WriteLine(line);
+  }
+  window.WaitForKey();
+  const TerminalPicture before = host.LastWait();
+  for (const std::string& line : quiz) window.WriteLine(line);
+  window.WaitForKey();
+  const TerminalPicture now = host.LastWait();
+
+  EXPECT_EQ(host.Change().shift, 6);
+  const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
+  EXPECT_EQ(scroll.shift, -3);
+  const TerminalScroll frames{scroll.first_row, scroll.rows, 6};
+  EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
+            RowsThatDiffer(Scrolled(before.grid, frames), now.grid).size());
 }
 
 TEST(TerminalScroll, NoScrollWhereTheViewLooksAsItDid) {
@@ -535,7 +562,7 @@ TEST(TerminalScroll, NoScrollWhereTheViewLooksAsItDid) {
   window.WaitForKey();
   const TerminalPicture now = host.LastWait();
 
-  EXPECT_EQ(host.Shift(), 9);
+  EXPECT_EQ(host.Change().shift, 9);
   const ScrollBar& bar = LayOutFrame(24, 120).vertical;
   ASSERT_TRUE(bar.shown);
   for (int row = 0; row < 24; ++row) {
@@ -546,7 +573,7 @@ TEST(TerminalScroll, NoScrollWhereTheViewLooksAsItDid) {
     }
   }
   EXPECT_NE(now.grid, before.grid);
-  EXPECT_EQ(CheapestScroll(before, now, host.Shift()), TerminalScroll{});
+  EXPECT_EQ(CheapestScroll(before, now, host.Change()), TerminalScroll{});
 }
 
 TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
@@ -564,8 +591,8 @@ TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
     window.WaitForKey();
     const TerminalPicture& before = host.LastWait(1);
     const TerminalPicture& now = host.LastWait();
-    EXPECT_EQ(host.Shift(), -1);
-    const TerminalScroll scroll = CheapestScroll(before, now, host.Shift());
+    EXPECT_EQ(host.Change().shift, -1);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
     EXPECT_EQ(scroll.shift, -1);
     // Left to draw: the row that came into view on top, and the bar's cells.
     const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
@@ -587,15 +614,15 @@ TEST(TerminalScroll, ScrollsThatComeTogetherAddUp) {
     host.Scroll(ScrollCommand::kLineUp, 3);
     host.Scroll(ScrollCommand::kLineDown, 2);
     window.WaitForKey();
-    EXPECT_EQ(host.Shift(1), -3);
-    EXPECT_EQ(host.Shift(), 2);
+    EXPECT_EQ(host.Change(1).shift, -3);
+    EXPECT_EQ(host.Change().shift, 2);
     const TerminalPicture& before = host.LastWait(2);
     const TerminalPicture& now = host.LastWait(1);
-    const TerminalScroll scroll = CheapestScroll(before, now, host.Shift(1));
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change(1));
     EXPECT_EQ(scroll, (TerminalScroll{1, 22, -3}));
     std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
     EXPECT_EQ(std::vector<int>(left.begin(), left.begin() + 3), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(CheapestScroll(now, host.LastWait(), host.Shift()), (TerminalScroll{1, 22, 2}));
+    EXPECT_EQ(CheapestScroll(now, host.LastWait(), host.Change()), (TerminalScroll{1, 22, 2}));
   }
 }
 
@@ -605,18 +632,23 @@ TEST(TerminalScroll, NoScrollWhereTheTerminalCannotGetThereByOne) {
   for (const std::string& line : LongLines(30)) window.WriteLine(line);
   window.WaitForKey();
   const TerminalPicture before = host.LastWait();
-  EXPECT_EQ(CheapestScroll(before, before, 1), TerminalScroll{}) << "nothing changed";
+  const ViewChange up_one{true, 1, {}};  // every row changed, as far as the frames know
+  EXPECT_EQ(CheapestScroll(before, before, up_one), TerminalScroll{}) << "nothing changed";
 
   const ErrorBoxLayout box = LayOutErrorBox(24, 120, L"Runtime error 101 at 0001:0002.");
-  EXPECT_EQ(CheapestScroll(before, host.Paint(&box), 1), TerminalScroll{}) << "a box over the view";
-  EXPECT_EQ(CheapestScroll(host.Paint(&box), before, 1), TerminalScroll{})
+  EXPECT_EQ(CheapestScroll(before, host.Paint(&box), up_one), TerminalScroll{}) << "a box over the view";
+  EXPECT_EQ(CheapestScroll(host.Paint(&box), before, up_one), TerminalScroll{})
       << "a box over what the terminal shows";
 
   PaintingHost larger(30, 120);
   ConsoleWindow other(larger);
   for (const std::string& line : LongLines(31)) other.WriteLine(line);
   other.WaitForKey();
-  EXPECT_EQ(CheapestScroll(before, larger.LastWait(), 1), TerminalScroll{}) << "another size";
+  EXPECT_EQ(CheapestScroll(before, larger.LastWait(), up_one), TerminalScroll{}) << "another size";
+  window.WriteLine("Line 31 of the text.");
+  window.WaitForKey();
+  EXPECT_EQ(CheapestScroll(before, host.LastWait(), ViewChange{false, 1, {}}), TerminalScroll{})
+      << "a frame afresh: what moved is not known";
 }
 
 // What drawing the view of `now` over `shown` costs, cell by cell: a cell each, and a
@@ -637,43 +669,22 @@ int CellByCellCost(const TerminalGrid& shown, const TerminalGrid& now, const Sho
   return cost;
 }
 
-// The cheapest way the slow way: every region a scroll may take, by the frames' shift,
-// every cell of the scrolled picture compared; a scroll costs 20 more, and not
-// scrolling wins a tie.
-TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, const TerminalPicture& now,
-                                               int moved) {
-  const ShownView& view = *now.view;
-  const std::vector<int> differ = RowsThatDiffer(before.grid, now.grid);
-  const auto same = [&](int row) { return std::ranges::find(differ, row) == differ.end(); };
-  int top = 0, bottom = 0;
-  while (top < view.rows && same(view.first_row + top)) ++top;
-  if (top == view.rows) return {};
-  while (same(view.first_row + view.rows - 1 - bottom)) ++bottom;
-  std::vector<std::pair<int, int>> regions = {{view.first_row, view.rows}};
-  if (bottom > 0) regions.emplace_back(view.first_row, view.rows - bottom);
-  if (top > 0) regions.emplace_back(view.first_row + top, view.rows - top);
-  if (top > 0 && bottom > 0) regions.emplace_back(view.first_row + top, view.rows - top - bottom);
-  TerminalScroll best;
-  int best_cost = CellByCellCost(before.grid, now.grid, view);
-  for (const auto& [first_row, rows] : regions) {
-    if (moved == 0 || moved >= rows || -moved >= rows) continue;
-    const TerminalScroll scroll{first_row, rows, moved};
-    const int cost = 20 + CellByCellCost(Scrolled(before.grid, scroll), now.grid, view);
-    if (cost < best_cost) {
-      best = scroll;
-      best_cost = cost;
-    }
-  }
-  return best;
+// What the terminal's view costs to draw after `scroll`, cell by cell; a scroll costs 20 more.
+int CostAfter(const TerminalPicture& before, const TerminalPicture& now, const TerminalScroll& scroll) {
+  return (scroll.shift != 0 ? 20 : 0) + CellByCellCost(Scrolled(before.grid, scroll), now.grid, *now.view);
 }
 
-TEST(TerminalScroll, TheCountFindsWhatCountingEveryCellFinds) {
+TEST(TerminalScroll, NeverDearerThanDrawingOrTheFramesShiftCountedCellByCell) {
   // Lines from a few, so that text repeats at every distance, printed a few at a time
-  // with the view scrolled now and then, wide and flowed.
+  // with the view scrolled now and then, wide and flowed. Whatever the painter takes,
+  // counted cell by cell it costs no more than drawing the view where it stands, nor
+  // than scrolling by the frames' shift the whole view or the view without the rows at
+  // either end that stay.
   const std::vector<std::string> lines = {
       "1. Убежать",          std::string(70, 'a'),  "",
       std::string(115, 'b'), "Что же делать Васе?", std::string(30, 'c') + " " + std::string(60, 'd')};
   const ScrollCommand commands[] = {ScrollCommand::kLineUp, ScrollCommand::kPageUp, ScrollCommand::kLineDown};
+  std::size_t by_another = 0;  // scrolls by another shift than the frames'
   for (const auto& [rows, columns] : {std::pair{44, 120}, {24, 80}, {24, 120}, {12, 50}}) {
     SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
     std::mt19937 random(7);
@@ -686,16 +697,34 @@ TEST(TerminalScroll, TheCountFindsWhatCountingEveryCellFinds) {
     }
     std::size_t scrolled = 0;
     for (std::size_t back = 0; back + 1 < 60; ++back) {
+      SCOPED_TRACE("picture " + std::to_string(back) + " from the end");
       const TerminalPicture& before = host.LastWait(back + 1);
       const TerminalPicture& now = host.LastWait(back);
-      if (!before.view || !now.view) continue;
-      const TerminalScroll expected = CheapestScrollCountingEveryCell(before, now, host.Shift(back));
-      EXPECT_EQ(CheapestScroll(before, now, host.Shift(back)), expected)
-          << "picture " << back << " from the end";
-      if (expected.shift != 0) ++scrolled;
+      const ViewChange& change = host.Change(back);
+      const TerminalScroll taken = CheapestScroll(before, now, change);
+      const int cost = CostAfter(before, now, taken);
+      EXPECT_LE(cost, CostAfter(before, now, {})) << "drawn where it stands";
+      const ShownView& view = *now.view;
+      const std::vector<int> differ = RowsThatDiffer(before.grid, now.grid);
+      const auto stays = [&](int row) { return std::ranges::find(differ, row) == differ.end(); };
+      int top = 0, bottom = 0;
+      while (top < view.rows && stays(view.first_row + top)) ++top;
+      if (top == view.rows) continue;
+      while (stays(view.first_row + view.rows - 1 - bottom)) ++bottom;
+      for (const auto& [first_row, region_rows] : {std::pair{view.first_row, view.rows},
+                                                   {view.first_row, view.rows - bottom},
+                                                   {view.first_row + top, view.rows - top},
+                                                   {view.first_row + top, view.rows - top - bottom}}) {
+        if (change.shift == 0 || change.shift >= region_rows || -change.shift >= region_rows) continue;
+        EXPECT_LE(cost, CostAfter(before, now, {first_row, region_rows, change.shift}))
+            << "the frames' shift over rows " << first_row << " to " << first_row + region_rows - 1;
+      }
+      if (taken.shift != 0) ++scrolled;
+      if (taken.shift != 0 && taken.shift != change.shift) ++by_another;
     }
     EXPECT_GT(scrolled, 0u) << "the road never scrolls: it tries nothing";
   }
+  EXPECT_GT(by_another, 0u) << "the repeating text never scrolls by another shift than the frames'";
 }
 
 }  // namespace
