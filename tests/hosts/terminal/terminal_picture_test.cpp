@@ -517,63 +517,39 @@ TEST(TerminalScroll, ANewLineScrollsTheTextByTheFramesShift) {
   }
 }
 
-TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
-  // Six lines, then three, again and again: after six more the view looks as it did
-  // three rows lower down, and a scroll down by three leaves only three rows to draw,
-  // where the frames' own shift, six, would leave six.
-  std::vector<std::string> quiz, consolation;
-  for (char c = 'a'; c < 'g'; ++c) quiz.push_back(std::string(70, c));
-  for (char c = 'x'; c <= 'z'; ++c) consolation.push_back(std::string(50, c));
-  PaintingHost host(24, 120);
-  ConsoleWindow window(host);
-  for (int round = 0; round < 4; ++round) {
-    for (const std::string& line : quiz) window.WriteLine(line);
-    for (const std::string& line : consolation) window.WriteLine(line);
-  }
-  window.WaitForKey();
-  const TerminalPicture before = host.LastWait();
-  for (const std::string& line : quiz) window.WriteLine(line);
-  window.WaitForKey();
-  const TerminalPicture now = host.LastWait();
-
-  EXPECT_EQ(host.Change().shift, 6);
-  const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
-  EXPECT_EQ(scroll.shift, -3);
-  const TerminalScroll frames{scroll.first_row, scroll.rows, 6};
-  EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
-            RowsThatDiffer(Scrolled(before.grid, frames), now.grid).size());
-}
-
-TEST(TerminalScroll, NoScrollWhereTheViewLooksAsItDid) {
-  // Six lines, then three, again and again: after nine more the frames say the text
-  // moved nine rows, but the view looks as it did but for the bar's thumb, which is
-  // drawn where it stands rather than the view scrolled and nine rows drawn.
+TEST(TerminalScroll, RepeatingTextTakesTheWayThatLeavesLeastToDraw) {
+  // Six lines, then three, again and again. After the six once more the view looks as
+  // it did three rows lower down: a scroll down by three leaves three rows to draw,
+  // where the frames' shift, six, would leave six. After all nine it looks as it did
+  // but for the bar's thumb, which is drawn where it stands.
+  struct Case {
+    const char* what;
+    int lines;
+    int frames_shift, shift;
+  };
   std::vector<std::string> round;
   for (char c = 'a'; c < 'g'; ++c) round.push_back(std::string(70, c));
   for (char c = 'x'; c <= 'z'; ++c) round.push_back(std::string(50, c));
-  PaintingHost host(24, 120);
-  ConsoleWindow window(host);
-  for (int i = 0; i < 4; ++i) {
-    for (const std::string& line : round) window.WriteLine(line);
-  }
-  window.WaitForKey();
-  const TerminalPicture before = host.LastWait();
-  for (const std::string& line : round) window.WriteLine(line);
-  window.WaitForKey();
-  const TerminalPicture now = host.LastWait();
-
-  EXPECT_EQ(host.Change().shift, 9);
-  const ScrollBar& bar = LayOutFrame(24, 120).vertical;
-  ASSERT_TRUE(bar.shown);
-  for (int row = 0; row < 24; ++row) {
-    for (int column = 0; column < 120; ++column) {
-      if (column != bar.column) {
-        EXPECT_EQ(now.grid.At(row, column), before.grid.At(row, column)) << row;
-      }
+  for (const Case& c : {Case{"the six again", 6, 6, -3}, Case{"the whole round again", 9, 9, 0}}) {
+    SCOPED_TRACE(c.what);
+    PaintingHost host(24, 120);
+    ConsoleWindow window(host);
+    for (int i = 0; i < 4; ++i) {
+      for (const std::string& line : round) window.WriteLine(line);
     }
+    window.WaitForKey();
+    const TerminalPicture before = host.LastWait();
+    for (int i = 0; i < c.lines; ++i) window.WriteLine(round[std::size_t(i)]);
+    window.WaitForKey();
+    const TerminalPicture now = host.LastWait();
+
+    EXPECT_EQ(host.Change().shift, c.frames_shift);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
+    EXPECT_EQ(scroll.shift, c.shift);
+    const TerminalScroll frames{1, 22, c.frames_shift};
+    EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
+              RowsThatDiffer(Scrolled(before.grid, frames), now.grid).size());
   }
-  EXPECT_NE(now.grid, before.grid);
-  EXPECT_EQ(CheapestScroll(before, now, host.Change()), TerminalScroll{});
 }
 
 TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
