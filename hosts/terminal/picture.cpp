@@ -39,7 +39,9 @@ void PutRowText(TerminalGrid& grid, int row, int column, std::string_view text, 
   if (row < 0 || row >= grid.Rows() || column < 0) return;
   const int end = std::min({count, grid.Columns() - column, int(text.size()) - from});
   GridCell* cells = grid.Row(row) + column;
-  for (int i = 0; i < end; ++i) cells[i] = {WideOf(static_cast<unsigned char>(text[std::size_t(from + i)]))};
+  for (int i = 0; i < end; ++i) {
+    cells[i] = {WideOf(static_cast<unsigned char>(text[std::size_t(from) + std::size_t(i)]))};
+  }
 }
 
 std::wstring WideOf(std::string_view cp1251) {
