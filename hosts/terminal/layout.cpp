@@ -34,8 +34,8 @@ FrameLayout LayOutFrame(int rows, int columns) {
   layout.framed = true;
   const int inner_rows = rows - 2;
   const int inner_columns = columns - 2;
-  // A buffer too wide for the terminal shows its lines wrapped, with no sideways
-  // scrolling; wrapped rows may outnumber the view's however tall it is.
+  // A buffer too wide for the terminal shows its text flowed, with no sideways
+  // scrolling; flowed rows may outnumber the view's however tall it is.
   layout.narrow = inner_columns < kBufferColumns + (inner_rows < kBufferRows ? 1 : 0);
   const bool vertical = layout.narrow || inner_rows < kBufferRows;
   layout.view_rows = std::min(kBufferRows, inner_rows);

@@ -9,10 +9,11 @@
 //   │                                                         ▼│
 //   └─ F10, F12 — закрыть ───────────────── Строки перенесены ─┘
 //
-// The view shows as much of the buffer as fits; a scroll bar runs down its right side
-// where the rows do not fit. On a terminal narrower than the buffer the lines are
-// wrapped to the view (reflow.h), so the bar is there too, and nothing scrolls sideways. On a
-// terminal larger than the buffer the frame fits the buffer and stands in the middle.
+// The view shows as much of the frame's rows as fits; a scroll bar runs down its right
+// side where they do not fit. On a terminal narrower than the buffer the frame's
+// paragraphs are flowed to the view (console/presenter.h), so the bar is there too, and
+// nothing scrolls sideways. On a terminal larger than the buffer the frame fits the
+// buffer and stands in the middle.
 // A terminal too small for a frame shows the view alone.
 #pragma once
 
@@ -50,7 +51,7 @@ struct FrameLayout {
   int view_rows = 0;
   int view_columns = 0;
   ScrollBar vertical;
-  // The view has fewer columns than the buffer: its lines are shown wrapped.
+  // The view has fewer columns than the buffer, so the console flows its text to them.
   bool narrow = false;
   // The close box: three cells of the top row from here; -1 without a frame.
   int close_column = -1;
@@ -86,8 +87,8 @@ struct MouseAction {
   int row = 0;
   int column = 0;
 };
-// Where the view stands on what it shows: `total_rows` rows (the buffer's, or as many
-// wrapped rows as it makes), from `top`.
+// Where the view stands on what it shows: the frame's `total_rows` rows (the buffer's,
+// or as many as its flowed paragraphs make), from `top`.
 struct ViewPosition {
   int total_rows = 0;
   int top = 0;

@@ -126,13 +126,13 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   return true;
 }
 
-void TerminalPainter::Show(TerminalPicture picture) {
+void TerminalPainter::Show(TerminalPicture picture, const ViewChange& change) {
   std::vector<std::uint64_t> rows = RowHashes(picture.grid);
   const bool in_place = shown_ && shown_->grid.Rows() == picture.grid.Rows() &&
                         shown_->grid.Columns() == picture.grid.Columns();
   TerminalScroll scroll;
   if (in_place) {
-    scroll = CheapestScroll(*shown_, shown_rows_, picture, rows);
+    scroll = CheapestScroll(*shown_, shown_rows_, picture, rows, change);
     if (scroll.shift != 0 && !ScrollTerminal(scroll.first_row, scroll.rows, scroll.shift)) scroll = {};
   }
   // stdscr holds the last picture, its rows scrolled as the terminal's were: only the

@@ -3,10 +3,11 @@
 //
 // ncurses finds that the terminal can scroll only from lines that are unique on both
 // the old and the new screen; text that repeats has none, and every printed line would
-// redraw the whole view. The painter knows better: when the view's text moved by k
-// rows since the last picture, it scrolls the view's rows of the terminal itself, in the
+// redraw the whole view. The painter knows better: the frames say how far the view's
+// text moved since the last picture, and where scrolling the view's rows of the
+// terminal by that much leaves less to draw, the painter scrolls them itself, in the
 // same write as the update, tells curses what the terminal shows now, and leaves the
-// rest to curses' own comparison: the k new rows and the cells of the frame that
+// rest to curses' own comparison: the rows that came in and the cells of the frame that
 // changed. Only the cells that differ from what curses holds are copied into it.
 #pragma once
 
@@ -27,8 +28,9 @@ class TerminalPainter {
   explicit TerminalPainter(bool utf8);
 
   bool Utf8() const { return utf8_; }
-  // Brings the terminal up to date with `picture`, the caret where it wants it.
-  void Show(TerminalPicture picture);
+  // Brings the terminal up to date with `picture`, the caret where it wants it; `change`
+  // is what the frames say of its view since the last picture shown.
+  void Show(TerminalPicture picture, const ViewChange& change);
   // Nothing on the terminal can be trusted (after a resize): the next Show redraws it whole.
   void StartAfresh();
 

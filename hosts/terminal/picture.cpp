@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp1251.h"
-#include "hosts/terminal/reflow.h"
+#include "console/presenter.h"
 
 namespace kvarbunya {
 
@@ -30,19 +32,15 @@ constexpr std::array<wchar_t, 256> kWideOf = MakeWideTable();
 
 wchar_t WideOf(unsigned char cp1251) { return kWideOf[cp1251]; }
 
-// `count` cells of the buffer's row `buffer_row` from `buffer_column` on, onto row
-// `row` of the grid from `column` on, clipped to the grid. The row is read whole, once;
-// its trailing blanks are left out, and the grid's own blanks show them.
-void PutBufferCells(TerminalGrid& grid, int row, int column, const ConsoleWindow& window, int buffer_row,
-                    int buffer_column, int count) {
-  if (row < 0 || row >= grid.Rows()) return;
-  const std::string text = window.RowText(buffer_row);
-  const int start = std::max(0, -column);
-  const int end = std::min({count, grid.Columns() - column, int(text.size()) - buffer_column});
-  GridCell* cells = grid.Row(row);
-  for (int i = start; i < end; ++i) {
-    cells[column + i] = {
-        WideOf(static_cast<unsigned char>(text[std::size_t(buffer_column) + std::size_t(i)]))};
+// The characters of `text` from `from` on, onto row `row` of the grid from `column`
+// on, at most `count` of them; trailing blanks are left out of `text`, and the grid's
+// own blanks show them.
+void PutRowText(TerminalGrid& grid, int row, int column, std::string_view text, int from, int count) {
+  if (row < 0 || row >= grid.Rows() || column < 0) return;
+  const int end = std::min({count, grid.Columns() - column, int(text.size()) - from});
+  GridCell* cells = grid.Row(row) + column;
+  for (int i = 0; i < end; ++i) {
+    cells[i] = {WideOf(static_cast<unsigned char>(text[std::size_t(from) + std::size_t(i)]))};
   }
 }
 
@@ -67,18 +65,9 @@ void PaintFrame(TerminalGrid& grid, const FrameLayout& layout, std::string_view 
   if (labels.notice) PaintLabel(grid, layout.Bottom(), *labels.notice, kCellNormal);
 }
 
-void PaintView(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout) {
-  const int columns = std::min(layout.view_columns, ConsoleWindow::kColumns - window.ViewLeft());
-  for (int r = 0; r < layout.view_rows; ++r) {
-    const int row = window.ViewTop() + r;
-    if (row >= ConsoleWindow::kRows) break;
-    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row, window.ViewLeft(), columns);
-  }
-}
-
-void PaintBar(TerminalGrid& grid, const ScrollBar& bar, int total, int visible, int position, bool utf8) {
+void PaintBar(TerminalGrid& grid, const ScrollBar& bar, const ScrollRange& range, bool utf8) {
   if (!bar.shown) return;
-  const Thumb thumb = ThumbOf(bar.TrackLength(), total, visible, position);
+  const Thumb thumb = ThumbOf(bar.TrackLength(), range.total, range.shown, range.position);
   for (int i = 0; i < bar.length; ++i) {
     GridCell cell{L'░'};
     const int on_track = i - bar.TrackStart();
@@ -93,52 +82,21 @@ void PaintBar(TerminalGrid& grid, const ScrollBar& bar, int total, int visible, 
   }
 }
 
-// The view of wrapped rows from `top`; returns where the caret shows in the view.
-std::optional<GridPosition> PaintWrappedView(TerminalGrid& grid, const ConsoleWindow& window,
-                                             const FrameLayout& layout, const WrappedText& text, int top) {
-  for (int r = 0; r < layout.view_rows && top + r < text.Rows(); ++r) {
-    const WrappedText::Row& row = text.At(top + r);
-    PutBufferCells(grid, layout.view_row + r, layout.view_column, window, row.buffer_row, row.piece.start,
-                   row.piece.length);
+// The frame's view, its scroll bar and, while a key is awaited, the caret at its cursor.
+void PaintView(TerminalGrid& grid, const Frame& frame, const FrameLayout& layout, bool utf8) {
+  PaintFrame(grid, layout, frame.title,
+             frame.state == FrameState::kFinished ? CloseKeys::kFinished : CloseKeys::kPlaying, utf8);
+  for (int r = 0; r < layout.view_rows; ++r) {
+    PutRowText(grid, layout.view_row + r, layout.view_column, frame.ViewRow(r), frame.left,
+               layout.view_columns);
   }
-  const int row = text.CursorRow() - top;
-  if (row < 0 || row >= layout.view_rows) return std::nullopt;
-  return GridPosition{row, text.CursorColumn()};
-}
-
-// Where the caret shows in the view of the buffer as it stands.
-std::optional<GridPosition> CaretInView(const ConsoleWindow& window, const FrameLayout& layout) {
-  const int row = window.CursorRow() - window.ViewTop();
-  const int column = window.CursorColumn() - window.ViewLeft();
-  if (row < 0 || row >= layout.view_rows || column < 0 || column >= layout.view_columns) return std::nullopt;
-  return GridPosition{row, column};
-}
-
-// Paints the window; returns the view's top row and column, in what the view shows.
-GridPosition PaintWindow(TerminalGrid& grid, const ConsoleWindow& window, const FrameLayout& layout,
-                         bool utf8, std::optional<int> wrapped_top) {
-  PaintFrame(grid, layout, window.Title(), window.Finished() ? CloseKeys::kFinished : CloseKeys::kPlaying,
-             utf8);
-  GridPosition top{window.ViewTop(), window.ViewLeft()};
-  std::optional<GridPosition> caret;
-  if (layout.narrow) {
-    const WrappedText text(window, layout.view_columns);
-    if (!wrapped_top) {
-      WrappedView view;
-      wrapped_top = view.Top(text, layout.view_rows, window.ScrolledRows());
-    }
-    top = {std::clamp(*wrapped_top, 0, std::max(0, text.Rows() - 1)), 0};
-    caret = PaintWrappedView(grid, window, layout, text, top.row);
-    PaintBar(grid, layout.vertical, text.Rows(), layout.view_rows, top.row, utf8);
-  } else {
-    PaintView(grid, window, layout);
-    caret = CaretInView(window, layout);
-    PaintBar(grid, layout.vertical, ConsoleWindow::kRows, layout.view_rows, window.ViewTop(), utf8);
+  PaintBar(grid, layout.vertical, frame.vertical, utf8);
+  const int row = frame.cursor_row - frame.top;
+  const int column = frame.cursor_column - frame.left;
+  if (frame.state == FrameState::kWaiting && row >= 0 && row < layout.view_rows && column >= 0 &&
+      column < layout.view_columns) {
+    grid.SetCaret(GridPosition{layout.view_row + row, layout.view_column + column});
   }
-  if (window.Waiting() && caret) {
-    grid.SetCaret(GridPosition{layout.view_row + caret->row, layout.view_column + caret->column});
-  }
-  return top;
 }
 
 // The stop sign: a cross, light on a dark disc as the page draws it, here a white mark
@@ -172,13 +130,12 @@ void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box, bool utf8) {
 
 }  // namespace
 
-TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window, const FrameLayout& layout,
-                             const ErrorBoxLayout* error_box, bool utf8, std::optional<int> wrapped_top) {
+TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const FrameLayout& layout,
+                             const ErrorBoxLayout* error_box, bool utf8) {
   TerminalPicture picture{TerminalGrid(rows, columns), std::nullopt};
-  if (window != nullptr) {
-    const GridPosition top = PaintWindow(picture.grid, *window, layout, utf8, wrapped_top);
-    picture.view = ShownView{rows,    columns,    layout.view_row,        layout.view_rows,
-                             top.row, top.column, window->ScrolledRows(), layout.narrow};
+  if (frame != nullptr) {
+    PaintView(picture.grid, *frame, layout, utf8);
+    picture.view = ShownView{layout.view_row, layout.view_rows};
   }
   if (error_box != nullptr) {
     PaintErrorBox(picture.grid, *error_box, utf8);
@@ -187,17 +144,16 @@ TerminalPicture PaintPicture(int rows, int columns, const ConsoleWindow* window,
   return picture;
 }
 
-int ScrollBetween(const ShownView& before, const ShownView& now) {
-  if (before.terminal_rows != now.terminal_rows || before.terminal_columns != now.terminal_columns ||
-      before.first_row != now.first_row || before.rows != now.rows || before.view_left != now.view_left ||
-      now.scrolled_rows < before.scrolled_rows || before.wrapped || now.wrapped) {
-    return 0;
+std::vector<std::string> StoryToLeave(const ConsoleWindow& window, int columns) {
+  Presenter presenter;
+  presenter.Resize(ConsoleWindow::kRows, columns);
+  const Frame& frame = presenter.Make(window, FrameState::kFinished);
+  std::vector<std::string> rows;
+  for (int row = 0; row <= frame.cursor_row && row < frame.TextRows(); ++row) {
+    rows.emplace_back(frame.Text(row));
   }
-  // A row the buffer scrolled takes the view's text up one; so does the view moving down.
-  const std::uint64_t scrolled = now.scrolled_rows - before.scrolled_rows;
-  if (scrolled >= std::uint64_t(ConsoleWindow::kRows) * 2) return 0;
-  const int shift = int(scrolled) + now.view_top - before.view_top;
-  return shift > -now.rows && shift < now.rows ? shift : 0;
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
 }
 
 namespace {
@@ -205,8 +161,6 @@ namespace {
 // What drawing costs, roughly in bytes: a cell each, and a cursor move to each run of
 // changed cells that is further than this from the last.
 constexpr int kMoveCost = 6;
-// The least a row that changed costs: its first changed cell and the move to it.
-constexpr int kChangedRowCost = 1 + kMoveCost;
 // What a scroll costs: the sequences that set the region, move the cursor and scroll.
 constexpr int kScrollCost = 20;
 
@@ -235,9 +189,10 @@ int RowCost(const GridCell* old_row, const GridCell* new_row, int columns) {
   return cost;
 }
 
-// What drawing the view's rows of `now` over rows of `before` costs, each pair counted
-// once however many scrolls put them together: rows alike by their hashes cost nothing,
-// and the cells of the others are compared only when a scroll needs them.
+// What drawing the view's rows of `now` over rows of `before` costs, where a scroll may
+// have put them: over a row of `before`, or over a blank row that scrolled in. Rows
+// alike by their hashes cost nothing; the cells of the others are compared once, when
+// a way of getting there first needs them.
 class DrawCosts {
  public:
   DrawCosts(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
@@ -249,28 +204,21 @@ class DrawCosts {
         first_row_(first_row),
         rows_(rows),
         blank_(BlankHash(now.grid.Columns())),
-        known_(std::size_t(rows) * std::size_t(rows + 1), -1),
-        before_marks_(Marks(before.grid, first_row, rows)),
-        now_marks_(Marks(now.grid, first_row, rows)) {}
+        known_(std::size_t(rows) * std::size_t(rows + 1), -1) {}
 
-  // Row `row` of `now` over row `from` of `before`, or over a blank row where `from`
-  // is outside [top, top + rows).
-  bool Same(int row, int from, int top, int rows) const {
-    return now_rows_[std::size_t(row)] ==
-           (Inside(from, top, rows) ? before_rows_[std::size_t(from)] : blank_);
+  // Row `row` of `now` is as row `row` of `before`.
+  bool Stays(int row) const { return now_rows_[std::size_t(row)] == before_rows_[std::size_t(row)]; }
+  // Row `row` of `now` is blank.
+  bool Blank(int row) const { return now_rows_[std::size_t(row)] == blank_; }
+  // Row `row` of `now` is as row `from` of `before`.
+  bool Same(int row, int from) const {
+    return now_rows_[std::size_t(row)] == before_rows_[std::size_t(from)];
   }
-  // The least Cost can come to, known without comparing a cell: a row that differs
-  // costs its first change and the move to it, and one more for each cell it has more
-  // or fewer marks (cells that are not blank) than the row it is drawn over.
-  int LeastCost(int row, int from, int top, int rows) const {
-    if (Same(row, from, top, rows)) return 0;
-    const int before = Inside(from, top, rows) ? before_marks_[std::size_t(from - first_row_)] : 0;
-    const int more = std::abs(now_marks_[std::size_t(row - first_row_)] - before);
-    return kChangedRowCost + std::max(more, 1) - 1;
-  }
-  int Cost(int row, int from, int top, int rows) {
-    if (Same(row, from, top, rows)) return 0;
-    const bool blank = !Inside(from, top, rows);
+  // Row `row` of `now` over what a scroll of `region` by `shift` (0: none) puts there.
+  int Cost(int row, int region_first, int region_rows, int shift) {
+    const int from = row + shift;
+    const bool blank = from < region_first || from >= region_first + region_rows;
+    if (now_rows_[std::size_t(row)] == (blank ? blank_ : before_rows_[std::size_t(from)])) return 0;
     int& known = known_[std::size_t(row - first_row_) * std::size_t(rows_ + 1) +
                         std::size_t(blank ? rows_ : from - first_row_)];
     if (known < 0) known = RowCost(blank ? nullptr : before_.Row(from), now_.Row(row), now_.Columns());
@@ -278,18 +226,6 @@ class DrawCosts {
   }
 
  private:
-  static bool Inside(int from, int top, int rows) { return from >= top && from < top + rows; }
-  // How many cells of each of rows [first_row, first_row + rows) are not blank.
-  static std::vector<int> Marks(const TerminalGrid& grid, int first_row, int rows) {
-    std::vector<int> marks(static_cast<std::size_t>(rows));
-    const GridCell blank;
-    for (int r = 0; r < rows; ++r) {
-      const GridCell* cells = grid.Row(first_row + r);
-      marks[std::size_t(r)] = int(std::count_if(cells, cells + grid.Columns(),
-                                                [&](const GridCell& cell) { return !(cell == blank); }));
-    }
-    return marks;
-  }
   static std::uint64_t BlankHash(int columns) {
     const std::vector<GridCell> blank(static_cast<std::size_t>(columns));
     return HashCells(blank.data(), columns);
@@ -303,8 +239,6 @@ class DrawCosts {
   int rows_;
   std::uint64_t blank_;
   std::vector<int> known_;  // by (row, from), from's last column for a blank row; -1 not yet counted
-  std::vector<int> before_marks_;
-  std::vector<int> now_marks_;
 };
 
 struct Region {
@@ -316,12 +250,11 @@ struct Region {
 // end that stay as they are (such as the blank row with the caret below the text).
 // None when nothing in the view changed.
 std::vector<Region> RegionsToScroll(const ShownView& view, const DrawCosts& costs) {
-  const auto same_row = [&](int row) { return costs.Same(row, row, view.first_row, view.rows); };
   int top_same = 0;
-  while (top_same < view.rows && same_row(view.first_row + top_same)) ++top_same;
+  while (top_same < view.rows && costs.Stays(view.first_row + top_same)) ++top_same;
   if (top_same == view.rows) return {};
   int bottom_same = 0;
-  while (same_row(view.first_row + view.rows - 1 - bottom_same)) ++bottom_same;
+  while (costs.Stays(view.first_row + view.rows - 1 - bottom_same)) ++bottom_same;
   std::vector<Region> regions = {{view.first_row, view.rows}};
   if (bottom_same > 0) regions.push_back({view.first_row, view.rows - bottom_same});
   if (top_same > 0) regions.push_back({view.first_row + top_same, view.rows - top_same});
@@ -331,36 +264,46 @@ std::vector<Region> RegionsToScroll(const ShownView& view, const DrawCosts& cost
   return regions;
 }
 
-// The shifts to try, in the order that wins a tie: the view's move, then the nearest.
-std::vector<int> ShiftsToTry(int moved, int rows) {
-  std::vector<int> shifts;
-  if (moved != 0) shifts.push_back(moved);
-  for (int distance = 1; distance < rows; ++distance) {
-    for (const int shift : {distance, -distance}) {
-      if (shift != moved) shifts.push_back(shift);
-    }
-  }
-  return shifts;
-}
-
 // No limit to what a count may come to.
 constexpr int kNoLimit = std::numeric_limits<int>::max();
 
-// What scrolling `region` by `shift` and drawing the rest costs, when that is less
-// than `limit`; `limit` or more otherwise. A shift of 0 is no scroll: what drawing the
-// region as it stands costs, and the scroll's own cost on top. The rows that differ by their hashes bound
-// the cost from below before any cell is compared.
+// What drawing `region` costs after it is scrolled by `shift`, the scroll's own cost
+// included, when that is less than `limit`; `limit` or more otherwise. A shift of 0 is
+// no scroll, and costs the drawing alone.
 int ScrollCost(DrawCosts& costs, const Region& region, int shift, int limit) {
-  int bound = kScrollCost;
-  for (int row = region.first_row; row < region.first_row + region.rows && bound < limit; ++row) {
-    bound += costs.LeastCost(row, row + shift, region.first_row, region.rows);
-  }
-  if (bound >= limit) return bound;
-  int cost = kScrollCost;
+  int cost = shift != 0 ? kScrollCost : 0;
   for (int row = region.first_row; row < region.first_row + region.rows && cost < limit; ++row) {
-    cost += costs.Cost(row, row + shift, region.first_row, region.rows);
+    cost += costs.Cost(row, region.first_row, region.rows, shift);
   }
   return cost;
+}
+
+// How many shifts besides the frames' a picture tries at most.
+constexpr std::size_t kMoreShifts = 3;
+
+// The shifts to try, the frames' own first: then those that bring a row the frames say
+// changed from where it stands in `before` already, those that bring the most first,
+// then the shortest.
+std::vector<int> ShiftsToTry(const ShownView& view, const DrawCosts& costs, const ViewChange& change) {
+  std::vector<int> shifts;
+  const auto fits = [&](int shift) { return shift != 0 && shift < view.rows && -shift < view.rows; };
+  if (fits(change.shift)) shifts.push_back(change.shift);
+  std::map<int, int> brought;  // by shift, how many changed rows it brings
+  for (int r = 0; r < view.rows; ++r) {
+    const int row = view.first_row + r;
+    if ((std::size_t(r) < change.changed.size() && !change.changed[std::size_t(r)]) || costs.Blank(row))
+      continue;
+    for (int from = view.first_row; from < view.first_row + view.rows; ++from) {
+      if (costs.Same(row, from) && fits(from - row) && from - row != change.shift) ++brought[from - row];
+    }
+  }
+  std::vector<std::pair<int, int>> more(brought.begin(), brought.end());
+  std::ranges::sort(more, [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return std::abs(a.first) != std::abs(b.first) ? std::abs(a.first) < std::abs(b.first) : a.first > b.first;
+  });
+  for (std::size_t i = 0; i < more.size() && i < kMoreShifts; ++i) shifts.push_back(more[i].first);
+  return shifts;
 }
 
 }  // namespace
@@ -372,18 +315,42 @@ std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid) {
   return hashes;
 }
 
-TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now) {
-  return CheapestScroll(before, RowHashes(before.grid), now, RowHashes(now.grid));
+void ViewMove::Add(const FrameChange& change) {
+  change_.known = change_.known && !change.afresh;
+  if (fresh_) {
+    fresh_ = false;
+    change_.shift = change.view_shift;
+    change_.changed = change.view_rows;
+    return;
+  }
+  std::vector<bool> changed(change.view_rows.size());
+  for (std::size_t row = 0; row < changed.size(); ++row) {
+    const int was = int(row) + change.view_shift;
+    changed[row] = change.view_rows[row] || was < 0 || was >= int(change_.changed.size()) ||
+                   change_.changed[std::size_t(was)];
+  }
+  change_.shift += change.view_shift;
+  change_.changed = std::move(changed);
+}
+
+ViewChange ViewMove::Take() {
+  ViewChange taken = std::move(change_);
+  change_ = {};
+  fresh_ = true;
+  return taken;
+}
+
+TerminalScroll CheapestScroll(const TerminalPicture& before, const TerminalPicture& now,
+                              const ViewChange& change) {
+  return CheapestScroll(before, RowHashes(before.grid), now, RowHashes(now.grid), change);
 }
 
 TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std::uint64_t> before_rows,
-                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows) {
-  if (!before.view || !now.view) return {};
+                              const TerminalPicture& now, std::span<const std::uint64_t> now_rows,
+                              const ViewChange& change) {
+  if (!change.known || !before.view || !now.view || *before.view != *now.view) return {};
   const ShownView& view = *now.view;
-  const ShownView& old_view = *before.view;
-  if (old_view.terminal_rows != view.terminal_rows || old_view.terminal_columns != view.terminal_columns ||
-      old_view.first_row != view.first_row || old_view.rows != view.rows ||
-      before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
+  if (before.grid.Rows() != now.grid.Rows() || before.grid.Columns() != now.grid.Columns() ||
       before_rows.size() != std::size_t(before.grid.Rows()) ||
       now_rows.size() != std::size_t(now.grid.Rows()) || view.first_row < 0 || view.rows < 2 ||
       view.first_row + view.rows > now.grid.Rows()) {
@@ -392,30 +359,31 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
   DrawCosts costs(before, before_rows, now, now_rows, view.first_row, view.rows);
   const std::vector<Region> regions = RegionsToScroll(view, costs);
   if (regions.empty()) return {};  // nothing changed
+  const std::vector<int> shifts = ShiftsToTry(view, costs, change);
+  if (shifts.empty()) return {};
 
-  // Not scrolling comes first and wins a tie, then the view's own move over the whole
-  // view; that move, when the text scrolled, is usually the cheapest of all, so it is
-  // counted first: every dearer way is then given up after its first rows.
-  const int moved = ScrollBetween(old_view, view);
+  // The frames' shift over the whole view is usually the cheapest way when the text
+  // moved, so it is counted first: every dearer way is then given up after its first
+  // rows. Not scrolling wins a tie with it.
   const Region& whole = regions.front();
-  const bool moved_first = moved != 0 && moved < whole.rows && -moved < whole.rows;
-  const int moved_cost = moved_first ? ScrollCost(costs, whole, moved, kNoLimit) : kNoLimit;
+  const bool frames_first = shifts.front() == change.shift;
   TerminalScroll best;
-  // Exact where it is no dearer than the move (the scroll's own cost comes off it).
-  int best_cost =
-      ScrollCost(costs, whole, 0, moved_cost == kNoLimit ? kNoLimit : moved_cost + kScrollCost + 1) -
-      kScrollCost;
-  if (best_cost > moved_cost) {
-    best = {whole.first_row, whole.rows, moved};
-    best_cost = moved_cost;
+  int best_cost = kNoLimit;
+  if (frames_first) {
+    best = {whole.first_row, whole.rows, change.shift};
+    best_cost = ScrollCost(costs, whole, change.shift, kNoLimit);
   }
-  const std::vector<int> shifts = ShiftsToTry(moved, view.rows);
+  if (const int cost = ScrollCost(costs, whole, 0, best_cost == kNoLimit ? kNoLimit : best_cost + 1);
+      cost <= best_cost) {
+    best = {};
+    best_cost = cost;
+  }
   for (const Region& region : regions) {
     // The rows left out stay as they are: they cost nothing.
     for (const int shift : shifts) {
+      if (best_cost <= kScrollCost) return best;  // no scroll can be cheaper now
       if (shift >= region.rows || -shift >= region.rows) continue;
-      if (moved_first && &region == &whole && shift == moved) continue;  // counted above
-      if (best_cost < kScrollCost) return best;                          // no scroll can be cheaper now
+      if (frames_first && &region == &whole && shift == change.shift) continue;  // counted above
       if (const int cost = ScrollCost(costs, region, shift, best_cost); cost < best_cost) {
         best = {region.first_row, region.rows, shift};
         best_cost = cost;

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/frame.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/posix/signals.h"
@@ -22,7 +24,6 @@
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/painter.h"
 #include "hosts/terminal/picture.h"
-#include "hosts/terminal/reflow.h"
 #include "hosts/terminal/session.h"
 #include "hosts/terminal/terminal_kind.h"
 
@@ -52,8 +53,8 @@ class TerminalHost final : public ConsoleHost {
   explicit TerminalHost(std::unique_ptr<TerminalSession> session);
   ~TerminalHost() override;
 
-  void LineWritten(const StoryLine&) override { wrapped_.FollowCursor(); }
-  void WindowChanged() override { shown_ = false; }
+  void LineWritten(const StoryLine&) override {}
+  void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
@@ -62,20 +63,19 @@ class TerminalHost final : public ConsoleHost {
   std::optional<MouseAction> ReadMouse() const;
   // What a read comes to: none, one or (the wheel) several events, into `ready_`.
   void Take(const TerminalRead& read);
-  // An event for the window; where the lines are wrapped, scrolling is the host's own.
+  // An event for the window.
   void Deliver(const HostEvent& event);
-  // The wrapped view's position, settled; only where the layout is narrow.
-  int WrappedTop();
-  // Where the view stands, for the mouse on the scroll bars.
-  ViewPosition Position();
+  // Where the view stands in the last frame, for the mouse on the scroll bar.
+  ViewPosition Position() const;
   // The first wait of the finished state: what was typed before it is dropped.
   void StartFinished();
-  // The window's text up to the cursor, kept to be left on the terminal at the end.
+  // The window's text up to the cursor, flowed to the terminal's width, kept to be
+  // left on the terminal at the end; kept where the window may go next.
   void KeepStory();
   void LeaveStory();
   void Relayout();
   HostEvent ResizeEvent() const { return HostEvent::Resize(layout_.view_rows, layout_.view_columns); }
-  // Brings the terminal up to date with the window, if it changed.
+  // Brings the terminal up to date with the last frame, if it is not shown yet.
   void Paint();
 
   std::unique_ptr<TerminalSession> session_;
@@ -83,11 +83,14 @@ class TerminalHost final : public ConsoleHost {
   TerminalInputWait input_;
   FrameLayout layout_;
   std::deque<HostEvent> ready_;
+  // The last frame presented, valid while the window is; shown_ once it is painted.
+  const Frame* frame_ = nullptr;
   bool shown_ = false;
-  std::string shown_title_;
-  bool title_shown_ = false;
+  // Since the last picture shown: how far the view's text moved, as the frames say,
+  // and whether the title is to be set.
+  ViewMove moved_;
+  bool title_owed_ = true;
   std::optional<TerminalErrorBox> error_box_;
-  WrappedView wrapped_;
   bool finished_seen_ = false;
   bool broke_ = false;              // a break was delivered during play
   std::vector<std::string> story_;  // CP1251 rows
@@ -120,10 +123,11 @@ TerminalHost::~TerminalHost() {
 
 void TerminalHost::KeepStory() {
   if (window() == nullptr) return;
-  story_.clear();
-  const int last = window()->CursorRow();
-  for (int row = 0; row <= last; ++row) story_.push_back(window()->RowText(row));
-  while (!story_.empty() && story_.back().empty()) story_.pop_back();
+  try {
+    story_ = StoryToLeave(*window(), COLS);
+  } catch (const std::bad_alloc&) {
+    // Out of memory on the way out: the story kept before, if any, is left instead.
+  }
 }
 
 // After the alternate screen has gone, the story stays on the terminal's own screen,
@@ -139,25 +143,19 @@ void TerminalHost::LeaveStory() {
   posix::WriteAll(session_->OutputFd(), text);  // a terminal gone keeps nothing anyway
 }
 
-int TerminalHost::WrappedTop() {
-  const WrappedText text(*window(), layout_.view_columns);
-  return wrapped_.Top(text, layout_.view_rows, window()->ScrolledRows());
+void TerminalHost::Present(const Frame& frame, const FrameChange& change) {
+  moved_.Add(change);
+  title_owed_ = title_owed_ || change.title;
+  frame_ = &frame;
+  shown_ = false;
 }
 
-ViewPosition TerminalHost::Position() {
-  if (window() == nullptr) return {ConsoleWindow::kRows, 0};
-  if (!layout_.narrow) return {ConsoleWindow::kRows, window()->ViewTop()};
-  const WrappedText text(*window(), layout_.view_columns);
-  return {text.Rows(), wrapped_.Top(text, layout_.view_rows, window()->ScrolledRows())};
+ViewPosition TerminalHost::Position() const {
+  if (window() == nullptr || frame_ == nullptr) return {ConsoleWindow::kRows, 0};
+  return {frame_->vertical.total, frame_->vertical.position};
 }
 
 void TerminalHost::Deliver(const HostEvent& event) {
-  if (event.type == HostEvent::Type::kScroll && layout_.narrow && window() != nullptr) {
-    const WrappedText text(*window(), layout_.view_columns);
-    wrapped_.Scroll(event.scroll, text, layout_.view_rows, window()->ScrolledRows());
-    shown_ = false;
-    return;
-  }
   if (event.type == HostEvent::Type::kClose) KeepStory();
   ready_.push_back(event);
 }
@@ -208,10 +206,7 @@ void TerminalHost::Relayout() {
     // Where the memory for the new size is not there, the frame keeps its old size.
     session_->Resize(size.ws_row, size.ws_col, kPictureBytesPerCell);
   }
-  const bool was_narrow = layout_.narrow;
   layout_ = LayOutFrame(LINES, COLS);
-  if (layout_.narrow && !was_narrow && window() != nullptr) wrapped_.StartAt(window()->ViewTop());
-  wrapped_.FollowCursor();
   if (error_box_) error_box_->LayOut(LINES, COLS);
   painter_.StartAfresh();
   shown_ = false;
@@ -231,7 +226,7 @@ void TerminalHost::Take(const TerminalRead& read) {
       // whatever the shell left on it.
       if (read.kind == TerminalRead::Kind::kSuspend) {
         session_->Suspend();
-        title_shown_ = false;  // the shell's title showed meanwhile
+        title_owed_ = true;  // the shell's title showed meanwhile
       } else {
         session_->Resume();
       }
@@ -254,20 +249,17 @@ void TerminalHost::Take(const TerminalRead& read) {
 void TerminalHost::Paint() {
   if (shown_ || session_->Restored()) return;
   shown_ = true;
+  const Frame* frame = window() != nullptr ? frame_ : nullptr;
   // A new title goes first: it leaves with the picture's update, in its write.
-  const std::string title = window() != nullptr ? std::string(window()->Title()) : std::string();
-  if (!title_shown_ || title != shown_title_) {
-    session_->SetTitle(title);
-    shown_title_ = title;
-    title_shown_ = true;
+  if (title_owed_ && frame != nullptr) {
+    session_->SetTitle(frame->title);
+    title_owed_ = false;
   }
-  std::optional<int> wrapped_top;
-  if (layout_.narrow && window() != nullptr) wrapped_top = WrappedTop();
   // curses writes until the terminal has taken it all, whatever signal comes meanwhile.
   const posix::StallWatch watch;
-  painter_.Show(PaintPicture(LINES, COLS, window(), layout_, error_box_ ? &error_box_->Layout() : nullptr,
-                             painter_.Utf8(), wrapped_top));
-  KeepStory();
+  painter_.Show(PaintPicture(LINES, COLS, frame, layout_, error_box_ ? &error_box_->Layout() : nullptr,
+                             painter_.Utf8()),
+                moved_.Take());
 }
 
 std::optional<HostEvent> TerminalHost::PollEvent() {
@@ -285,9 +277,6 @@ std::optional<HostEvent> TerminalHost::PollEvent() {
 
 HostEvent TerminalHost::WaitEvent(WaitKind kind) {
   if (session_->Restored()) return HostEvent::Close();
-  // A wait scrolls the view to the cursor, as the window's own view does; scrolling,
-  // which would come back here, stays in the host where the lines are wrapped.
-  if (kind != WaitKind::kFinished) wrapped_.FollowCursor();
   if (kind == WaitKind::kFinished && !finished_seen_) StartFinished();
   while (ready_.empty()) Take(input_.Wait([this] { Paint(); }));
   HostEvent event = ready_.front();
@@ -304,6 +293,7 @@ void TerminalHost::ReportError(const RunTimeError& error) {
   const std::string message = FormatRunTimeError(error);
   posix::SetStallEndCode(error.code);
   const posix::StallWatch watch;
+  KeepStory();
   if (!session_->Restored()) {
     error_box_.emplace(message, LINES, COLS);
     shown_ = false;

@@ -1,5 +1,5 @@
 // The full-screen terminal console, on ncursesw: a frame with the title and a close
-// box, the view onto the screen buffer with scroll bars where the terminal is smaller,
+// box, the view of the console's frame with a scroll bar where its rows do not fit,
 // keys decoded by ncurses, the mouse for the wheel and the close box.
 //
 // - Keys come in raw mode: Ctrl+letters are 1 to 25, Enter 13, Backspace 8, Tab 9, a
@@ -10,12 +10,14 @@
 // - F10, F12, the close box, Alt+F4, SIGTERM, SIGHUP and the end of input close the
 //   window; once the game is over, Escape, q, Ctrl+C and Ctrl+D too, but not keys
 //   typed before it was.
-// - A terminal narrower than the buffer shows its lines wrapped (reflow.h).
+// - A terminal narrower than the buffer shows the frame's paragraphs flowed to its
+//   width (console/presenter.h), and says so on the frame.
 // - At the end the story is left on the terminal's normal screen, and nothing the
 //   mouse still sends reaches the shell.
 // - The terminal's title follows the window's where the terminal takes one, and is
 //   given back at the end.
-// - The terminal is brought up to date once before each wait, not after every line.
+// - The terminal paints the frame presented before each wait, not after every line;
+//   the view, its scrolling and the title are the frame's, the host keeps none.
 // - Waiting blocks on the input and the signals' wake-up; nothing is polled in a loop.
 // - The run-time error report is a box with an OK button; once it is dismissed, the
 //   terminal is put back and the message goes to standard error.

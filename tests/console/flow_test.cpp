@@ -163,8 +163,37 @@ TEST(Flow, WrapBreaksBetweenWordsAndCutsWhatIsLongerThanARow) {
       {"abcdefghijkl", 5, {{0, 5}, {5, 5}, {10, 2}}},  // a word longer than a row is cut
       {"ab    cd", 3, {{0, 2}, {6, 2}}},               // the spaces between go
       {"x", 0, {{0, 1}}},                              // no row is narrower than one
+      {"ab c", 1, {{0, 1}, {1, 1}, {3, 1}}},           // nor than this
+      {"aa bb cc dd", 5, {{0, 5}, {6, 5}}},            // every break
+      {"    title", 20, {{0, 9}}},                     // leading blanks stay
+      {"      abcdef", 4, {{0, 4}, {4, 4}, {8, 4}}},   // only blanks before the break: cut as it stands
   };
   for (const Case& c : cases) EXPECT_EQ(WrapText(c.text, c.width), c.pieces) << c.text << " at " << c.width;
+}
+
+// At every width, every character is in exactly one piece, in order, but for the spaces
+// at the breaks, and no piece is wider than the row.
+TEST(Flow, WrapLosesNothingButTheSpacesAtBreaks) {
+  const std::string text =
+      "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore";
+  const auto without_spaces = [](std::string s) {
+    std::erase(s, ' ');
+    return s;
+  };
+  for (int width = 1; width <= 120; ++width) {
+    SCOPED_TRACE(width);
+    std::string joined;
+    int next = 0;
+    for (const TextPiece& piece : WrapText(text, width)) {
+      ASSERT_LE(piece.length, width);
+      ASSERT_GE(piece.start, next);
+      for (int i = next; i < piece.start; ++i) EXPECT_EQ(text[std::size_t(i)], ' ');
+      joined += text.substr(std::size_t(piece.start), std::size_t(piece.length));
+      next = piece.start + piece.length;
+    }
+    EXPECT_EQ(next, int(text.size()));
+    EXPECT_EQ(without_spaces(joined), without_spaces(text));
+  }
 }
 
 }  // namespace

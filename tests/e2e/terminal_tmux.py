@@ -9,6 +9,7 @@ The error probe is the program with a scene that fails, for the error box. Exits
 which CTest takes as skipped, when tmux is not installed.
 """
 import os
+import re
 import resource
 import shutil
 import signal
@@ -61,24 +62,56 @@ def view_rows(screen):
     return rows
 
 
+def words(rows):
+    """Rows (or lines) as the words they show, in order, a blank one a paragraph mark."""
+    out = []
+    for row in rows:
+        out += row.split() or ["¶"]
+    return out
+
+
 def shown_whole(rows, lines):
-    """Whether `lines`, in order, fill the last of `rows` with every character shown:
-    each line on one row or wrapped over several, broken only where it has spaces."""
-    i = len(rows) - 1
-    for line in reversed(lines):
-        target = line.replace(" ", "")
-        if not target:
-            if i < 0 or rows[i].strip():
-                return False
-            i -= 1
-            continue
-        shown = ""
-        while i >= 0 and len(shown) < len(target):
-            shown = rows[i].replace(" ", "") + shown
-            i -= 1
-        if shown != target:
-            return False
-    return True
+    """Whether `lines`, in order, fill the last of `rows` with every character shown: each
+    line on one row or flowed over several, with the lines around it too, broken only
+    between words, and a blank line a blank row."""
+    shown, wanted = words(rows), words(lines)
+    return len(shown) >= len(wanted) and shown[len(shown) - len(wanted):] == wanted
+
+
+def chunk_rows(rows, lines):
+    """The last of `rows` that show `lines` (those of them in view), as shown_whole counts."""
+    wanted, count = len(words(lines)), 0
+    for i in range(len(rows) - 1, -1, -1):
+        count += len(words([rows[i]]))
+        if count >= wanted:
+            return rows[i:]
+    return rows
+
+
+OPTION = re.compile(r"\d{1,2}\. ")
+
+
+def goes_on(upper, lower):
+    """Whether the sentence of row `upper` plainly goes on in row `lower`: `lower` opens
+    in lower case, or `upper`, no menu's option, stops mid-sentence before a row that is
+    no option and no line of speech. Rows set apart (the title's) and in English (the
+    ending's header) stand alone."""
+    if not upper or not lower or upper.startswith(" "):
+        return False
+    if not re.search("[а-яА-ЯёЁ]", upper) or not re.search("[а-яА-ЯёЁ]", lower):
+        return False
+    if lower[0].islower():
+        return True
+    if OPTION.match(upper) or OPTION.match(lower) or lower.startswith("- "):
+        return False
+    return upper.rstrip("»)\"'")[-1:] not in ".!?:…"
+
+
+def rows_cut_short(rows, width):
+    """The pairs of rows where a row ends short of a sentence the next row goes on with:
+    the next row's first word would have fitted."""
+    return [(upper, lower) for upper, lower in zip(rows, rows[1:])
+            if goes_on(upper, lower) and len(upper) + 1 + len(lower.split()[0]) <= width]
 
 
 def rows_above_cursor(game):
@@ -87,6 +120,14 @@ def rows_above_cursor(game):
     _, _, y = game.cursor()
     top = next((i for i, line in enumerate(screen.split("\n")) if line.lstrip().startswith("┌")), None)
     return view_rows(screen)[:y - top - 1] if top is not None else []
+
+
+def text_rows(game):
+    """The view's rows down to its last that is not blank: where no caret shows."""
+    rows = view_rows(game.screen())
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
 
 
 class TerminalTest(unittest.TestCase):
@@ -126,12 +167,15 @@ class TerminalTest(unittest.TestCase):
     def title_screen(self, game):
         self.check(game, lambda: game.has("│" + chunk(0)[0]), "the title screen")
 
-    def play(self, game, steps):
-        """Presses the happy ending's keys for `steps`, each after its chunk showed whole."""
+    def play(self, game, steps, at_wait=None):
+        """Presses the happy ending's keys for `steps`, each after its chunk showed whole
+        (and `at_wait(index)` held, where given)."""
         for index in steps:
             lines, key = STEPS[index]
             self.check(game, lambda: shown_whole(rows_above_cursor(game), lines[-3:]),
                        "chunk %d shown whole before its key" % index)
+            if at_wait:
+                self.check(game, lambda: at_wait(index), "chunk %d as it should show" % index)
             if key.endswith("\n"):
                 game.literal(key[:-1])
                 game.keys("Enter")
@@ -155,11 +199,15 @@ class TerminalTest(unittest.TestCase):
         self.check_now(game, lambda: game.format("#{mouse_any_flag}") == "0", "no mouse reports")
 
     def story_stays(self, game, lines):
-        """The last lines of the story are on the normal screen, above the shell's."""
+        """The last lines of the story are on the normal screen, above the shell's, each
+        row ended by the game: flowed to the terminal's width, none cut by the terminal."""
         rows = [row.rstrip() for row in game.lines()]
         while rows and not rows[-1]:
             rows.pop()
         self.check_now(game, lambda: shown_whole(rows, lines), "the story's last lines stay on the screen")
+        joined = game.server.tmux("capture-pane", "-p", "-J", "-t", "t").split("\n")
+        self.check_now(game, lambda: [row.rstrip() for row in joined] == game.lines(),
+                       "no row of the story wrapped by the terminal")
 
     # The tests.
     def test_title_quiz_caret_and_normal_end(self):
@@ -184,17 +232,51 @@ class TerminalTest(unittest.TestCase):
         self.ends(game, 0)
         self.story_stays(game, death)
 
-    def test_the_happy_ending_at_80_by_24(self):
-        game = self.start()
+    def test_the_happy_ending_flows_at_80_by_24_and_60_by_20(self):
+        # At every wait, no row ends short of a sentence the next row goes on with; at the
+        # end the story is left flowed to the terminal's width.
+        for width, height in [(80, 24), (60, 20)]:
+            with self.subTest(size="%d x %d" % (width, height)):
+                game = self.start(width, height)
+                self.title_screen(game)
+                view_width = width - 3  # the frame on either side, the scroll bar on the right
+
+                def flowed(index):
+                    rows = chunk_rows(rows_above_cursor(game), chunk(index))
+                    return not rows_cut_short(rows, view_width)
+                self.play(game, range(len(STEPS) - 1), flowed)
+                last = chunk(len(STEPS) - 1)
+                self.check(game, lambda: shown_whole(rows_above_cursor(game), last), "the ending, every line whole")
+                self.check_now(game, lambda: flowed(len(STEPS) - 1), "the ending flowed")
+                game.literal(STEPS[-1][1])
+                self.check(game, lambda: game.title() == OVER, "the finished state")
+                game.keys("Escape")
+                self.ends(game, 0)
+                self.story_stays(game, last)
+                game.stop()
+
+    def test_the_happy_ending_at_120_by_44_is_the_buffer(self):
+        # As wide as the buffer, the view is its rows exactly, at every wait: the last 39
+        # lines printed and the cursor's row below them.
+        game = self.start(120, 44)
         self.title_screen(game)
-        self.play(game, range(len(STEPS) - 1))
-        last = chunk(len(STEPS) - 1)
-        self.check(game, lambda: shown_whole(rows_above_cursor(game), last), "the ending, every line whole")
+        printed = []
+
+        def the_buffer(index):
+            return rows_above_cursor(game) == (printed + chunk(index))[-39:]
+
+        def step(index):
+            if not the_buffer(index):
+                return False
+            printed.extend(chunk(index))
+            return True
+        self.play(game, range(len(STEPS) - 1), step)
+        self.check(game, lambda: the_buffer(len(STEPS) - 1), "the ending, the buffer row for row")
         game.literal(STEPS[-1][1])
         self.check(game, lambda: game.title() == OVER, "the finished state")
         game.keys("Escape")
         self.ends(game, 0)
-        self.story_stays(game, last)
+        self.story_stays(game, chunk(len(STEPS) - 1))
 
     def test_updates_end_where_a_fresh_drawing_does(self):
         # Each update sends only what changed since the last: after the whole happy
@@ -266,7 +348,7 @@ class TerminalTest(unittest.TestCase):
             game.signal(signal.SIGINT)
         self.check(game, lambda: game.title() == OVER, "the finished state")
         self.check_now(game, lambda: not game.exited(), "the window stays open")
-        self.check_now(game, lambda: shown_whole(rows_above_cursor(game), chunk(1)[-1:]), "the text stays")
+        self.check_now(game, lambda: shown_whole(text_rows(game), chunk(1)[-1:]), "the text stays")
         game.keys("F10")
         self.ends(game, 255)
 
@@ -345,6 +427,34 @@ class TerminalTest(unittest.TestCase):
         game.keys("F10")
         self.ends(game, 0)
 
+    def test_shrinking_and_growing_shows_the_text_above_the_cursor(self):
+        # Down to nearly nothing and back: the view shows the cursor on its last row and
+        # the text above it, as before, not a blank view with the caret at the top.
+        menu = chunk(4)
+        for first, sizes in [((80, 24), [(30, 12), (1, 1), (60, 15)]), ((130, 16), [(130, 3), (130, 16)])]:
+            with self.subTest(sizes=" -> ".join("%d x %d" % size for size in [first] + sizes)):
+                game = self.start(*first)
+                self.to_stranger_menu(game)
+                for width, height in sizes:
+                    game.resize(width, height)
+                    if width == 1:  # nothing to see: the game has its chance to lay it out
+                        self.check(game, lambda: game.format("#{window_width} #{window_height}") == "1 1",
+                                   "the terminal at 1 x 1")
+                        time.sleep(0.3)
+                    elif height < 4:  # too low for a frame: the view alone, the caret on its last row
+                        self.check(game, lambda: game.cursor()[0] and game.cursor()[2] == height - 1 and
+                                   game.lines()[height - 2].rstrip() == menu[-1][:width],
+                                   "the caret at %d x %d" % (width, height))
+                    else:
+                        def text_above_cursor():
+                            shown, _, y = game.cursor()
+                            rows = rows_above_cursor(game)
+                            return (shown and y == height - 2 and len(rows) == height - 3 and all(rows) and
+                                    shown_whole(rows, menu[-3:]))
+                        self.check(game, text_above_cursor,
+                                   "the cursor on the view's last row, the text above it, at %d x %d" % (width, height))
+                game.stop()
+
     def scrolling_under(self, term):
         game = self.start(environment="TERM=%s" % term if term else "")
         self.to_stranger_menu(game)
@@ -365,14 +475,14 @@ class TerminalTest(unittest.TestCase):
         game.keys("C-End")
         self.check(game, lambda: rows() == bottom, "Ctrl+End shows the bottom")
         game.keys("PageUp")
-        self.check(game, lambda: rows() not in (bottom, top), "Page Up moves a page")
+        self.check(game, lambda: rows() != bottom, "Page Up moves a page")
         paged = rows()
         game.keys("PageDown")
         self.check(game, lambda: rows() == bottom, "Page Down moves a page")
-        game.keys("PageUp")
-        self.check(game, lambda: rows() == paged, "Page Up again")
-        game.keys(*["Down"] * len(bottom))
-        self.check(game, lambda: rows() == bottom, "a page is as many rows as the view has")
+        game.keys(*["Up"] * len(bottom))
+        self.check(game, lambda: rows() == paged, "a page is as many rows as the view has")
+        game.keys("PageDown")
+        self.check(game, lambda: rows() == bottom, "Page Down again")
         game.keys("Right", "Right")
         time.sleep(0.2)
         self.check_now(game, lambda: rows() == bottom, "Right scrolls nothing: every column shows")

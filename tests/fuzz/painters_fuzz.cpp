@@ -1,7 +1,8 @@
 // The console model's reading side and what the consoles paint from it, at any size:
 // the window written to, scrolled and resized by the bytes, then read cell by cell and
-// row by row, painted as the terminal console paints it (the frame, the view, the bars,
-// the caret, the error box) on terminals of any size, and laid out as the desktop window
+// row by row, presented at a terminal's view size and painted as the terminal console
+// paints the frame (the frame, the view, the bar, the caret, the error box) on terminals
+// of any size, and laid out as the desktop window
 // lays it out in drawables of any size. Nothing may fall outside its bounds, and the
 // caret, where it shows, is inside the view.
 #include <cstddef>
@@ -12,10 +13,10 @@
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/presenter.h"
 #include "console/story_text.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/picture.h"
-#include "hosts/terminal/reflow.h"
 #include "tests/fuzz/fuzz_host.h"
 #ifdef KV_FUZZ_WINDOW_LAYOUT
 #include "hosts/window/layout.h"
@@ -38,9 +39,14 @@ class Bytes {
   std::size_t next_ = 0;
 };
 
-std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int rows, int columns,
-                                             bool with_box, bool utf8,
-                                             const std::optional<TerminalPicture>& before);
+// The terminal's picture of the window, and the picture painted before it, if any.
+struct Painted {
+  Presenter presenter;
+  std::optional<TerminalPicture> before;
+};
+
+void CheckTerminal(const ConsoleWindow& window, int rows, int columns, bool with_box, bool utf8,
+                   Painted& painted);
 
 // Events from the same bytes: scrolls, resizes to any size (nonsense ones too), keys;
 // and, while the window waits with its caret, a look at the terminal's picture of it.
@@ -48,7 +54,6 @@ class BytesHost : public ConsoleHost {
  public:
   explicit BytesHost(Bytes& bytes) : bytes_(bytes) {}
   void LineWritten(const StoryLine&) override {}
-  void WindowChanged() override {}
   std::optional<HostEvent> PollEvent() override { return std::nullopt; }
   HostEvent WaitEvent(WaitKind) override {
     if (bytes_.Empty()) return HostEvent::Close();
@@ -59,8 +64,8 @@ class BytesHost : public ConsoleHost {
         const int rows = bytes_.Between(1, 120);
         const int columns = bytes_.Between(1, 250);
         KV_FUZZ_CHECK(window() != nullptr && window()->Waiting(), "a wait without the caret");
-        static_cast<void>(
-            CheckTerminal(*window(), rows, columns, false, (bytes_.Next() & 1) != 0, std::nullopt));
+        Painted fresh;
+        CheckTerminal(*window(), rows, columns, false, (bytes_.Next() & 1) != 0, fresh);
         return HostEvent::Scroll(ScrollCommand::kTop);
       }
       default: return HostEvent::Key('x');
@@ -103,9 +108,8 @@ void CheckBar(const ScrollBar& bar, bool vertical, int rows, int columns) {
   KV_FUZZ_CHECK(Inside(last_row, last_column, 0, 0, rows, columns), "a bar's end");
 }
 
-std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int rows, int columns,
-                                             bool with_box, bool utf8,
-                                             const std::optional<TerminalPicture>& before) {
+void CheckTerminal(const ConsoleWindow& window, int rows, int columns, bool with_box, bool utf8,
+                   Painted& painted) {
   const FrameLayout layout = LayOutFrame(rows, columns);
   const std::string size = std::to_string(rows) + " x " + std::to_string(columns);
   if (layout.view_rows > 0 && layout.view_columns > 0) {
@@ -129,40 +133,37 @@ std::optional<TerminalPicture> CheckTerminal(const ConsoleWindow& window, int ro
       KV_FUZZ_CHECK(box->left >= 0 && box->left + box->width <= columns, size);
     }
   }
-  TerminalPicture picture = PaintPicture(rows, columns, &window, layout, box ? &*box : nullptr, utf8);
+  // The frame the console presents at the view's size, its text flowed where that is
+  // narrower than the buffer.
+  painted.presenter.Resize(layout.view_rows, layout.view_columns);
+  const Frame& frame =
+      painted.presenter.Make(window, window.Waiting() ? FrameState::kWaiting : FrameState::kPlaying);
+  const FrameChange& change = painted.presenter.Change();
+  KV_FUZZ_CHECK(frame.flowed == layout.narrow, size);
+  TerminalPicture picture = PaintPicture(rows, columns, &frame, layout, box ? &*box : nullptr, utf8);
   KV_FUZZ_CHECK(picture.grid.Rows() == rows && picture.grid.Columns() == columns, size);
   if (const auto caret = picture.grid.Caret(); caret && !box) {
-    // The caret is the console's cursor, inside the view.
+    // The caret is the frame's cursor, inside the view.
     KV_FUZZ_CHECK(window.Waiting(), size);
     KV_FUZZ_CHECK(Inside(caret->row, caret->column, layout.view_row, layout.view_column, layout.view_rows,
                          layout.view_columns),
                   size);
-    if (layout.narrow) {
-      // Wrapped lines: the cursor's place among the wrapped rows, the view standing where
-      // the least scroll from the top shows it (a picture painted without a view of its own).
-      const WrappedText text(window, layout.view_columns);
-      WrappedView fresh;
-      const int top = fresh.Top(text, layout.view_rows, window.ScrolledRows());
-      KV_FUZZ_CHECK(caret->row - layout.view_row + top == text.CursorRow() &&
-                        caret->column - layout.view_column == text.CursorColumn(),
-                    size);
-    } else {
-      KV_FUZZ_CHECK(caret->row - layout.view_row + window.ViewTop() == window.CursorRow() &&
-                        caret->column - layout.view_column + window.ViewLeft() == window.CursorColumn(),
-                    size);
-    }
+    KV_FUZZ_CHECK(caret->row - layout.view_row + frame.top == frame.cursor_row &&
+                      caret->column - layout.view_column + frame.left == frame.cursor_column,
+                  size);
   }
   if (const auto& view = picture.view) {
     KV_FUZZ_CHECK(view->first_row >= 0 && view->first_row + view->rows <= rows, size);
   }
-  if (before) {
-    const TerminalScroll scroll = CheapestScroll(*before, picture);
+  if (painted.before) {
+    const TerminalScroll scroll = CheapestScroll(
+        *painted.before, picture, ViewChange{!change.afresh, change.view_shift, change.view_rows});
     if (scroll.shift != 0) {
       KV_FUZZ_CHECK(scroll.first_row >= 0 && scroll.rows > 0 && scroll.first_row + scroll.rows <= rows, size);
       KV_FUZZ_CHECK(scroll.shift < scroll.rows && -scroll.shift < scroll.rows, size);
     }
   }
-  return picture;
+  painted.before = std::move(picture);
 }
 
 #ifdef KV_FUZZ_WINDOW_LAYOUT
@@ -215,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes bytes(data, size);
   BytesHost host(bytes);
   ConsoleWindow window(host);
-  std::optional<TerminalPicture> before;
+  Painted painted;
   try {
     while (!bytes.Empty()) {
       switch (bytes.Next() % 5) {
@@ -236,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const int rows = bytes.Between(1, 120);
           const int columns = bytes.Between(1, 250);
           const std::uint8_t how = bytes.Next();
-          before = CheckTerminal(window, rows, columns, (how & 1) != 0, (how & 2) != 0, before);
+          CheckTerminal(window, rows, columns, (how & 1) != 0, (how & 2) != 0, painted);
           break;
         }
         default:

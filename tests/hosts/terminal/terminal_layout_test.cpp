@@ -72,6 +72,8 @@ TEST(TerminalLayout, EverySizeFitsWithoutOverlap) {
       ASSERT_GE(l.view_columns, 1);
       ASSERT_LE(l.view_rows, kRows);
       ASSERT_LE(l.view_columns, kColumns);
+      // The window is told the view's size: its frame flows exactly where the layout says.
+      EXPECT_EQ(l.narrow, l.view_columns < kColumns);
       for (int r = 0; r < l.view_rows; ++r) {
         for (int c = 0; c < l.view_columns; ++c) claim(l.view_row + r, l.view_column + c, 'v');
       }

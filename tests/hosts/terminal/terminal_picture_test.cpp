@@ -5,75 +5,82 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "console/host.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/terminal/grid.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/picture.h"
-#include "hosts/terminal/reflow.h"
 
 namespace kvarbunya {
 namespace {
 
-// A host that paints the window at every wait, as the terminal console would on a
-// terminal of the given size, and answers with a scroll where told to, else a key.
-// Where the lines are wrapped, it keeps the wrapped view and scrolls it itself, as the
-// terminal console does.
+// A host that paints the frame it is given at every wait, as the terminal console
+// would on a terminal of the given size, and answers with a scroll where told to, else
+// a key. Scrolls told to come together reach the window with no picture between them,
+// as the terminal paints only once nothing more is waiting.
 class PaintingHost final : public ConsoleHost {
  public:
   PaintingHost(int rows, int columns, bool utf8 = true)
       : rows_(rows), columns_(columns), utf8_(utf8), layout_(LayOutFrame(rows, columns)) {}
 
-  void LineWritten(const StoryLine&) override { wrapped_.FollowCursor(); }
-  void WindowChanged() override {}
+  void LineWritten(const StoryLine&) override {}
+  void Present(const Frame& frame, const FrameChange& change) override {
+    frame_ = &frame;
+    moved_.Add(change);
+  }
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;
     told_size_ = true;  // the window learns how much of it shows, as from the terminal
-    const FrameLayout layout = LayOutFrame(rows_, columns_);
-    return HostEvent::Resize(layout.view_rows, layout.view_columns);
+    return HostEvent::Resize(layout_.view_rows, layout_.view_columns);
   }
-  HostEvent WaitEvent(WaitKind kind) override {
-    if (kind != WaitKind::kFinished) wrapped_.FollowCursor();
-    for (;;) {
-      pictures_.push_back(Paint());
-      if (scrolls_.empty()) return HostEvent::Key(' ');
-      const HostEvent event = HostEvent::Scroll(scrolls_.back());
-      scrolls_.pop_back();
-      if (!layout_.narrow) return event;
-      wrapped_.Scroll(event.scroll, Text(), layout_.view_rows, window()->ScrolledRows());
+  HostEvent WaitEvent(WaitKind) override {
+    if (together_ > 0) {
+      --together_;
+      return HostEvent::Scroll(scrolling_);
     }
+    pictures_.push_back(Paint());
+    changes_.push_back(moved_.Take());
+    if (scrolls_.empty()) return HostEvent::Key(' ');
+    scrolling_ = scrolls_.front().first;
+    together_ = scrolls_.front().second - 1;
+    scrolls_.pop_front();
+    return HostEvent::Scroll(scrolling_);
   }
   void ReportError(const RunTimeError&) override {}
 
-  void Scroll(ScrollCommand command) { scrolls_.insert(scrolls_.begin(), command); }
-  TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) {
-    std::optional<int> top;
-    if (layout_.narrow && window() != nullptr)
-      top = wrapped_.Top(Text(), layout_.view_rows, window()->ScrolledRows());
-    return PaintPicture(rows_, columns_, window(), layout_, box, utf8_, top);
+  // `together` scrolls by `command` answer the next waits, the first after a picture.
+  void Scroll(ScrollCommand command, int together = 1) { scrolls_.emplace_back(command, together); }
+  TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) const {
+    return PaintPicture(rows_, columns_, window() != nullptr ? frame_ : nullptr, layout_, box, utf8_);
   }
   const TerminalPicture& LastWait(std::size_t back = 0) const {
     return pictures_[pictures_.size() - 1 - back];
   }
+  // What the frames say of the view from the picture before it to that one.
+  const ViewChange& Change(std::size_t back = 0) const { return changes_[changes_.size() - 1 - back]; }
 
  private:
-  WrappedText Text() const { return WrappedText(*window(), layout_.view_columns); }
-
   int rows_;
   int columns_;
   bool utf8_;
   FrameLayout layout_;
-  WrappedView wrapped_;
+  const Frame* frame_ = nullptr;
+  ViewMove moved_;
   bool told_size_ = false;
-  std::vector<ScrollCommand> scrolls_;
+  std::deque<std::pair<ScrollCommand, int>> scrolls_;
+  ScrollCommand scrolling_ = ScrollCommand::kLineDown;
+  int together_ = 0;
   std::vector<TerminalPicture> pictures_;
+  std::vector<ViewChange> changes_;
 };
 
 // The picture at the wait after `lines` are printed on a fresh window.
@@ -128,7 +135,7 @@ TEST(TerminalPicture, FrameAt120By44StandsInTheMiddle) {
                             std::string(42, '\n'));
   // The caret waits below the text, at the start of the row.
   EXPECT_EQ(picture.grid.Caret(), (GridPosition{4, 1}));
-  EXPECT_EQ(picture.view, (ShownView{44, 120, 2, 40, 0, 0, 0}));
+  EXPECT_EQ(picture.view, (ShownView{2, 40}));
 }
 
 TEST(TerminalPicture, WrappedLinesAndTheirNoticeAt80By24) {
@@ -161,7 +168,7 @@ TEST(TerminalPicture, WrappedLinesAndTheirNoticeAt80By24) {
 )");
   // The least scroll that shows the cursor: it waits on the view's last row.
   EXPECT_EQ(picture.grid.Caret(), (GridPosition{22, 1}));
-  EXPECT_EQ(picture.view, (ShownView{24, 80, 1, 22, 39, 0, 0, true}));
+  EXPECT_EQ(picture.view, (ShownView{1, 22}));
 }
 
 // Words of a made-up passage, each line longer than the narrow terminals below.
@@ -250,6 +257,25 @@ TEST(TerminalPicture, WrappedAt60By20And40By12) {
   }
 }
 
+// Narrower than the buffer, a sentence the story printed over two rows runs on from
+// one row of the view to the next, broken only between words, as the frame flows it.
+TEST(TerminalPicture, SentencesRunOnAcrossTheBuffersRows) {
+  const std::vector<std::string_view> lines = {
+      "Он купил дом на"_line,
+      "Мальдивах и вертолет, а потом еще и яхту с парусом."_line,
+      "- А мне? - спросил Вася."_line,
+  };
+  EXPECT_EQ(PictureAtWait(8, 40, lines).grid.ToString(), R"(┌──────── Кварбуня. Версия 1.5 ─────[×]┐
+│Он купил дом на Мальдивах и вертолет,▲│
+│а потом еще и яхту с парусом.        █│
+│- А мне? - спросил Вася.             ░│
+│                                     ░│
+│                                     ░│
+│                                     ▼│
+└─ F10, F12 — закрыть ─────── Перенос ─┘
+)");
+}
+
 TEST(TerminalPicture, WithoutUnicodeTheThumbsAreReverseBlanksAndTheCloseBoxPlain) {
   const TerminalPicture unicode = PictureAtWait(24, 80, LongLines(30));
   const TerminalPicture plain = PictureAtWait(24, 80, LongLines(30), false);
@@ -313,6 +339,7 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
   PaintingHost host(24, 80);
   ConsoleWindow window(host);
   for (const std::string_view line : kTitleScreen) window.WriteLine(line);
+  window.WaitForKey();
   const std::wstring message = L"Runtime error 101 at 0001:0002.";
   const ErrorBoxLayout box = LayOutErrorBox(24, 80, message);
   const TerminalPicture picture = host.Paint(&box);
@@ -368,6 +395,33 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
 │      [ OK ]      │
 └──────────────────┘
 )");
+}
+
+// At the end the story is left on the terminal's normal screen: on a narrow terminal
+// flowed to its width, broken only between words, so that the terminal cuts no row; on
+// a wide one, the buffer's rows as they are. The blank rows after the cursor are left out.
+TEST(TerminalStory, FlowedToANarrowTerminalsWidth) {
+  PaintingHost host(24, 80);
+  ConsoleWindow window(host);
+  const std::vector<std::string_view> lines = {
+      "Он купил дом на"_line,
+      "Мальдивах и вертолет, а потом еще и яхту с парусом."_line,
+      "",
+      "- А мне? - спросил Вася."_line,
+  };
+  for (const std::string_view line : lines) window.WriteLine(line);
+  const auto utf8 = [](const std::vector<std::string>& rows) {
+    std::vector<std::string> out;
+    for (const std::string& row : rows) out.push_back(Cp1251ToUtf8(row));
+    return out;
+  };
+  EXPECT_EQ(utf8(StoryToLeave(window, 30)),
+            (std::vector<std::string>{"Он купил дом на Мальдивах и", "вертолет, а потом еще и яхту с",
+                                      "парусом.", "", "- А мне? - спросил Вася."}));
+  EXPECT_EQ(
+      utf8(StoryToLeave(window, 120)),
+      (std::vector<std::string>{"Он купил дом на", "Мальдивах и вертолет, а потом еще и яхту с парусом.", "",
+                                "- А мне? - спросил Вася."}));
 }
 
 TEST(TerminalGrid, DrawingIsClippedToTheGrid) {
@@ -432,30 +486,30 @@ std::vector<int> RowsThatDiffer(const TerminalGrid& a, const TerminalGrid& b) {
   return rows;
 }
 
-TEST(TerminalScroll, ANewLineScrollsTheTextAndLeavesOneRowToDraw) {
+// Lines unlike each other, so that drawing them in place never costs less: flowed to 77
+// columns, each is three rows, its number and then its one long word cut.
+std::string UnlikeLine(int i) {
+  return "Line " + std::to_string(i) + " " + std::string(90, char('a' + i % 26)) + ".";
+}
+
+TEST(TerminalScroll, ANewLineScrollsTheTextByTheFramesShift) {
   struct Case {
     int rows, columns;
-    int hint;   // what the views say the text moved; wrapped rows say nothing
-    int shift;  // the scroll taken: wrapped to 77 columns, a line is three rows, its
-                // number and then its one long word cut
+    int shift;  // as the frames say
   };
-  // Lines unlike each other, so that drawing them in place never costs less.
-  const auto line = [](int i) {
-    return "Line " + std::to_string(i) + " " + std::string(90, char('a' + i % 26));
-  };
-  for (const Case& c : {Case{44, 120, 1, 1}, Case{24, 120, 1, 1}, Case{24, 80, 0, 3}}) {
+  for (const Case& c : {Case{44, 120, 1}, Case{24, 120, 1}, Case{24, 80, 3}}) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
     PaintingHost host(c.rows, c.columns);
     ConsoleWindow window(host);
-    for (int i = 1; i <= 45; ++i) window.WriteLine(line(i));
+    for (int i = 1; i <= 45; ++i) window.WriteLine(UnlikeLine(i));
     window.WaitForKey();
     const TerminalPicture before = host.LastWait();
-    window.WriteLine(line(46));
+    window.WriteLine(UnlikeLine(46));
     window.WaitForKey();
     const TerminalPicture now = host.LastWait();
 
-    EXPECT_EQ(ScrollBetween(*before.view, *now.view), c.hint);
-    const TerminalScroll scroll = CheapestScroll(before, now);
+    EXPECT_EQ(host.Change().shift, c.shift);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
     // The blank row with the caret stays where it is; the text above it moves up.
     const FrameLayout layout = LayOutFrame(c.rows, c.columns);
     EXPECT_EQ(scroll, (TerminalScroll{layout.view_row, layout.view_rows - 1, c.shift}))
@@ -469,40 +523,48 @@ TEST(TerminalScroll, ANewLineScrollsTheTextAndLeavesOneRowToDraw) {
   }
 }
 
-TEST(TerminalScroll, RepeatingTextTakesTheCheapestShift) {
-  // Six lines, then three, again and again: after six more the view looks as it did
-  // three rows lower down, and a scroll down by three leaves only three rows to draw.
-  std::vector<std::string> quiz, consolation;
-  for (char c = 'a'; c < 'g'; ++c) quiz.push_back(std::string(70, c));
-  for (char c = 'x'; c <= 'z'; ++c) consolation.push_back(std::string(50, c));
-  PaintingHost host(24, 120);
-  ConsoleWindow window(host);
-  for (int round = 0; round < 4; ++round) {
-    for (const std::string& line : quiz) window.WriteLine(line);
-    for (const std::string& line : consolation) window.WriteLine(line);
-  }
-  window.WaitForKey();
-  const TerminalPicture before = host.LastWait();
-  for (const std::string& line : quiz) window.WriteLine(line);
-  window.WaitForKey();
-  const TerminalPicture now = host.LastWait();
+TEST(TerminalScroll, RepeatingTextTakesTheWayThatLeavesLeastToDraw) {
+  // Six lines, then three, again and again. After the six once more the view looks as
+  // it did three rows lower down: a scroll down by three leaves three rows to draw,
+  // where the frames' shift, six, would leave six. After all nine it looks as it did
+  // but for the bar's thumb, which is drawn where it stands.
+  struct Case {
+    const char* what;
+    int lines;
+    int frames_shift, shift;
+  };
+  std::vector<std::string> round;
+  for (char c = 'a'; c < 'g'; ++c) round.push_back(std::string(70, c));
+  for (char c = 'x'; c <= 'z'; ++c) round.push_back(std::string(50, c));
+  for (const Case& c : {Case{"the six again", 6, 6, -3}, Case{"the whole round again", 9, 9, 0}}) {
+    SCOPED_TRACE(c.what);
+    PaintingHost host(24, 120);
+    ConsoleWindow window(host);
+    for (int i = 0; i < 4; ++i) {
+      for (const std::string& line : round) window.WriteLine(line);
+    }
+    window.WaitForKey();
+    const TerminalPicture before = host.LastWait();
+    for (int i = 0; i < c.lines; ++i) window.WriteLine(round[std::size_t(i)]);
+    window.WaitForKey();
+    const TerminalPicture now = host.LastWait();
 
-  EXPECT_EQ(ScrollBetween(*before.view, *now.view), 6);
-  const TerminalScroll scroll = CheapestScroll(before, now);
-  EXPECT_EQ(scroll.shift, -3);
-  const TerminalScroll honest{scroll.first_row, scroll.rows, 6};
-  EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
-            RowsThatDiffer(Scrolled(before.grid, honest), now.grid).size());
+    EXPECT_EQ(host.Change().shift, c.frames_shift);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
+    EXPECT_EQ(scroll.shift, c.shift);
+    const TerminalScroll frames{1, 22, c.frames_shift};
+    EXPECT_LT(RowsThatDiffer(Scrolled(before.grid, scroll), now.grid).size(),
+              RowsThatDiffer(Scrolled(before.grid, frames), now.grid).size());
+  }
 }
 
 TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
   struct Case {
     int columns;
-    int hint;
     const char* top;  // the row that came into view
   };
-  // 31 rows on 22: the view starts at "Line 10"; wrapped, at the second half of "Line 20".
-  for (const Case& c : {Case{120, -1, "\n│Line 9 of "}, Case{80, 0, "\n│Line 20 of "}}) {
+  // 31 rows on 22: the view starts at "Line 10"; flowed, at the second half of "Line 20".
+  for (const Case& c : {Case{120, "\n│Line 9 of "}, Case{80, "\n│Line 20 of "}}) {
     SCOPED_TRACE(c.columns);
     PaintingHost host(24, c.columns);
     ConsoleWindow window(host);
@@ -511,8 +573,8 @@ TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
     window.WaitForKey();
     const TerminalPicture& before = host.LastWait(1);
     const TerminalPicture& now = host.LastWait();
-    EXPECT_EQ(ScrollBetween(*before.view, *now.view), c.hint);
-    const TerminalScroll scroll = CheapestScroll(before, now);
+    EXPECT_EQ(host.Change().shift, -1);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change());
     EXPECT_EQ(scroll.shift, -1);
     // Left to draw: the row that came into view on top, and the bar's cells.
     const std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
@@ -523,24 +585,52 @@ TEST(TerminalScroll, ALineUpScrollsTheTerminalDown) {
   }
 }
 
+// A wheel's notch is three scrolls, each presented, and one picture after them: the
+// frames' shifts add up to the scroll that leaves only the three rows on top to draw.
+TEST(TerminalScroll, ScrollsThatComeTogetherAddUp) {
+  for (const int columns : {120, 80}) {
+    SCOPED_TRACE(columns);
+    PaintingHost host(24, columns);
+    ConsoleWindow window(host);
+    for (int i = 1; i <= 30; ++i) window.WriteLine(UnlikeLine(i));
+    host.Scroll(ScrollCommand::kLineUp, 3);
+    host.Scroll(ScrollCommand::kLineDown, 2);
+    window.WaitForKey();
+    EXPECT_EQ(host.Change(1).shift, -3);
+    EXPECT_EQ(host.Change().shift, 2);
+    const TerminalPicture& before = host.LastWait(2);
+    const TerminalPicture& now = host.LastWait(1);
+    const TerminalScroll scroll = CheapestScroll(before, now, host.Change(1));
+    EXPECT_EQ(scroll, (TerminalScroll{1, 22, -3}));
+    std::vector<int> left = RowsThatDiffer(Scrolled(before.grid, scroll), now.grid);
+    EXPECT_EQ(std::vector<int>(left.begin(), left.begin() + 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(CheapestScroll(now, host.LastWait(), host.Change()), (TerminalScroll{1, 22, 2}));
+  }
+}
+
 TEST(TerminalScroll, NoScrollWhereTheTerminalCannotGetThereByOne) {
   PaintingHost host(24, 120);
   ConsoleWindow window(host);
   for (const std::string& line : LongLines(30)) window.WriteLine(line);
   window.WaitForKey();
   const TerminalPicture before = host.LastWait();
-  EXPECT_EQ(CheapestScroll(before, before), TerminalScroll{}) << "nothing changed";
+  const ViewChange up_one{true, 1, {}};  // every row changed, as far as the frames know
+  EXPECT_EQ(CheapestScroll(before, before, up_one), TerminalScroll{}) << "nothing changed";
 
   const ErrorBoxLayout box = LayOutErrorBox(24, 120, L"Runtime error 101 at 0001:0002.");
-  EXPECT_EQ(CheapestScroll(before, host.Paint(&box)), TerminalScroll{}) << "a box over the view";
-  EXPECT_EQ(CheapestScroll(host.Paint(&box), before), TerminalScroll{})
+  EXPECT_EQ(CheapestScroll(before, host.Paint(&box), up_one), TerminalScroll{}) << "a box over the view";
+  EXPECT_EQ(CheapestScroll(host.Paint(&box), before, up_one), TerminalScroll{})
       << "a box over what the terminal shows";
 
   PaintingHost larger(30, 120);
   ConsoleWindow other(larger);
   for (const std::string& line : LongLines(31)) other.WriteLine(line);
   other.WaitForKey();
-  EXPECT_EQ(CheapestScroll(before, larger.LastWait()), TerminalScroll{}) << "another size";
+  EXPECT_EQ(CheapestScroll(before, larger.LastWait(), up_one), TerminalScroll{}) << "another size";
+  window.WriteLine("Line 31 of the text.");
+  window.WaitForKey();
+  EXPECT_EQ(CheapestScroll(before, host.LastWait(), ViewChange{false, 1, {}}), TerminalScroll{})
+      << "a frame afresh: what moved is not known";
 }
 
 // What drawing the view of `now` over `shown` costs, cell by cell: a cell each, and a
@@ -561,52 +651,22 @@ int CellByCellCost(const TerminalGrid& shown, const TerminalGrid& now, const Sho
   return cost;
 }
 
-// The cheapest scroll the slow way: every region the search may take, every shift,
-// every cell of the scrolled picture compared; a scroll costs 20 more. The same order
-// of candidates wins a tie.
-TerminalScroll CheapestScrollCountingEveryCell(const TerminalPicture& before, const TerminalPicture& now) {
-  const ShownView& view = *now.view;
-  const std::vector<int> differ = RowsThatDiffer(before.grid, now.grid);
-  const auto same = [&](int row) { return std::ranges::find(differ, row) == differ.end(); };
-  int top = 0, bottom = 0;
-  while (top < view.rows && same(view.first_row + top)) ++top;
-  if (top == view.rows) return {};
-  while (same(view.first_row + view.rows - 1 - bottom)) ++bottom;
-  std::vector<std::pair<int, int>> regions = {{view.first_row, view.rows}};
-  if (bottom > 0) regions.emplace_back(view.first_row, view.rows - bottom);
-  if (top > 0) regions.emplace_back(view.first_row + top, view.rows - top);
-  if (top > 0 && bottom > 0) regions.emplace_back(view.first_row + top, view.rows - top - bottom);
-  const int moved = ScrollBetween(*before.view, view);
-  std::vector<int> shifts;
-  if (moved != 0) shifts.push_back(moved);
-  for (int distance = 1; distance < view.rows; ++distance) {
-    for (const int shift : {distance, -distance}) {
-      if (shift != moved) shifts.push_back(shift);
-    }
-  }
-  TerminalScroll best;
-  int best_cost = CellByCellCost(before.grid, now.grid, view);
-  for (const auto& [first_row, rows] : regions) {
-    for (const int shift : shifts) {
-      if (shift >= rows || -shift >= rows) continue;
-      const TerminalScroll scroll{first_row, rows, shift};
-      const int cost = 20 + CellByCellCost(Scrolled(before.grid, scroll), now.grid, view);
-      if (cost < best_cost) {
-        best = scroll;
-        best_cost = cost;
-      }
-    }
-  }
-  return best;
+// What the terminal's view costs to draw after `scroll`, cell by cell; a scroll costs 20 more.
+int CostAfter(const TerminalPicture& before, const TerminalPicture& now, const TerminalScroll& scroll) {
+  return (scroll.shift != 0 ? 20 : 0) + CellByCellCost(Scrolled(before.grid, scroll), now.grid, *now.view);
 }
 
-TEST(TerminalScroll, TheSearchFindsWhatCountingEveryCellFinds) {
+TEST(TerminalScroll, NeverDearerThanDrawingOrTheFramesShiftCountedCellByCell) {
   // Lines from a few, so that text repeats at every distance, printed a few at a time
-  // with the view scrolled now and then, wide and wrapped.
+  // with the view scrolled now and then, wide and flowed. Whatever the painter takes,
+  // counted cell by cell it costs no more than drawing the view where it stands, nor
+  // than scrolling by the frames' shift the whole view or the view without the rows at
+  // either end that stay.
   const std::vector<std::string> lines = {
       "1. Убежать",          std::string(70, 'a'),  "",
       std::string(115, 'b'), "Что же делать Васе?", std::string(30, 'c') + " " + std::string(60, 'd')};
   const ScrollCommand commands[] = {ScrollCommand::kLineUp, ScrollCommand::kPageUp, ScrollCommand::kLineDown};
+  std::size_t by_another = 0;  // scrolls by another shift than the frames'
   for (const auto& [rows, columns] : {std::pair{44, 120}, {24, 80}, {24, 120}, {12, 50}}) {
     SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
     std::mt19937 random(7);
@@ -619,40 +679,34 @@ TEST(TerminalScroll, TheSearchFindsWhatCountingEveryCellFinds) {
     }
     std::size_t scrolled = 0;
     for (std::size_t back = 0; back + 1 < 60; ++back) {
+      SCOPED_TRACE("picture " + std::to_string(back) + " from the end");
       const TerminalPicture& before = host.LastWait(back + 1);
       const TerminalPicture& now = host.LastWait(back);
-      if (!before.view || !now.view) continue;
-      const TerminalScroll expected = CheapestScrollCountingEveryCell(before, now);
-      EXPECT_EQ(CheapestScroll(before, now), expected) << "picture " << back << " from the end";
-      if (expected.shift != 0) ++scrolled;
+      const ViewChange& change = host.Change(back);
+      const TerminalScroll taken = CheapestScroll(before, now, change);
+      const int cost = CostAfter(before, now, taken);
+      EXPECT_LE(cost, CostAfter(before, now, {})) << "drawn where it stands";
+      const ShownView& view = *now.view;
+      const std::vector<int> differ = RowsThatDiffer(before.grid, now.grid);
+      const auto stays = [&](int row) { return std::ranges::find(differ, row) == differ.end(); };
+      int top = 0, bottom = 0;
+      while (top < view.rows && stays(view.first_row + top)) ++top;
+      if (top == view.rows) continue;
+      while (stays(view.first_row + view.rows - 1 - bottom)) ++bottom;
+      for (const auto& [first_row, region_rows] : {std::pair{view.first_row, view.rows},
+                                                   {view.first_row, view.rows - bottom},
+                                                   {view.first_row + top, view.rows - top},
+                                                   {view.first_row + top, view.rows - top - bottom}}) {
+        if (change.shift == 0 || change.shift >= region_rows || -change.shift >= region_rows) continue;
+        EXPECT_LE(cost, CostAfter(before, now, {first_row, region_rows, change.shift}))
+            << "the frames' shift over rows " << first_row << " to " << first_row + region_rows - 1;
+      }
+      if (taken.shift != 0) ++scrolled;
+      if (taken.shift != 0 && taken.shift != change.shift) ++by_another;
     }
     EXPECT_GT(scrolled, 0u) << "the road never scrolls: it tries nothing";
   }
-}
-
-TEST(TerminalScroll, TheViewsMoveBetweenTwoPictures) {
-  const ShownView at_bottom{24, 80, 1, 21, 19, 0, 100};
-  struct Case {
-    const char* what;
-    ShownView now;
-    int shift;
-  };
-  const Case cases[] = {
-      {"the buffer scrolled, the view stayed", {24, 80, 1, 21, 19, 0, 103}, 3},
-      {"the view went down, nothing scrolled", {24, 80, 1, 21, 19, 0, 100}, 0},
-      {"a line up", {24, 80, 1, 21, 18, 0, 100}, -1},
-      {"a line up while two lines printed", {24, 80, 1, 21, 18, 0, 102}, 1},
-      {"a page up to the top: two rows still show", {24, 80, 1, 21, 0, 0, 100}, -19},
-      {"a whole view scrolled by", {24, 80, 1, 21, 19, 0, 121}, 0},
-      {"sideways", {24, 80, 1, 21, 19, 1, 101}, 0},
-      {"another terminal size", {25, 80, 1, 21, 19, 0, 101}, 0},
-      {"the view on other rows", {24, 80, 2, 21, 19, 0, 101}, 0},
-      {"the count gone back", {24, 80, 1, 21, 19, 0, 99}, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ScrollBetween(at_bottom, c.now), c.shift);
-  }
+  EXPECT_GT(by_another, 0u) << "the repeating text never scrolls by another shift than the frames'";
 }
 
 }  // namespace
