@@ -46,7 +46,8 @@ int Answer(const std::string& text, std::string_view program) {
 
 }  // namespace
 
-std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::string_view program) {
+std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv,
+                                                   std::string_view program) {
   if (argc <= 1) return std::nullopt;
   const std::string_view argument = argv[1];
   if (argc == 2 && (argument == "--help" || argument == "-h")) {
@@ -54,20 +55,33 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::str
     text += program;
     text += " [-h | --help | -V | --version]\n";
     text += kHelp;
-    return Answer(text, program);
+    return CommandLineAnswer{0, text, false};
   }
   if (argc == 2 && (argument == "--version" || argument == "-V")) {
     std::string text(program);
     text += " " KVARBUNYA_VERSION "\n";
-    return Answer(text, program);
+    return CommandLineAnswer{0, text, false};
   }
   // The first argument that is not understood is named; an answer takes no company.
   const bool known = argument == "--help" || argument == "-h" || argument == "--version" || argument == "-V";
   const std::string_view refused = known ? std::string_view(argv[2]) : argument;
-  std::fprintf(stderr, "%.*s: неизвестный параметр «%.*s»; справка: %.*s --help\n",
-               static_cast<int>(program.size()), program.data(), static_cast<int>(refused.size()),
-               refused.data(), static_cast<int>(program.size()), program.data());
-  return kExitUsage;
+  std::string text(program);
+  text += ": неизвестный параметр «";
+  text += refused;
+  text += "»; справка: ";
+  text += program;
+  text += " --help\n";
+  return CommandLineAnswer{kExitUsage, text, true};
+}
+
+std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::string_view program) {
+  const auto answer = AnswerCommandLine(argc, argv, program);
+  if (!answer) return std::nullopt;
+  if (answer->refused) {
+    std::fputs(answer->text.c_str(), stderr);
+    return answer->exit_code;
+  }
+  return Answer(answer->text, program);
 }
 
 }  // namespace kvarbunya
