@@ -277,6 +277,17 @@ class WindowTest(unittest.TestCase):
         game.key("alt+F4")
         self.assertEqual(game.wait(), 255)
 
+    def test_keys_play_the_happy_ending_and_closing_after_it_is_0(self):
+        game = self.play()
+        game.type(golden.happy_keys(enter="\r"))
+        game.wait_for_title(OVER_TITLE)
+        # The end of the happy ending's transcript is the end of the window's text.
+        last = golden.happy_ending().chunks[-2].splitlines()
+        shown = game.text()
+        self.assertEqual(shown[-len(last):], last)
+        game.key("alt+F4")
+        self.assertEqual(game.wait(), 0)
+
     def test_ctrl_c_ends_the_game_the_window_stays_and_closing_is_255(self):
         game = self.play()
         game.type(" ")
