@@ -66,7 +66,8 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
-// Whether a standard handle leads to a pipe or a file: somewhere a script reads.
+// Whether a standard handle leads somewhere: a pipe or a file a script reads, or the
+// console (or, under Wine, the terminal) the program was started from.
 bool LeadsSomewhere(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   const DWORD type = GetFileType(handle);

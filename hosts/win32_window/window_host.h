@@ -44,8 +44,9 @@ std::unique_ptr<ConsoleHost> OpenWin32WindowHost();
 
 // Shows a text of the program's own (the answer to --help or --version, or why the
 // command line is refused) in a message box, a stop icon on it where it is a refusal;
-// where standard output (standard error for a refusal) is a pipe or a file, the text
-// is written there too, for whoever started the program from a script.
+// where standard output (standard error for a refusal) leads somewhere (a pipe, a file,
+// a console), the text is written there too, for whoever started the program from a
+// script or a shell.
 enum class MessageKind { kAnswer, kRefusal };
 void ShowProgramMessage(std::string_view utf8, MessageKind kind);
 
