@@ -419,6 +419,26 @@ class WindowTest(unittest.TestCase):
         game.key("alt+F4")
         self.assertEqual(game.wait(), 255)
 
+    def test_a_narrow_window_flows_the_text_to_its_width(self):
+        game = self.play()
+        game.type(" ")
+        opening = golden.happy_ending()
+        buffer_words = (opening.chunks[0] + opening.chunks[1]).split()
+        game.wait_for_text((opening.chunks[0] + opening.chunks[1]).splitlines())
+        tool("xdotool", "windowsize", "--sync", str(game.window), "700", "450")
+        game.measure()
+        # The rows are sentences flowed to the window's width: a copy joins a paragraph's
+        # rows again, so it holds the buffer's words, each paragraph on a line of its own.
+        def flowed():
+            lines = game.text()
+            return lines if lines and lines[-1] == "4. 1961 год н.э." and len(lines) < 8 else None
+        lines = eventually("the flowed text", flowed)
+        self.assertEqual(" ".join(lines).split(), buffer_words)
+        self.assertIn("Итак, начнем. В каком году был совершен первый полет в космос (удачный, человеческий, да еще "
+                      "чтобы космонавт вернулся живым)? Думайте быстрее: у вас 30 секунд.", lines)
+        game.key("alt+F4")
+        self.assertEqual(game.wait(), 255)
+
     def test_full_screen_and_back(self):
         game = self.play()
         before = game.geometry()
