@@ -53,28 +53,36 @@ int Answer(const std::string& text, std::string_view program) {
 
 }  // namespace
 
-std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::string_view program) {
+std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv,
+                                                   std::string_view program) {
   if (argc <= 1) return std::nullopt;
   const std::string_view argument = argv[1];
-  if (argc == 2 && (argument == "--help" || argument == "-h")) {
-    return Answer(Usage(program), program);
-  }
+  if (argc == 2 && (argument == "--help" || argument == "-h")) return CommandLineAnswer{0, Usage(program), false};
   if (argc == 2 && (argument == "--version" || argument == "-V")) {
     std::string text(program);
     text += " " KVARBUNYA_VERSION "\n";
-    return Answer(text, program);
+    return CommandLineAnswer{0, text, false};
   }
   // The first argument that is not understood is named; an answer takes no company.
   const bool known = argument == "--help" || argument == "-h" || argument == "--version" || argument == "-V";
   const std::string_view refused = known ? std::string_view(argv[2]) : argument;
-  std::string complaint(program);
-  complaint += ": неизвестный параметр «";
-  complaint += refused;
-  complaint += "»; справка: ";
-  complaint += program;
-  complaint += " --help\n";
-  command_line::Write(command_line::Stream::kError, complaint);
-  return kExitUsage;
+  std::string text(program);
+  text += ": неизвестный параметр «";
+  text += refused;
+  text += "»; справка: ";
+  text += program;
+  text += " --help\n";
+  return CommandLineAnswer{kExitUsage, text, true};
+}
+
+std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::string_view program) {
+  const auto answer = AnswerCommandLine(argc, argv, program);
+  if (!answer) return std::nullopt;
+  if (answer->refused) {
+    command_line::Write(command_line::Stream::kError, answer->text);
+    return answer->exit_code;
+  }
+  return Answer(answer->text, program);
 }
 
 }  // namespace kvarbunya

@@ -48,8 +48,10 @@ TEST_PACKAGES+=(libbenchmark-dev)
 TEST_PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream mandoc groff-base man-db file)
 # The Windows game, cross-built with mingw-w64 and tested under Wine: the compilers
 # (POSIX threads), Wine's 64-bit loader, NSIS for the installer, GoogleTest's sources
-# to build for Windows, and Xvfb for the error box (in the window's list above).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 nsis googletest)
+# to build for Windows, and Xvfb for the error box (in the window's list above); openbox,
+# the window manager Wine needs to give the game's own window the focus and to turn
+# Alt+F4 into a close (with xdotool, xclip and ImageMagick from the test packages).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 nsis googletest openbox)
 # What bench/run needs besides (it is not part of the tests).
 BENCH_PACKAGES=(strace)
 # tools/check-format, the sources against .clang-format.

@@ -1,5 +1,6 @@
-// kvarbunya.exe's resources, read back as Windows reads them: the icon, the version
-// from the build, and the manifest with per-monitor DPI awareness.
+// The resources of kvarbunya.exe and kvarbunya-window.exe, read back as Windows reads
+// them: the icon, the version from the build and the program's own name, and the
+// manifest with per-monitor DPI awareness.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,21 +9,27 @@
 
 namespace {
 
-// The game, as the build passes its path (a Unix path: Wine's Z: drive is /).
-std::wstring GamePath() {
-  const std::string path = KV_GAME_PATH;
+// A program, as the build passes its path (a Unix path: Wine's Z: drive is /).
+std::wstring WindowsPath(const std::string& path) {
   std::wstring wide = L"Z:";
   for (const char c : path) wide += c == '/' ? L'\\' : static_cast<wchar_t>(c);
   return wide;
 }
 
-class Resources : public ::testing::Test {
+// The file's name, as its resources name it.
+std::wstring FileName(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  return std::wstring(name.begin(), name.end());
+}
+
+class Resources : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     module_ = LoadLibraryExW(GamePath().c_str(), nullptr,
                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(module_, nullptr) << "cannot open " << KV_GAME_PATH;
+    ASSERT_NE(module_, nullptr) << "cannot open " << GetParam();
   }
+  std::wstring GamePath() const { return WindowsPath(GetParam()); }
   void TearDown() override {
     if (module_ != nullptr) FreeLibrary(module_);
   }
@@ -37,7 +44,7 @@ class Resources : public ::testing::Test {
   HMODULE module_ = nullptr;
 };
 
-TEST_F(Resources, TheIconHasTheSizesWindowsAsksFor) {
+TEST_P(Resources, TheIconHasTheSizesWindowsAsksFor) {
   const std::string group = Resource(MAKEINTRESOURCEW(14), MAKEINTRESOURCEW(1));
   ASSERT_GE(group.size(), 6u) << "no icon";
   // GRPICONDIR: reserved, type 1, count; then 14-byte entries whose first byte is the
@@ -51,7 +58,7 @@ TEST_F(Resources, TheIconHasTheSizesWindowsAsksFor) {
   EXPECT_EQ(widths, (std::vector<int>{16, 24, 32, 48, 256}));
 }
 
-TEST_F(Resources, TheVersionIsTheBuildsOwn) {
+TEST_P(Resources, TheVersionAndTheNameAreTheBuildsOwn) {
   DWORD ignored = 0;
   const std::wstring path = GamePath();
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -68,14 +75,23 @@ TEST_F(Resources, TheVersionIsTheBuildsOwn) {
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\041904B0\\ProductName",
                              reinterpret_cast<void**>(&product), &length));
   EXPECT_EQ(std::wstring(product), L"\u041A\u0432\u0430\u0440\u0431\u0443\u043D\u044F");
+  wchar_t* file = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\041904B0\\OriginalFilename",
+                             reinterpret_cast<void**>(&file), &length));
+  EXPECT_EQ(std::wstring(file), FileName(GetParam()));
 }
 
-TEST_F(Resources, TheManifestAsksForPerMonitorDpiAndNoElevation) {
+TEST_P(Resources, TheManifestAsksForPerMonitorDpiAndNoElevation) {
   const std::string manifest = Resource(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
   ASSERT_FALSE(manifest.empty()) << "no manifest";
   EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
   EXPECT_NE(manifest.find("true/pm"), std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, Resources, ::testing::Values(KV_GAME_PATH, KV_WINDOW_PATH),
+                         [](const ::testing::TestParamInfo<std::string>& program) {
+                           return FileName(program.param) == L"kvarbunya-window.exe" ? "Window" : "Console";
+                         });
 
 }  // namespace
