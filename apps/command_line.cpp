@@ -57,7 +57,8 @@ std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* 
                                                    std::string_view program) {
   if (argc <= 1) return std::nullopt;
   const std::string_view argument = argv[1];
-  if (argc == 2 && (argument == "--help" || argument == "-h")) return CommandLineAnswer{0, Usage(program), false};
+  if (argc == 2 && (argument == "--help" || argument == "-h"))
+    return CommandLineAnswer{0, Usage(program), false};
   if (argc == 2 && (argument == "--version" || argument == "-V")) {
     std::string text(program);
     text += " " KVARBUNYA_VERSION "\n";
