@@ -84,7 +84,7 @@ caret_is() { [ "$(format "$1" '#{cursor_flag}')" = "$2" ]; }
 status_is() { exited "$1" && [ "$(cat "$WORK/$1.status")" = "$2" ]; }
 running() { ! exited "$1"; }
 not() { ! "$@"; }
-. "$(dirname "$0")/tmux_steps.sh"  # eventually, screen_has, exited
+. "$(dirname "$0")/tmux_steps.sh"  # eventually, screen_has, text_has, exited
 
 FAILED=0
 check() {
@@ -104,8 +104,7 @@ play() {
   while IFS=$'\t' read -r keys shown; do
     # shellcheck disable=SC2086
     if [ "${keys#-l }" != "$keys" ]; then tm send-keys -t "$name" -l "${keys#-l }"; else tm send-keys -t "$name" $keys; fi
-    # The start of the line: a narrow view shows no more.
-    [ -z "$shown" ] || check "$name" "the game shows «$shown» after $keys" screen_has "$name" "${shown:0:60}" || return 1
+    [ -z "$shown" ] || check "$name" "the game shows «$shown» after $keys" text_has "$name" "$shown" || return 1
   done < <(sed -n "${from},${to}p" "$WORK/steps")
 }
 # The step that reaches the menu of the stranger (the title key, the quiz's answer and
@@ -153,10 +152,10 @@ check shell "Page Up shows the top of the text" screen_has shell "КВАРБУН
 tm send-keys -t shell NPage NPage
 check shell "Page Down shows the bottom again" not screen_has shell "КВАРБУНЯ"
 BOTTOM=$(sed -n "${STEPS_TO_SCROLL}p" "$WORK/steps" | cut -f2)
-check shell "the last lines at the bottom" screen_has shell "${BOTTOM:0:60}"
+check shell "the last lines at the bottom" text_has shell "$BOTTOM"
 tm send-keys -t shell C-c
 check shell "the game-over title after Ctrl+C" title_is shell "$OVER"
-check shell "the text stays after Ctrl+C" screen_has shell "${BOTTOM:0:60}"
+check shell "the text stays after Ctrl+C" text_has shell "$BOTTOM"
 tm send-keys -t shell Escape
 check shell "Escape closes the finished game with 255" status_is shell 255
 check shell "the shell's title is given back" title_is shell "$BEFORE"
