@@ -104,7 +104,9 @@ class ConsoleHost {
   // What to show: called before each wait, and again when a resize or a scroll changes
   // it while waiting; at the start of the finished state and before the error report.
   // `frame` and `change` stay valid until the next call or until the window goes. A
-  // host that shows no text (a plain stream) ignores it.
+  // host that shows no text (a plain stream) ignores it. May throw RunTimeError (a
+  // failed write) as LineWritten may, but never with the state kError: the report
+  // that follows is shown whatever the console does.
   virtual void Present(const Frame& frame, const FrameChange& change) {
     (void)frame;
     (void)change;

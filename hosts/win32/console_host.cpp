@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "hosts/win32/control.h"
 #include "hosts/win32/keys.h"
 #include "hosts/win32/layout.h"
+#include "hosts/win32/painter.h"
 #include "hosts/win32/text.h"
 
 namespace kvarbunya {
@@ -21,7 +24,6 @@ namespace kvarbunya {
 namespace {
 
 using win32::ConsoleGeometry;
-using win32::Placement;
 
 static_assert(win32::kVkEscape == VK_ESCAPE && win32::kVkF10 == VK_F10 && win32::kVkPrior == VK_PRIOR &&
               win32::kVkCancel == VK_CANCEL && win32::kVkMenu == VK_MENU && win32::kVkDown == VK_DOWN);
@@ -29,8 +31,9 @@ static_assert(win32::kLeftCtrlPressed == LEFT_CTRL_PRESSED && win32::kRightAltPr
 
 constexpr int kRows = ConsoleWindow::kRows;
 constexpr int kColumns = ConsoleWindow::kColumns;
-// Black on bright white.
-constexpr WORD kTextAttributes = BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE | BACKGROUND_INTENSITY;
+constexpr WORD kTextAttributes = win32::kTextAttributes;
+static_assert(kTextAttributes ==
+              (BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE | BACKGROUND_INTENSITY));
 
 win32::KeyRecord KeyRecordOf(const KEY_EVENT_RECORD& key) {
   return {key.bKeyDown != FALSE, key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
@@ -50,13 +53,74 @@ bool ConsoleGone(DWORD error) {
 
 bool TerminalBacked();
 
+// The console's screen buffer through the Win32 calls, the costly ones counted.
+class Win32Screen final : public win32::ScreenBuffer {
+ public:
+  explicit Win32Screen(Win32ConsoleCalls& calls) : calls_(calls) {}
+
+  // The buffer written from now on; its caret keeps the size it has.
+  void Use(HANDLE output) {
+    output_ = output;
+    CONSOLE_CURSOR_INFO cursor;
+    if (GetConsoleCursorInfo(output_, &cursor)) caret_size_ = cursor.dwSize;
+  }
+  HANDLE Handle() const { return output_; }
+  bool Info(CONSOLE_SCREEN_BUFFER_INFO& info) {
+    ++calls_.buffer_info;
+    return GetConsoleScreenBufferInfo(output_, &info) != FALSE;
+  }
+
+  std::optional<ConsoleGeometry> Geometry() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!Info(info)) return std::nullopt;
+    return ConsoleGeometry{info.dwSize.X,
+                           info.dwSize.Y,
+                           info.srWindow.Left,
+                           info.srWindow.Top,
+                           info.srWindow.Right - info.srWindow.Left + 1,
+                           info.srWindow.Bottom - info.srWindow.Top + 1};
+  }
+  bool Write(const std::vector<win32::Cell>& cells, int columns, int left, int top) override {
+    cells_.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      cells_[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].character);
+      cells_[i].Attributes = cells[i].attributes;
+    }
+    const int rows = static_cast<int>(cells.size()) / columns;
+    SMALL_RECT region = {static_cast<SHORT>(left), static_cast<SHORT>(top),
+                         static_cast<SHORT>(left + columns - 1), static_cast<SHORT>(top + rows - 1)};
+    ++calls_.output_writes;
+    return WriteConsoleOutputW(output_, cells_.data(),
+                               {static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, {0, 0},
+                               &region) != FALSE;
+  }
+  void MoveWindow(int left, int top, int columns, int rows) override {
+    const SMALL_RECT view = {static_cast<SHORT>(left), static_cast<SHORT>(top),
+                             static_cast<SHORT>(left + columns - 1), static_cast<SHORT>(top + rows - 1)};
+    SetConsoleWindowInfo(output_, TRUE, &view);
+  }
+  void ShowCaret(bool shown, int column, int row) override {
+    if (shown) SetConsoleCursorPosition(output_, {static_cast<SHORT>(column), static_cast<SHORT>(row)});
+    const CONSOLE_CURSOR_INFO cursor = {caret_size_, shown ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &cursor);
+  }
+  void SetTitle(std::string_view cp1251) override { SetConsoleTitleW(Wide(cp1251).c_str()); }
+
+ private:
+  Win32ConsoleCalls& calls_;
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+  DWORD caret_size_ = 25;
+  std::vector<CHAR_INFO> cells_;
+};
+
 class Win32ConsoleHost : public ConsoleHost {
  public:
-  Win32ConsoleHost(HANDLE input, HANDLE output);
+  Win32ConsoleHost(HANDLE input, HANDLE output, Win32ConsoleCalls* calls);
   ~Win32ConsoleHost() override;
 
-  void LineWritten(const StoryLine& line) override;
-  void WindowChanged() override { Paint(); }
+  // The console is painted once a wait, from the frame: a printed line asks nothing.
+  void LineWritten(const StoryLine&) override {}
+  void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
@@ -64,15 +128,16 @@ class Win32ConsoleHost : public ConsoleHost {
  private:
   void OpenScreenBuffer();
   void FitScreenBuffer(bool terminal);
-  // Brings the console up to date; false when writing to it failed.
-  bool Paint();
+  // Tells the window the size of the console's view: always, or where it was not told
+  // that size last.
+  enum class Ask : std::uint8_t { kAlways, kIfNew };
+  void AskResize(const win32::Placement& placement, Ask ask);
   void Take(const INPUT_RECORD& record);
   void ReadAvailable();
   void StartFinished();
 
   HANDLE input_;
   HANDLE original_output_;
-  HANDLE output_;
   bool own_buffer_ = false;
   DWORD saved_input_mode_ = 0;
   bool owns_console_ = false;
@@ -84,20 +149,23 @@ class Win32ConsoleHost : public ConsoleHost {
   // Once the game is over and the keys typed before are gone: the close keys close.
   bool finished_seen_ = false;
 
-  // What the console shows, to write only what changed.
-  Placement placement_;
-  std::vector<CHAR_INFO> cells_;
-  std::vector<CHAR_INFO> shown_cells_;
-  SMALL_RECT shown_region_ = {-1, -1, -1, -1};
-  std::string shown_title_;
-  bool title_shown_ = false;
-  int resize_rows_ = 0;
-  int resize_columns_ = 0;
+  Win32ConsoleCalls own_calls_;
+  Win32ConsoleCalls& calls_;
+  Win32ConsoleCalls at_last_frame_;  // the counts as the last frame (or the opening) left them
+  Win32Screen screen_;
+  win32::Painter painter_;
+  int asked_rows_ = 0;  // the size the window was last told
+  int asked_columns_ = 0;
   std::string error_report_;  // CP1251
 };
 
-Win32ConsoleHost::Win32ConsoleHost(HANDLE input, HANDLE output)
-    : input_(input), original_output_(output), output_(output) {
+Win32ConsoleHost::Win32ConsoleHost(HANDLE input, HANDLE output, Win32ConsoleCalls* calls)
+    : input_(input),
+      original_output_(output),
+      calls_(calls != nullptr ? *calls : own_calls_),
+      screen_(calls_),
+      painter_(screen_) {
+  screen_.Use(output);
   GetConsoleMode(input_, &saved_input_mode_);
   // Keys one at a time, no echo; Ctrl+C to the control handler; size changes reported.
   // Quick edit and insert mode stay as the player has them.
@@ -115,16 +183,19 @@ Win32ConsoleHost::Win32ConsoleHost(HANDLE input, HANDLE output)
     title_saved_ = true;
   }
   OpenScreenBuffer();
+  // The window learns the console's size from the first event it takes.
+  if (const auto placement = painter_.Measure()) AskResize(*placement, Ask::kAlways);
+  at_last_frame_ = calls_;
 }
 
 Win32ConsoleHost::~Win32ConsoleHost() {
   if (title_saved_ && !owns_console_) SetConsoleTitleW(saved_title_.c_str());
   if (own_buffer_) {
     SetConsoleActiveScreenBuffer(original_output_);
-    CloseHandle(output_);
+    CloseHandle(screen_.Handle());
   } else {
     CONSOLE_CURSOR_INFO cursor = {25, TRUE};
-    SetConsoleCursorInfo(output_, &cursor);
+    SetConsoleCursorInfo(original_output_, &cursor);
   }
   SetConsoleMode(input_, saved_input_mode_);
   if (!error_report_.empty()) {
@@ -145,22 +216,21 @@ void Win32ConsoleHost::OpenScreenBuffer() {
   HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                             nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (buffer != INVALID_HANDLE_VALUE && SetConsoleActiveScreenBuffer(buffer)) {
-    output_ = buffer;
+    screen_.Use(buffer);
     own_buffer_ = true;
     FitScreenBuffer(TerminalBacked());
   } else if (buffer != INVALID_HANDLE_VALUE) {
     CloseHandle(buffer);
   }
-  SetConsoleTextAttribute(output_, kTextAttributes);
+  const HANDLE output = screen_.Handle();
+  SetConsoleTextAttribute(output, kTextAttributes);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(output_, &info)) {
+  if (own_buffer_ && screen_.Info(info)) {
     // The whole buffer white, also where no text of the game ever goes.
     const DWORD count = DWORD(info.dwSize.X) * DWORD(info.dwSize.Y);
     DWORD done = 0;
-    if (own_buffer_) {
-      FillConsoleOutputAttribute(output_, kTextAttributes, count, {0, 0}, &done);
-      FillConsoleOutputCharacterW(output_, L' ', count, {0, 0}, &done);
-    }
+    FillConsoleOutputAttribute(output, kTextAttributes, count, {0, 0}, &done);
+    FillConsoleOutputCharacterW(output, L' ', count, {0, 0}, &done);
   }
 }
 
@@ -174,140 +244,69 @@ bool TerminalBacked() {
 
 // 117 x 40, the window as large as the screen allows up to that. A window may not be
 // larger than its buffer: it is made small first, then the buffer set, then it grows.
+// Where the screen has no room for a whole row, the buffer is the window's size, and
+// the text flows in it as in a terminal, with no scroll bar onto cells never written.
 // In a terminal the buffer is the terminal's size, and the view is drawn in it. What the
 // console refuses is left as the console has it (PlaceText copes).
 void Win32ConsoleHost::FitScreenBuffer(bool terminal) {
+  const HANDLE output = screen_.Handle();
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+  if (!screen_.Info(info)) return;
   if (terminal) {
-    SetConsoleScreenBufferSize(output_, {static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
-                                         static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)});
+    SetConsoleScreenBufferSize(output, {static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+                                        static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)});
     return;
   }
-  const COORD largest = GetLargestConsoleWindowSize(output_);
+  const COORD largest = GetLargestConsoleWindowSize(output);
   const SHORT width = static_cast<SHORT>(std::clamp<int>(largest.X, 1, kColumns));
   const SHORT height = static_cast<SHORT>(std::clamp<int>(largest.Y, 1, kRows));
+  const COORD size = width < kColumns ? COORD{width, height} : COORD{kColumns, kRows};
   const SMALL_RECT small = {
       0, 0, static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, width - 1)),
       static_cast<SHORT>(std::min<int>(info.srWindow.Bottom - info.srWindow.Top, height - 1))};
-  SetConsoleWindowInfo(output_, TRUE, &small);
-  if (!SetConsoleScreenBufferSize(output_, {static_cast<SHORT>(kColumns), static_cast<SHORT>(kRows)})) return;
+  SetConsoleWindowInfo(output, TRUE, &small);
+  if (!SetConsoleScreenBufferSize(output, size)) return;
   const SMALL_RECT fit = {0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
-  SetConsoleWindowInfo(output_, TRUE, &fit);
+  SetConsoleWindowInfo(output, TRUE, &fit);
 }
 
-bool Win32ConsoleHost::Paint() {
-  const ConsoleWindow* shown = window();
-  if (shown == nullptr) return true;
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(output_, &info)) return false;
-  const ConsoleGeometry geometry = {info.dwSize.X,
-                                    info.dwSize.Y,
-                                    info.srWindow.Left,
-                                    info.srWindow.Top,
-                                    info.srWindow.Right - info.srWindow.Left + 1,
-                                    info.srWindow.Bottom - info.srWindow.Top + 1};
-  placement_ = win32::PlaceText(geometry, kRows, kColumns);
-  if (placement_.view_rows != shown->ViewRows() || placement_.view_columns != shown->ViewColumns()) {
-    // The window learns its view's size from the next event.
-    if (resize_rows_ != placement_.view_rows || resize_columns_ != placement_.view_columns) {
-      resize_rows_ = placement_.view_rows;
-      resize_columns_ = placement_.view_columns;
-      pending_.push_back(HostEvent::Resize(resize_rows_, resize_columns_));
-    }
-  }
-
-  // The cells: the whole buffer, or the view at the console window's place.
-  const int rows = placement_.whole_buffer ? kRows : std::min(placement_.view_rows, shown->ViewRows());
-  const int columns =
-      placement_.whole_buffer ? kColumns : std::min(placement_.view_columns, shown->ViewColumns());
-  const int first_row = placement_.whole_buffer ? 0 : shown->ViewTop();
-  const int first_column = placement_.whole_buffer ? 0 : shown->ViewLeft();
-  cells_.resize(std::size_t(rows) * std::size_t(columns));
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      CHAR_INFO& cell = cells_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
-      cell.Char.UnicodeChar =
-          static_cast<WCHAR>(win32::Cp1251ToUtf16(shown->Cell(first_row + row, first_column + column)));
-      cell.Attributes = kTextAttributes;
-    }
-  }
-  SMALL_RECT region = {static_cast<SHORT>(placement_.left), static_cast<SHORT>(placement_.top),
-                       static_cast<SHORT>(placement_.left + columns - 1),
-                       static_cast<SHORT>(placement_.top + rows - 1)};
-  const bool same_region = region.Left == shown_region_.Left && region.Top == shown_region_.Top &&
-                           region.Right == shown_region_.Right && region.Bottom == shown_region_.Bottom;
-  const bool same_cells =
-      same_region && shown_cells_.size() == cells_.size() &&
-      std::equal(cells_.begin(), cells_.end(), shown_cells_.begin(),
-                 [](const CHAR_INFO& a, const CHAR_INFO& b) {
-                   return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
-                 });
-  if (!same_cells) {
-    SMALL_RECT written = region;
-    if (!WriteConsoleOutputW(output_, cells_.data(), {static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
-                             {0, 0}, &written)) {
-      return false;
-    }
-    shown_cells_ = cells_;
-    shown_region_ = region;
-  }
-
-  if (placement_.whole_buffer) {
-    // The console's window is the view.
-    const SHORT left =
-        static_cast<SHORT>(std::clamp(shown->ViewLeft(), 0, kColumns - placement_.view_columns));
-    const SHORT top = static_cast<SHORT>(std::clamp(shown->ViewTop(), 0, kRows - placement_.view_rows));
-    if (info.srWindow.Left != left || info.srWindow.Top != top) {
-      const SMALL_RECT view = {left, top, static_cast<SHORT>(left + placement_.view_columns - 1),
-                               static_cast<SHORT>(top + placement_.view_rows - 1)};
-      SetConsoleWindowInfo(output_, TRUE, &view);
-    }
-  }
-
-  // The caret, at the cursor while a key is awaited and the cursor is in view.
-  const int cursor_row = shown->CursorRow() - first_row;
-  const int cursor_column = shown->CursorColumn() - first_column;
-  const bool in_view =
-      placement_.whole_buffer
-          ? (shown->CursorRow() >= shown->ViewTop() &&
-             shown->CursorRow() < shown->ViewTop() + placement_.view_rows &&
-             shown->CursorColumn() >= shown->ViewLeft() &&
-             shown->CursorColumn() < shown->ViewLeft() + placement_.view_columns)
-          : (cursor_row >= 0 && cursor_row < rows && cursor_column >= 0 && cursor_column < columns);
-  CONSOLE_CURSOR_INFO cursor = {25, FALSE};
-  GetConsoleCursorInfo(output_, &cursor);
-  const BOOL visible = shown->Waiting() && !shown->Finished() && in_view ? TRUE : FALSE;
-  if (visible) {
-    SetConsoleCursorPosition(output_, {static_cast<SHORT>(placement_.left + cursor_column),
-                                       static_cast<SHORT>(placement_.top + cursor_row)});
-  }
-  if (cursor.bVisible != visible) {
-    cursor.bVisible = visible;
-    SetConsoleCursorInfo(output_, &cursor);
-  }
-
-  if (!title_shown_ || shown->Title() != shown_title_) {
-    shown_title_ = std::string(shown->Title());
-    title_shown_ = true;
-    SetConsoleTitleW(Wide(shown_title_).c_str());
-  }
-  return true;
+void Win32ConsoleHost::AskResize(const win32::Placement& placement, Ask ask) {
+  const bool asked = placement.view_rows == asked_rows_ && placement.view_columns == asked_columns_;
+  if (ask == Ask::kIfNew && asked) return;
+  asked_rows_ = placement.view_rows;
+  asked_columns_ = placement.view_columns;
+  pending_.push_back(HostEvent::Resize(asked_rows_, asked_columns_));
 }
 
-void Win32ConsoleHost::LineWritten(const StoryLine&) {
-  if (Paint()) return;
-  if (control_.Closing() || ConsoleGone(GetLastError())) throw WindowClosed{};
-  throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
+void Win32ConsoleHost::Present(const Frame& frame, const FrameChange& change) {
+  if (!painter_.Paint(frame, change)) {
+    const DWORD error = GetLastError();
+    // A console that went away is the close, which the next event says; a console that
+    // is there and refuses the text is the write's fault. The error report itself is
+    // shown whatever the console does.
+    if (control_.Closing() || ConsoleGone(error)) {
+      input_lost_ = true;
+    } else if (frame.state != FrameState::kError) {
+      throw RunTimeError{kErrorWriteFault, kUnitConsole, kOpWriteLine};
+    }
+  } else if (painter_.Placed().view_rows != frame.rows || painter_.Placed().view_columns != frame.columns) {
+    // The console changed its size with no event to say so.
+    AskResize(painter_.Placed(), Ask::kIfNew);
+  }
+  ++calls_.frames;
+  calls_.most_buffer_info =
+      std::max(calls_.most_buffer_info, calls_.buffer_info - at_last_frame_.buffer_info);
+  calls_.most_output_writes =
+      std::max(calls_.most_output_writes, calls_.output_writes - at_last_frame_.output_writes);
+  at_last_frame_ = calls_;
 }
 
 void Win32ConsoleHost::Take(const INPUT_RECORD& record) {
   if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-    // Drawn afresh: a console that changes its size may have lost what it showed.
-    shown_region_ = {-1, -1, -1, -1};
-    if (window() == nullptr) return;
-    Paint();
-    pending_.push_back(HostEvent::Resize(placement_.view_rows, placement_.view_columns));
+    // Painted whole: a console that changes its size may have lost what it showed. The
+    // window is told its size even where it is the same, so that the frame comes.
+    painter_.Forget();
+    if (const auto placement = painter_.Measure()) AskResize(*placement, Ask::kAlways);
     return;
   }
   if (record.EventType != KEY_EVENT) return;  // focus, menu and mouse events
@@ -388,7 +387,9 @@ void Win32ConsoleHost::ReportError(const RunTimeError& error) {
 
 }  // namespace
 
-std::unique_ptr<ConsoleHost> OpenWin32ConsoleHost() {
+namespace {
+
+std::unique_ptr<ConsoleHost> OpenOnStandardHandles(Win32ConsoleCalls* calls) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
@@ -396,7 +397,15 @@ std::unique_ptr<ConsoleHost> OpenWin32ConsoleHost() {
       output == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode) || !GetConsoleMode(output, &mode)) {
     return nullptr;
   }
-  return std::make_unique<Win32ConsoleHost>(input, output);
+  return std::make_unique<Win32ConsoleHost>(input, output, calls);
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleHost> OpenWin32ConsoleHost() { return OpenOnStandardHandles(nullptr); }
+
+std::unique_ptr<ConsoleHost> OpenCountedWin32ConsoleHost(Win32ConsoleCalls& calls) {
+  return OpenOnStandardHandles(&calls);
 }
 
 }  // namespace kvarbunya

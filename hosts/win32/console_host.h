@@ -5,8 +5,10 @@
 //   runs and sized 117 x 40 with the window to fit where the console allows; the
 //   console's own scroll bars then scroll it. Where the console keeps a size of its own
 //   (Wine on a Unix terminal, a pseudo console), the view onto the text is drawn in
-//   what it shows, moved by the least scroll that shows the cursor, and the scroll keys
-//   move it. Black text on white; the caret shows only while a key is awaited.
+//   what it shows, and the scroll keys move it; where that is narrower than the text,
+//   its sentences flow to its width. The console is painted once a wait, from the
+//   frame the window presents (painter.h), never line by line. Black text on white;
+//   the caret shows only while a key is awaited.
 // - The title is the window's, set with SetConsoleTitleW; the one before is given back
 //   when the game ran in a console it did not open, as is the shell's screen buffer
 //   and its input modes.
@@ -34,6 +36,19 @@ namespace kvarbunya {
 // The Win32 console host on standard input and output when both are a console;
 // nullptr otherwise (redirected), so that the caller goes on to the stream host.
 std::unique_ptr<ConsoleHost> OpenWin32ConsoleHost();
+
+// What the frames cost in calls of the console's screen buffer, for the tests.
+struct Win32ConsoleCalls {
+  int frames = 0;         // frames painted
+  int buffer_info = 0;    // GetConsoleScreenBufferInfo calls, in all
+  int output_writes = 0;  // WriteConsoleOutputW calls, in all
+  // The most calls of each from one frame to the end of the next (the first counted
+  // from the end of the console's opening): what a wait costs at most.
+  int most_buffer_info = 0;
+  int most_output_writes = 0;
+};
+// The same host, counting into `calls`, which outlives it.
+std::unique_ptr<ConsoleHost> OpenCountedWin32ConsoleHost(Win32ConsoleCalls& calls);
 
 // The stream console on Windows: UTF-8 lines to standard output and keys from standard
 // input, as the stream console elsewhere does (hosts/stream). Where one of them is

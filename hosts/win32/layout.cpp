@@ -6,7 +6,8 @@ namespace kvarbunya::win32 {
 
 Placement PlaceText(const ConsoleGeometry& console, int rows, int columns) {
   Placement placement;
-  placement.whole_buffer = console.buffer_rows >= rows && console.buffer_columns >= columns;
+  placement.whole_buffer =
+      console.buffer_rows >= rows && console.buffer_columns >= columns && console.window_columns >= columns;
   placement.view_rows = std::clamp(console.window_rows, 1, rows);
   placement.view_columns = std::clamp(console.window_columns, 1, columns);
   if (!placement.whole_buffer) {

@@ -1,12 +1,13 @@
 // Where the window's text goes in a Win32 console's screen buffer. Pure: tests give it
 // sizes, not a console.
 //
-// Where the console took the game's buffer size (117 x 40, or more), the whole buffer
-// is written at the top left and the console's own window and scroll bars are the
-// view: the console window is moved to the view's place. Where it kept a smaller size
-// of its own (Wine on a Unix terminal, a pseudo console such as Windows Terminal's), the
-// console's visible part is the view, and the part of the buffer the view shows is
-// written there, moved as the view scrolls.
+// Where the console took the game's buffer size (117 x 40, or more) and its window shows
+// whole rows of it, the whole buffer is written at the top left and the console's own
+// window and scroll bars are the view: the console window is moved to the view's place.
+// Where it kept a smaller size of its own (Wine on a Unix terminal, a pseudo console
+// such as Windows Terminal's), or its window is narrower than a row, the console's
+// visible part is the view, and the rows the view shows (flowed to its width, where it
+// is narrower) are written there.
 #pragma once
 
 namespace kvarbunya::win32 {
@@ -30,6 +31,8 @@ struct Placement {
   // The size of the view: the console window's, never more than the game's buffer.
   int view_rows = 1;
   int view_columns = 1;
+
+  friend bool operator==(const Placement&, const Placement&) = default;
 };
 
 Placement PlaceText(const ConsoleGeometry& console, int rows, int columns);

@@ -12,4 +12,8 @@ eventually() {
   return 1
 }
 screen_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
+# The screen's text as one line, its rows joined by spaces and runs of blanks made one:
+# a sentence is found in it wherever a narrow view broke it between words.
+screen_text() { tm capture-pane -p -t "$1" | tr '\n' ' ' | tr -s ' '; }
+text_has() { screen_text "$1" | grep -qF -- "$(printf '%s' "$2" | tr -s ' ')"; }
 exited() { [ -s "$WORK/$1.status" ]; }

@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlaceCase{"the buffer taken, the window as large", {117, 40, 0, 0, 117, 40}, {true, 0, 0, 40, 117}},
         PlaceCase{
-            "the buffer taken, a small screen's window", {117, 40, 0, 10, 80, 25}, {true, 0, 0, 25, 80}},
+            "the buffer taken, a short screen's window", {117, 40, 0, 10, 117, 25}, {true, 0, 0, 25, 117}},
+        PlaceCase{"the buffer taken, a window narrower than a row: the view where it shows",
+                  {117, 40, 0, 10, 80, 25},
+                  {false, 0, 10, 25, 80}},
         PlaceCase{
             "a larger buffer kept (a shell's history)", {120, 9001, 0, 8000, 120, 30}, {true, 0, 0, 30, 117}},
         PlaceCase{"a terminal's size kept, 80 x 24", {80, 24, 0, 0, 80, 24}, {false, 0, 0, 24, 80}},

@@ -5,14 +5,15 @@
 # status. The keys and the lines of the happy ending come from the pipes test's
 # transcript, so no story text is written here.
 #
-# Usage: wine_tmux.sh KVARBUNYA.EXE CONSOLE_OWNER_PROBE.EXE HAPPY_ENDING.TXT WINE...
-# WINE is the command that runs a Windows program (the build's emulator). The probe
-# stands in for a shell: it runs the game in a console it owns. Exits 77, which CTest
-# takes as skipped, when tmux is not installed.
+# Usage: wine_tmux.sh KVARBUNYA.EXE CONSOLE_OWNER_PROBE.EXE PAINT_PROBE.EXE HAPPY_ENDING.TXT WINE...
+# WINE is the command that runs a Windows program (the build's emulator). The owner
+# probe stands in for a shell: it runs the game in a console it owns. The paint probe
+# is the story in the Win32 console, counting the console calls of each wait. Exits 77,
+# which CTest takes as skipped, when tmux is not installed.
 set -u
 export LC_ALL=C.UTF-8
-if [ $# -lt 4 ]; then
-  echo "usage: $0 KVARBUNYA.EXE CONSOLE_OWNER_PROBE.EXE HAPPY_ENDING.TXT WINE..." >&2
+if [ $# -lt 5 ]; then
+  echo "usage: $0 KVARBUNYA.EXE CONSOLE_OWNER_PROBE.EXE PAINT_PROBE.EXE HAPPY_ENDING.TXT WINE..." >&2
   exit 2
 fi
 if ! command -v tmux >/dev/null 2>&1; then
@@ -21,8 +22,9 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 GAME=$(realpath "$1")
 PROBE=$(realpath "$2")
-TRANSCRIPT=$3
-shift 3
+PAINT_PROBE=$(realpath "$3")
+TRANSCRIPT=$4
+shift 4
 WINE=("$@")
 
 DEADLINE=30  # seconds to wait for a screen state; only a hang takes this long
@@ -84,7 +86,7 @@ caret_is() { [ "$(format "$1" '#{cursor_flag}')" = "$2" ]; }
 status_is() { exited "$1" && [ "$(cat "$WORK/$1.status")" = "$2" ]; }
 running() { ! exited "$1"; }
 not() { ! "$@"; }
-. "$(dirname "$0")/tmux_steps.sh"  # eventually, screen_has, exited
+. "$(dirname "$0")/tmux_steps.sh"  # eventually, screen_has, text_has, exited
 
 FAILED=0
 check() {
@@ -98,14 +100,16 @@ check() {
   return 1
 }
 # play NAME FROM TO: the steps FROM to TO of the transcript (1 is the title screen's
-# key), each key sent once the game has shown what the step before it printed.
+# key), each key sent once the game has shown what the step before it printed. With
+# SCREENS set, each screen shown then is kept in $WORK/NAME.screens, one after another,
+# each followed by a line of its own: a form feed.
 play() {
   local name=$1 from=$2 to=$3 keys shown
   while IFS=$'\t' read -r keys shown; do
     # shellcheck disable=SC2086
     if [ "${keys#-l }" != "$keys" ]; then tm send-keys -t "$name" -l "${keys#-l }"; else tm send-keys -t "$name" $keys; fi
-    # The start of the line: a narrow view shows no more.
-    [ -z "$shown" ] || check "$name" "the game shows «$shown» after $keys" screen_has "$name" "${shown:0:60}" || return 1
+    [ -z "$shown" ] || check "$name" "the game shows «$shown» after $keys" text_has "$name" "$shown" || return 1
+    [ -z "${SCREENS:-}" ] || { screen "$name"; printf '\f\n'; } >>"$WORK/$name.screens"
   done < <(sed -n "${from},${to}p" "$WORK/steps")
 }
 # The step that reaches the menu of the stranger (the title key, the quiz's answer and
@@ -153,10 +157,10 @@ check shell "Page Up shows the top of the text" screen_has shell "КВАРБУН
 tm send-keys -t shell NPage NPage
 check shell "Page Down shows the bottom again" not screen_has shell "КВАРБУНЯ"
 BOTTOM=$(sed -n "${STEPS_TO_SCROLL}p" "$WORK/steps" | cut -f2)
-check shell "the last lines at the bottom" screen_has shell "${BOTTOM:0:60}"
+check shell "the last lines at the bottom" text_has shell "$BOTTOM"
 tm send-keys -t shell C-c
 check shell "the game-over title after Ctrl+C" title_is shell "$OVER"
-check shell "the text stays after Ctrl+C" screen_has shell "${BOTTOM:0:60}"
+check shell "the text stays after Ctrl+C" text_has shell "$BOTTOM"
 tm send-keys -t shell Escape
 check shell "Escape closes the finished game with 255" status_is shell 255
 check shell "the shell's title is given back" title_is shell "$BEFORE"
@@ -199,5 +203,62 @@ check refused "an unknown argument ends with 2" status_is refused 2
 grep -qxF "kvarbunya: неизвестный параметр «--play»; справка: kvarbunya --help" "$WORK/refused.stderr" ||
   { echo "FAIL [refused]: the refusal on standard error: $(cat "$WORK/refused.stderr")" >&2; FAILED=1; }
 
-[ "$FAILED" = 0 ] && echo "All Wine terminal checks passed."
+# 6. Narrower than the text, its sentences flow: at 80 x 24 (the game) and at 60 x 20
+#    (the paint probe, the story in the same console host) through the happy ending.
+#    No row may end short where the next row goes on with a sentence the line above
+#    began (the next row's first word would have fitted), and every such pair of lines
+#    shows, joined in a row or broken at a full one. The probe's count: at most one
+#    WriteConsoleOutputW a wait, and one GetConsoleScreenBufferInfo besides a resize's.
+start narrow 80 24 "$GAME"
+SCREENS=1 play narrow 1 "$LAST_STEP"
+tm send-keys -t narrow Escape
+check narrow "Escape closes the finished game with 0" status_is narrow 0
+start counted 60 20 "$PAINT_PROBE"
+SCREENS=1 play counted 1 "$LAST_STEP"
+tm send-keys -t counted Escape
+check counted "Escape closes the probe's finished game with 0" status_is counted 0
+STORY_DIR="$(dirname "$0")/../story"
+for name_width in narrow:80 counted:60; do
+  name=${name_width%%:*} width=${name_width#*:}
+  python3 - "$STORY_DIR" "$TRANSCRIPT" "$WORK/$name.screens" "$width" <<'PY' || FAILED=1
+import sys
+sys.path.insert(0, sys.argv[1])
+import golden
+
+transcript, screens, width = sys.argv[2], sys.argv[3], int(sys.argv[4])
+# The pairs of lines printed one after the other, before the same wait, whose second
+# opens in lower case: it goes on with the first one's sentence.
+pairs = []
+for chunk in golden.read(transcript)[0].chunks:
+    lines = chunk.splitlines()
+    pairs += [(a, b) for a, b in zip(lines, lines[1:]) if b[:1].islower()]
+seen, faults = set(), []
+for screen in open(screens, encoding="utf-8").read().split("\f\n"):
+    rows = [row.rstrip() for row in screen.split("\n")]
+    text = " ".join(" ".join(rows).split())
+    for n, (a, b) in enumerate(pairs):
+        tail, head = a[-15:], b[:15]
+        if tail + " " + head in text:
+            seen.add(n)
+        for upper, lower in zip(rows, rows[1:]):
+            if upper.endswith(tail) and lower.startswith(head):
+                if len(upper) + 1 + len(lower.split(" ")[0]) <= width:
+                    faults.append("«%s» / «%s»" % (upper, lower))
+name = screens.rsplit("/", 1)[1]
+for fault in sorted(set(faults)):
+    print("FAIL [%s]: a row ends short of the sentence the next row goes on with: %s" % (name, fault),
+          file=sys.stderr)
+for n in sorted(set(range(len(pairs))) - seen):
+    print("FAIL [%s]: never shown: «%s» / «%s»" % (name, pairs[n][0], pairs[n][1]), file=sys.stderr)
+sys.exit(1 if faults or len(seen) < len(pairs) else 0)
+PY
+done
+COUNTS=$(tr -d '\r' <"$WORK/counted.stderr")  # written as Windows text
+read -r FRAMES INFO WRITES < <(sed -n 's/^frames \([0-9]*\), a wait at most: GetConsoleScreenBufferInfo \([0-9]*\), WriteConsoleOutputW \([0-9]*\)$/\1 \2 \3/p' <<<"$COUNTS")
+if [ -z "${FRAMES:-}" ] || [ "$FRAMES" -le 50 ] || [ "$WRITES" != 1 ] || [ "$INFO" -gt 2 ]; then
+  echo "FAIL [counted]: what a wait costs in console calls: $COUNTS" >&2
+  FAILED=1
+fi
+
+[ "$FAILED" = 0 ] && echo "All Wine terminal checks passed ($COUNTS)."
 exit "$FAILED"
