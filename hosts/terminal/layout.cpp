@@ -121,6 +121,22 @@ std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition
   return {};
 }
 
+std::vector<HostEvent> ChoiceEvents(const FrameLayout& layout, const Frame& frame, const MouseAction& action,
+                                    int typed) {
+  if (action.kind != MouseAction::Kind::kPress || action.shift || frame.state != FrameState::kWaiting)
+    return {};
+  const int row = action.row - layout.view_row;
+  const int column = action.column - layout.view_column;
+  if (row < 0 || row >= layout.view_rows || column < 0 || column >= layout.view_columns) return {};
+  const Choice* choice = frame.ChoiceAt(frame.top + row);
+  if (choice == nullptr) return {};
+  std::vector<HostEvent> events;
+  if (frame.hint == WaitHint::kNumber)
+    events.assign(std::size_t(std::max(typed, 0)), HostEvent::Key(kKeyBackspace));
+  for (const char key : choice->keys) events.push_back(HostEvent::Key(static_cast<unsigned char>(key)));
+  return events;
+}
+
 ErrorBoxLayout LayOutErrorBox(int rows, int columns, const std::wstring& message) {
   constexpr int kButtonWidth = 6;  // "[ OK ]"
   constexpr int kMinWidth = 24;

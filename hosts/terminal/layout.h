@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "console/frame.h"
 #include "console/host.h"
 #include "console/scroll_bar.h"
 
@@ -97,6 +98,11 @@ struct ViewPosition {
 // the scroll bar scroll the view.
 std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view,
                                    const MouseAction& action);
+// A press on the view's text where `frame` offers a choice (a menu's option, the typed
+// number's): the keys that choose it, after as many Backspaces as `typed` characters
+// were typed already. None anywhere else, and with Shift (the terminal's own selection).
+std::vector<HostEvent> ChoiceEvents(const FrameLayout& layout, const Frame& frame, const MouseAction& action,
+                                    int typed);
 
 // The modal error box: a stop sign, the message wrapped to the box beside it, and an OK
 // button. Where the terminal is too narrow for the sign, the message alone, centred.

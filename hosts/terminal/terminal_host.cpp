@@ -67,6 +67,8 @@ class TerminalHost final : public ConsoleHost {
   void Deliver(const HostEvent& event);
   // Where the view stands in the last frame, for the mouse on the scroll bar.
   ViewPosition Position() const;
+  // How many characters of a typed line stand echoed before the cursor.
+  int TypedSoFar() const;
   // The first wait of the finished state: what was typed before it is dropped.
   void StartFinished();
   // The window's text up to the cursor, flowed to the terminal's width, kept to be
@@ -148,6 +150,15 @@ void TerminalHost::Present(const Frame& frame, const FrameChange& change) {
   title_owed_ = title_owed_ || change.title;
   frame_ = &frame;
   shown_ = false;
+}
+
+int TerminalHost::TypedSoFar() const {
+  // A typed line starts a row of its own; one longer than the buffer goes on below it.
+  int typed = 0;
+  for (int row = window()->CursorRow(); row >= 0 && window()->Echoed(row); --row) {
+    typed += row == window()->CursorRow() ? window()->CursorColumn() : ConsoleWindow::kColumns;
+  }
+  return typed;
 }
 
 ViewPosition TerminalHost::Position() const {
@@ -240,6 +251,13 @@ void TerminalHost::Take(const TerminalRead& read) {
           ready_.push_back(HostEvent::Key(kKeyEnter));
         }
         break;
+      }
+      if (frame_ != nullptr && window() != nullptr) {
+        const std::vector<HostEvent> chosen = ChoiceEvents(layout_, *frame_, read.mouse, TypedSoFar());
+        if (!chosen.empty()) {
+          for (const HostEvent& event : chosen) Deliver(event);
+          break;
+        }
       }
       for (const HostEvent& event : MouseEvents(layout_, Position(), read.mouse)) Deliver(event);
       break;

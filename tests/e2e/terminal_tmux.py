@@ -232,6 +232,30 @@ class TerminalTest(unittest.TestCase):
         self.ends(game, 0)
         self.story_stays(game, death)
 
+    def click(self, game, text):
+        """A press and release of the first button on the first cell of the screen's row
+        that shows `text`, as X10 mouse reports."""
+        rows = game.lines()
+        row = next(i for i, line in enumerate(rows) if text in line)
+        column = rows[row].index(text)
+        for button in (0, 3):  # the press, then the release
+            game.raw(bytes([0x1b, 0x5b, 0x4d, 32 + button, 33 + column, 33 + row]))
+
+    def test_a_click_on_an_option_chooses_it(self):
+        # At 120 x 44 and, flowed, at 80 x 24: the quiz's right year, then the stranger's
+        # staring contest, by the mouse alone; a click beside the options chooses nothing.
+        for width, height in [(120, 44), (80, 24)]:
+            with self.subTest(size="%d x %d" % (width, height)):
+                game = self.start(width, height)
+                self.play(game, range(1))
+                self.check(game, lambda: game.has("4. 1961 год н.э."), "the quiz's options")
+                self.click(game, "Думайте быстрее")
+                time.sleep(0.2)
+                self.check_now(game, lambda: not game.has(chunk(2)[0][:40]), "a click on the question chooses nothing")
+                self.click(game, "4. 1961 год н.э.")
+                self.check(game, lambda: shown_whole(rows_above_cursor(game), chunk(2)), "the right year, chosen")
+                game.stop()
+
     def test_the_happy_ending_flows_at_80_by_24_and_60_by_20(self):
         # At every wait, no row ends short of a sentence the next row goes on with; at the
         # end the story is left flowed to the terminal's width.

@@ -235,6 +235,57 @@ TEST(TerminalLayout, MouseOnTheFrame) {
   EXPECT_EQ(Names(MouseEvents(l, top, {Kind::kPress, false, 10, 78})), std::vector<std::string>{});
 }
 
+// The keys of key events, as text ("\b" a Backspace).
+std::string KeysOf(const std::vector<HostEvent>& events) {
+  std::string keys;
+  for (const HostEvent& event : events) {
+    keys += event.type == HostEvent::Type::kKey ? static_cast<char>(event.key) : '?';
+  }
+  return keys;
+}
+
+TEST(TerminalLayout, APressOnAnOptionTypesItsKeys) {
+  using Kind = MouseAction::Kind;
+  const FrameLayout l = LayOutFrame(24, 80);  // view 22 x 77 at 1,1
+  Frame menu;
+  menu.state = FrameState::kWaiting;
+  menu.hint = WaitHint::kMenu;
+  menu.top = 10;  // the view starts at the text's row 10
+  menu.choices = {{12, 1, "1"}, {13, 2, "2"}};
+  Frame number = menu;
+  number.hint = WaitHint::kNumber;
+  number.choices = {{12, 1, "13\r"}};
+  Frame pause = menu;
+  pause.hint = WaitHint::kPause;
+  pause.choices.clear();
+  Frame finished = menu;
+  finished.state = FrameState::kFinished;
+  struct Case {
+    const char* what;
+    const Frame& frame;
+    MouseAction action;
+    int typed;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"the first option", menu, {Kind::kPress, false, 3, 4}, 0, "1"},
+      {"the second's first row", menu, {Kind::kPress, false, 4, 70}, 0, "2"},
+      {"the second's next row", menu, {Kind::kPress, false, 5, 0 + 1}, 0, "2"},
+      {"the row above the options", menu, {Kind::kPress, false, 2, 4}, 0, ""},
+      {"the row below them", menu, {Kind::kPress, false, 6, 4}, 0, ""},
+      {"the frame beside the option", menu, {Kind::kPress, false, 3, 0}, 0, ""},
+      {"the scroll bar beside it", menu, {Kind::kPress, false, 3, 78}, 0, ""},
+      {"with Shift, the terminal's selection", menu, {Kind::kPress, true, 3, 4}, 0, ""},
+      {"the wheel over it", menu, {Kind::kWheelUp, false, 3, 4}, 0, ""},
+      {"the wish, nothing typed", number, {Kind::kPress, false, 3, 4}, 0, "13\r"},
+      {"the wish, two typed", number, {Kind::kPress, false, 3, 4}, 2, "\b\b13\r"},
+      {"a pause offers none", pause, {Kind::kPress, false, 3, 4}, 0, ""},
+      {"the game over", finished, {Kind::kPress, false, 3, 4}, 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeysOf(ChoiceEvents(l, c.frame, c.action, c.typed)), c.keys) << c.what;
+}
+
 TEST(TerminalLayout, TheErrorBox) {
   const std::wstring message = L"Runtime error 106 at 0002:0001.";
   const ErrorBoxLayout box = LayOutErrorBox(24, 80, message);
