@@ -27,11 +27,12 @@ class Bench:
         self.tmp = tmp
         self.notes = []
         limit = lambda name: os.path.join(build, "bench", name)
-        self.replay = limit("kv_replay")
+        self.replay = limit("kv_replay_linked")  # linked as the game is
+        self.bare_replay = limit("kv_replay")  # linked with nothing
         self.reader = limit("kv_key_reader")
         self.bare = limit("kv_bare_ncursesw")
         self.empty = limit("kv_empty_linked")
-        missing = [path for path in (self.game, self.replay, self.reader, self.bare, self.empty)
+        missing = [path for path in (self.game, self.replay, self.bare_replay, self.reader, self.bare, self.empty)
                    if not os.access(path, os.X_OK)]
         if missing:
             raise RuntimeError("not built: %s (build the default preset with -DKVARBUNYA_TESTS=ON)" %
@@ -55,8 +56,10 @@ class Bench:
         return out_path, lines, keys_path
 
     def replay_of(self, keys, name):
-        """The game's reads and writes for the keys, recorded, and the replay checked to write
-        the game's output byte for byte: (replay's argv, keys file, transcript)."""
+        """The game's reads and writes for the keys, recorded, and both replays (linked as the
+        game, and linked with nothing) checked to write the game's output byte for byte:
+        (argv of the replay linked as the game, keys file, transcript); the bare replay's
+        argv is the same with self.bare_replay first."""
         keys_path = os.path.join(self.tmp, name + ".keys")
         with open(keys_path, "w", encoding="utf-8") as f:
             f.write(keys)
@@ -66,15 +69,17 @@ class Bench:
         plain, _, _ = self.transcript(keys, name + "-plain")
         if not filecmp.cmp(plain, transcript, shallow=False):
             raise RuntimeError("the game printed otherwise under strace (%s)" % name)
-        argv = [self.replay, transcript, calls]
         replayed = os.path.join(self.tmp, name + ".replayed")
-        with open(keys_path, "rb") as stdin, open(replayed, "wb") as stdout:
-            code = subprocess.run(argv, stdin=stdin, stdout=stdout, timeout=DEADLINE).returncode
-        if code != 0 or subprocess.run(["cmp", "-s", replayed, transcript]).returncode != 0:
-            raise RuntimeError("the replay of %s is not the game's output byte for byte (exit %d)" % (name, code))
+        for replay in (self.replay, self.bare_replay):
+            with open(keys_path, "rb") as stdin, open(replayed, "wb") as stdout:
+                code = subprocess.run([replay, transcript, calls], stdin=stdin, stdout=stdout,
+                                      timeout=DEADLINE).returncode
+            if code != 0 or subprocess.run(["cmp", "-s", replayed, transcript]).returncode != 0:
+                raise RuntimeError("%s of %s is not the game's output byte for byte (exit %d)" %
+                                   (os.path.basename(replay), name, code))
         os.unlink(replayed)
         os.unlink(plain)
-        return argv, keys_path, transcript
+        return [self.replay, transcript, calls], keys_path, transcript
 
     def paired(self, a, b, pairs):
         """Runs a() and b() in turn; (median a, median b, median of a/b)."""
@@ -104,7 +109,8 @@ class Bench:
         game, replay, ratio = self.paired(lambda: run_piped([self.game], keys_path)[0],
                                           lambda: run_piped(argv, keys_path)[0], pairs)
         rows.append(("stream: the happy ending to /dev/null, against its own reads and writes",
-                     "%.2f ms" % (game * 1e3), "bench/replay.c: %.2f ms" % (replay * 1e3), "%.2f ×" % ratio, "—", None))
+                     "%.2f ms" % (game * 1e3), "bench/replay.c linked as the game: %.2f ms" % (replay * 1e3),
+                     "%.2f ×" % ratio, "—", None))
         return rows
 
     def restarts(self):
@@ -113,12 +119,19 @@ class Bench:
             keys = restart_keys(n)
             argv, keys_path, transcript = self.replay_of(keys, "restarts-%d" % n)
             what = "%s restarts (%d keys, %.1f MB out)" % (format(n, ","), len(keys), os.path.getsize(transcript) / 1e6)
+            bare = [self.bare_replay] + argv[1:]
             for to_pipe, where in ((False, "/dev/null"), (True, "a pipe")):
                 game, replay, ratio = self.paired(lambda: run_piped([self.game], keys_path, to_pipe)[0],
                                                   lambda: run_piped(argv, keys_path, to_pipe)[0], pairs)
                 rows.append(("stream: %s to %s" % (what, where), "%.1f ms" % (game * 1e3),
-                             "the game's reads and writes replayed (bench/replay.c): %.1f ms" % (replay * 1e3),
-                             "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                             "the game's reads and writes replayed (bench/replay.c), linked as the game: %.1f ms" %
+                             (replay * 1e3), "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                # The same replay linked with nothing: what the loader's share of the game is.
+                game, replay, ratio = self.paired(lambda: run_piped([self.game], keys_path, to_pipe)[0],
+                                                  lambda: run_piped(bare, keys_path, to_pipe)[0], pairs)
+                rows.append(("stream: %s to %s, against the replay linked with nothing" % (what, where),
+                             "%.1f ms" % (game * 1e3), "bench/replay.c linked with the C library alone: %.1f ms" %
+                             (replay * 1e3), "%.2f ×" % ratio, "—", None))
             game, reader, ratio = self.paired(
                 lambda: run_piped([self.game], keys_path)[0],
                 lambda: run_piped([self.reader, transcript, str(len(keys))], keys_path)[0], pairs)

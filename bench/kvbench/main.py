@@ -22,7 +22,8 @@ benchmarks are built too) and measures:
   happy         the happy ending through the stream console, to /dev/null and to a pipe,
                 against an empty C++ program linked as the game
   restarts      1,000 and 100,000 restarts through the stream console, to /dev/null and
-                to a pipe, against the game's own reads and writes replayed
+                to a pipe, against the game's own reads and writes replayed by a program
+                linked as the game (and by the same linked with nothing)
   idle          CPU while waiting 10 s at a menu, the stream and the terminal
   start         the terminal's start to the title screen against a bare ncursesw program
   terminal_key  the terminal's CPU per key against a bare ncursesw program printing the same text

@@ -39,9 +39,21 @@ class Limits(unittest.TestCase):
             with self.subTest(road=name):
                 argv, keys_path, transcript = self.bench.replay_of(keys, name)  # raises unless byte-identical
                 out = os.path.join(self.tmp, name + ".again")
-                with open(keys_path, "rb") as stdin, open(out, "wb") as stdout:
-                    self.assertEqual(subprocess.run(argv, stdin=stdin, stdout=stdout).returncode, 0)
-                self.assertEqual(subprocess.run(["cmp", out, transcript]).returncode, 0)
+                for replay in (self.bench.replay, self.bench.bare_replay):
+                    with open(keys_path, "rb") as stdin, open(out, "wb") as stdout:
+                        self.assertEqual(subprocess.run([replay] + argv[1:], stdin=stdin, stdout=stdout).returncode, 0)
+                    self.assertEqual(subprocess.run(["cmp", out, transcript]).returncode, 0)
+
+    def test_the_limits_linked_as_the_game_load_the_games_libraries(self):
+        def loaded(program):
+            out = subprocess.run(["ldd", program], stdout=subprocess.PIPE, text=True, check=True).stdout
+            return sorted(line.split()[0] for line in out.splitlines() if line.strip())
+
+        game = loaded(self.bench.game)
+        self.assertIn("libstdc++.so.6", game)
+        for limit in (self.bench.empty, self.bench.replay):
+            with self.subTest(limit=os.path.basename(limit)):
+                self.assertEqual(loaded(limit), game)
 
     def test_the_replay_refuses_calls_that_do_not_match_the_transcript(self):
         text = os.path.join(self.tmp, "text")
