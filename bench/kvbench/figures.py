@@ -10,9 +10,9 @@ import subprocess
 import sys
 import time
 
-from . import ROOT
-from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, WAIT_CALLS, Pty, feed_then_peak, peak_kib, record_calls, run_piped,
-                      schedstat_ns, strace_writes)
+from . import ROOT, screens
+from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, TERM, WAIT_CALLS, Pty, feed_then_peak, peak_kib, record_calls,
+                      run_piped, schedstat_ns, sleeps_in, strace_writes)
 from .hosts import HOSTS, TerminalHost
 from .roads import happy_chunks, happy_keys, restart_keys
 
@@ -169,11 +169,39 @@ class Bench:
         term.finish()
         return seen
 
+    def title_screen(self, rows=ROWS, columns=COLUMNS):
+        """The game's title screen, read from a terminal (tmux), in a file the bare ncursesw
+        program draws; checked to draw the same (cells, cursor and title) before it is used."""
+        if not screens.available():
+            raise RuntimeError("tmux is not installed: the start's limit needs it to read the game's title screen")
+        game = screens.program_screen([self.game], rows, columns, TERM, lambda pid: sleeps_in(pid, WAIT_CALLS))
+        path = os.path.join(self.tmp, "title-%dx%d.screen" % (columns, rows))
+        screens.write_screen_file(path, game)
+        bare = screens.program_screen([self.bare, "title", path], rows, columns, TERM,
+                                      lambda pid: sleeps_in(pid, READ_CALLS))
+        if bare != game:
+            raise RuntimeError("the bare ncursesw program draws another title screen: %s" %
+                               "; ".join(game.differences(bare)))
+        return path
+
+    def start_bare_title(self, path):
+        term = Pty([self.bare, "title", path], wait_calls=READ_CALLS)
+        seen = term.until_waiting()
+        term.end()
+        return seen
+
     def start(self):
-        game, bare, ratio = self.paired(self.start_game, self.start_bare, self.runs(40, 10))
-        return [("terminal: start to the title screen drawn (its last byte), pty %d x %d" % (COLUMNS, ROWS),
-                 "%.2f ms" % (game * 1e3), "a bare ncursesw program to its line: %.2f ms" % (bare * 1e3),
+        screen = self.title_screen()
+        game, bare, ratio = self.paired(self.start_game, lambda: self.start_bare_title(screen), self.runs(40, 10))
+        rows = [("terminal: start to the title screen drawn (its last byte), pty %d x %d" % (COLUMNS, ROWS),
+                 "%.2f ms" % (game * 1e3),
+                 "a bare ncursesw program drawing the same screen (frame, title, text, cursor): %.2f ms" % (bare * 1e3),
                  "%.2f ×" % ratio, "≤ 1.2 ×", ratio <= 1.2)]
+        game, bare, ratio = self.paired(self.start_game, self.start_bare, self.runs(40, 10))
+        rows.append(("terminal: start to the title screen drawn, against the earlier limit",
+                     "%.2f ms" % (game * 1e3), "a bare ncursesw program to one line: %.2f ms" % (bare * 1e3),
+                     "%.2f ×" % ratio, "—", None))
+        return rows
 
     def per_key(self, argv, keys, wait_calls):
         """CPU per key of a program in a pty, keys pressed one at a time, each once the

@@ -26,6 +26,7 @@ benchmarks are built too) and measures:
                 linked as the game (and by the same linked with nothing)
   idle          CPU while waiting 10 s at a menu, the stream and the terminal
   start         the terminal's start to the title screen against a bare ncursesw program
+                drawing the same screen (read from the game's in tmux)
   terminal_key  the terminal's CPU per key against a bare ncursesw program printing the same text
   typed_ahead   the terminal's CPU per restart, keys typed ahead
   bytes         bytes sent to the terminal (120 x 44 and 80 x 24) against the text it shows

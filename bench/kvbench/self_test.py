@@ -12,8 +12,9 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kvbench import screens  # noqa: E402
 from kvbench.figures import Bench  # noqa: E402
-from kvbench.harness import READ_CALLS, Pty  # noqa: E402
+from kvbench.harness import READ_CALLS, Pty, sleeps_in  # noqa: E402
 from kvbench.roads import happy_chunks, happy_keys, restart_keys  # noqa: E402
 
 BUILD = None
@@ -67,6 +68,35 @@ class Limits(unittest.TestCase):
                 with open(os.devnull, "rb") as stdin, open(os.devnull, "wb") as stdout:
                     self.assertEqual(subprocess.run([self.bench.replay, text, calls], stdin=stdin,
                                                     stdout=stdout).returncode, code)
+
+    @unittest.skipUnless(screens.available(), "tmux is not installed")
+    def test_the_bare_ncursesw_program_draws_the_games_title_screen(self):
+        for rows, columns in ((44, 120), (24, 80)):
+            with self.subTest(size="%d x %d" % (columns, rows)):
+                self.bench.title_screen(rows, columns)  # raises unless the screens are the same
+
+    @unittest.skipUnless(screens.available(), "tmux is not installed")
+    def test_a_screen_read_back_tells_a_changed_cell_cursor_and_title(self):
+        # The comparison the limits rest on sees each kind of change.
+        path = os.path.join(self.tmp, "screen")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("1 2 1\nЗаголовок\n\x01Aжирно\x01@ и нет\nвторая\n")
+        drawn = screens.program_screen([self.bench.bare, "title", path], 5, 20, "xterm-256color",
+                                       lambda pid: sleeps_in(pid, READ_CALLS))
+        self.assertEqual(repr(drawn).split("\n")[:2], ["жирно и нет", "вторая"])
+        self.assertEqual(drawn.cells[0][0], ("ж", ("1",)))
+        self.assertEqual(drawn.cells[0][6], ("и", ()))
+        self.assertEqual((drawn.cursor, drawn.cursor_shown, drawn.title), ((1, 2), True, "Заголовок"))
+        for change in ("1 3 1\nЗаголовок\n\x01Aжирно\x01@ и нет\nвторая\n",
+                       "1 2 1\nДругой\n\x01Aжирно\x01@ и нет\nвторая\n",
+                       "1 2 1\nЗаголовок\n\x01Aжирно и нет\nвторая\n",
+                       "1 2 1\nЗаголовок\n\x01Aжирно\x01@ и нет\nвторой\n"):
+            with self.subTest(change=change):
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(change)
+                other = screens.program_screen([self.bench.bare, "title", path], 5, 20, "xterm-256color",
+                                               lambda pid: sleeps_in(pid, READ_CALLS))
+                self.assertNotEqual(other, drawn)
 
     def test_the_bare_ncursesw_program_plays_every_chunk_and_ends(self):
         chunks_path = os.path.join(self.tmp, "chunks")
