@@ -19,9 +19,9 @@
 #include <locale.h>
 #include <stdio.h>
 #include <string.h>
-#include <term.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <term.h>
 #include <unistd.h>
 
 static int play(const char *path) {

@@ -14,6 +14,7 @@ from . import ROOT, screens
 from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, TERM, WAIT_CALLS, Pty, feed_then_peak, peak_kib, record_calls,
                       run_piped, schedstat_ns, sleeps_in, strace_writes)
 from .hosts import HOSTS, TerminalHost
+from .least_bytes import least_for
 from .roads import happy_chunks, happy_keys, restart_keys
 
 BARE_MARK = "Кварбуня".encode("utf-8")
@@ -260,23 +261,44 @@ class Bench:
                  "the stream console, the same keys from a file: %.0f µs" % (limit / 1e3), "%.2f ×" % ratio, "—",
                  None)]
 
-    def bytes(self):
+    def terminal_bytes(self, rows, columns, road):
+        """bench/terminal_bytes.py's figures for a road at a size, and what the terminal got,
+        in parts."""
         script = os.path.join(ROOT, "bench", "terminal_bytes.py")
+        chunks = os.path.join(self.tmp, "terminal-%s-%dx%d.chunks" % (road, columns, rows))
+        result = subprocess.run([sys.executable, script, self.game, "--rows", str(rows), "--columns", str(columns),
+                                 "--road", road, "--chunks", chunks], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, timeout=DEADLINE)
+        values = dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
+        if result.returncode != 0 or "ratio" not in values:
+            raise RuntimeError("bench/terminal_bytes.py failed: %s" % result.stderr.strip()[-300:])
+        return values, screens.read_chunks(chunks)
+
+    def bytes(self):
+        if not screens.available():
+            raise RuntimeError("tmux is not installed: the bytes' limit needs it to read the game's screens")
         rows = []
         for rows_, columns in ((ROWS, COLUMNS), (24, 80)):
             for road, label in (("repeat", "repeating road (thirty wrong quiz answers)"), ("happy", "happy ending")):
-                figure = "terminal: bytes sent, %s, pty %d x %d" % (label, columns, rows_)
-                result = subprocess.run([sys.executable, script, self.game, "--rows", str(rows_), "--columns",
-                                         str(columns), "--road", road], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True, timeout=DEADLINE)
-                values = dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
-                if result.returncode != 0 or "ratio" not in values:
-                    raise RuntimeError("bench/terminal_bytes.py failed: %s" % result.stderr.strip()[-300:])
-                ratio = float(values["ratio"])
+                values, parts = self.terminal_bytes(rows_, columns, road)
+                sent = int(values["bytes"])
+                least, shown = least_for(parts, rows_, columns)
                 self.terminal_writes = getattr(self, "terminal_writes", {})
                 self.terminal_writes["%s, %d x %d" % (label, columns, rows_)] = values
-                rows.append((figure, "%s bytes" % values["bytes"], "the UTF-8 bytes of its lines: %s" %
-                             values["text_bytes"], "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                ratio = sent / least
+                rows.append(("terminal: bytes sent, %s, pty %d x %d (the story's reprint at exit apart)" %
+                             (label, columns, rows_),
+                             "%d bytes (%s at the start, %s at exit; and %s bytes, %s lines, of the story "
+                             "reprinted on the terminal's own screen at exit)" %
+                             (sent, values["start_bytes"], values["exit_bytes"], values["reprint_bytes"],
+                              values["reprint_lines"]),
+                             "the least a framed view with a scroll bar sends for the same %d screens: %d bytes" %
+                             (shown, least), "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                text = int(values["text_bytes"])
+                rows.append(("terminal: bytes sent, %s, pty %d x %d, against the text alone" % (label, columns, rows_),
+                             "%d bytes" % sent,
+                             "the UTF-8 bytes of its lines: %d (the least for the framed view is %.2f × that)" %
+                             (text, least / text), "%.2f ×" % (sent / text), "—", None))
         return rows
 
     def writes(self):

@@ -29,7 +29,10 @@ benchmarks are built too) and measures:
                 drawing the same screen (read from the game's in tmux)
   terminal_key  the terminal's CPU per key against a bare ncursesw program printing the same text
   typed_ahead   the terminal's CPU per restart, keys typed ahead
-  bytes         bytes sent to the terminal (120 x 44 and 80 x 24) against the text it shows
+  bytes         bytes sent to the terminal (120 x 44 and 80 x 24), the story's reprint at
+                exit counted apart, against the least a framed view with a scroll bar
+                sends for the same screens (bench/kvbench/least_bytes.py, checked in
+                tmux) and against the text it shows
   writes        write calls per printed line, each host (strace)
   memory        peak memory of each host after 10 and 100,000 restarts
   window        the desktop window under Xvfb: CPU at a menu, blinking and steady; memory

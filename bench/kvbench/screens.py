@@ -233,8 +233,9 @@ def read_chunks(path):
 
 
 def screens_of(chunks, rows, columns, after_each=True):
-    """The screens a terminal of rows x columns shows after each chunk of bytes (or only
-    after the last, without `after_each`), the chunks written as they are, in raw mode."""
+    """The screens a fresh terminal of rows x columns shows before the first chunk of bytes
+    and after each (or only after the last, without `after_each`), the chunks written as
+    they are, in raw mode: (the screen before, [the screen after each])."""
     work = tempfile.mkdtemp(prefix="kv-screens-")
     try:
         path = os.path.join(work, "chunks")
@@ -249,14 +250,14 @@ def screens_of(chunks, rows, columns, after_each=True):
         screens = []
         try:
             with open(ready, "rb", buffering=0) as ready_fifo, open(go, "wb", buffering=0) as go_fifo:
-                for _ in chunks:
+                for _ in range(len(chunks) + 1):
                     if ready_fifo.read(1) != b"r":
                         raise RuntimeError("the replayer in the pane ended early")
                     screens.append(pane.screen())
                     go_fifo.write(b"g")
         finally:
             pane.close()
-        return screens
+        return screens[0], screens[1:]
     finally:
         shutil.rmtree(work)
 
@@ -271,7 +272,7 @@ def replayer(path, ready, go):
     attrs[1] &= ~termios.OPOST  # the bytes as the game's terminal got them, no newline made CR LF
     termios.tcsetattr(1, termios.TCSANOW, attrs)
     with open(ready, "wb", buffering=0) as ready_fifo, open(go, "rb", buffering=0) as go_fifo:
-        for chunk in chunks:
+        for chunk in [b""] + chunks:  # the fresh terminal first
             os.write(1, chunk + b"\x1b[6n")
             answer = b""
             while not re.search(rb"\x1b\[\d+;\d+R$", answer):

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kvbench import screens  # noqa: E402
 from kvbench.figures import Bench  # noqa: E402
 from kvbench.harness import READ_CALLS, Pty, sleeps_in  # noqa: E402
+from kvbench.least_bytes import least_for  # noqa: E402
 from kvbench.roads import happy_chunks, happy_keys, restart_keys  # noqa: E402
 
 BUILD = None
@@ -97,6 +98,28 @@ class Limits(unittest.TestCase):
                 other = screens.program_screen([self.bench.bare, "title", path], 5, 20, "xterm-256color",
                                                lambda pid: sleeps_in(pid, READ_CALLS))
                 self.assertNotEqual(other, drawn)
+
+    @unittest.skipUnless(screens.available(), "tmux is not installed")
+    def test_the_terminals_bytes_count_the_reprint_apart_and_the_least_shows_the_games_screens(self):
+        values, parts = self.bench.terminal_bytes(24, 80, "happy")
+        reprint = int(values["reprint_bytes"])
+        self.assertGreater(reprint, 0)
+        self.assertEqual(int(values["all_bytes"]), sum(len(part) for part in parts))
+        self.assertEqual(int(values["bytes"]) + reprint, int(values["all_bytes"]))
+        # What is counted apart is the story's text, line for line, and nothing before it is.
+        transcript, _, _ = self.bench.transcript(happy_keys(), "happy")
+        with open(transcript, encoding="utf-8") as f:
+            story = set(f.read().split("\n"))
+        exit_output = parts[-1]
+        lines = exit_output[len(exit_output) - reprint:].decode("utf-8").split("\r\n")
+        self.assertGreater(len(lines), 10)
+        self.assertEqual([line for line in lines if line and line not in story], [])
+        self.assertNotIn("Вася".encode("utf-8"), exit_output[:len(exit_output) - reprint])
+        # The least for the game's screens shows each of them again (least_for raises
+        # otherwise), and no more than the game sends.
+        least, shown = least_for(parts, 24, 80)
+        self.assertEqual(shown, len(parts) - 1)  # the first screen and each key's
+        self.assertLess(least, int(values["bytes"]))
 
     def test_the_bare_ncursesw_program_plays_every_chunk_and_ends(self):
         chunks_path = os.path.join(self.tmp, "chunks")
