@@ -35,7 +35,9 @@ benchmarks are built too) and measures:
                 tmux) and against the text it shows
   writes        write calls per printed line, each host (strace)
   memory        peak memory of each host after 10 and 100,000 restarts
-  window        the desktop window under Xvfb: CPU at a menu, blinking and steady; memory
+  window        the desktop window under Xvfb: start, CPU per key cold and warm (after a
+                warm-up road that shows the happy ending's characters first), CPU at a
+                menu, blinking and steady; memory
   page          the web page in chromium
   explorer      the story explorer's walk of every road, in process
   writeline     WriteLine with scrolling against a copy of one row, in process

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 from .harness import peak_kib, schedstat_ns, wait_until
-from .roads import happy_keys
+from .roads import happy_chunks, happy_keys
 
 FIGURE = "window: CPU while waiting 10 s at a menu (Xvfb)"
 
@@ -73,11 +73,15 @@ def first_frame(display, argv, watcher):
     return ns / 1e9, width, height
 
 
-def cpu_per_key(display, argv, keys):
-    """CPU per key of a window program from a moment after its first frame to a moment
-    after its last key, in nanoseconds a key."""
+def cpu_per_key(display, argv, keys, warm_up=""):
+    """CPU per key of a window program from a moment after its first frame (and after the
+    `warm_up` keys, typed first and not counted) to a moment after its last key, in
+    nanoseconds a key."""
     process, _ = display.start(argv)
     time.sleep(0.5)
+    if warm_up:
+        display.type(warm_up)
+        time.sleep(0.5)
     before = schedstat_ns(process.pid)
     display.type(keys)
     time.sleep(0.3)
@@ -127,22 +131,69 @@ def starts(bench, display, game, bare, font, watcher):
              "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3)]
 
 
+def stream_output(game, keys):
+    return subprocess.run([game], input=keys.encode("utf-8"), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          timeout=60).stdout.decode("utf-8")
+
+
+def warm_up_road(game):
+    """Keys that show, before the happy ending is played, as many of the characters it
+    shows as the story allows, and end where it starts again (the quiz's menu): roads that
+    leave the happy ending at one of its menus for a death and start again, chosen for
+    the characters they add. The stream console (`game` on pipes) tells where each goes.
+    Returns (keys, characters shown before, characters the happy ending shows)."""
+    chunks, steps = happy_chunks()
+    quiz = chunks[1]  # what the quiz prints once its title screen is past
+    wanted = set("".join(chunks[1:]))
+    roads = []
+    for i, key in enumerate(steps):
+        if i == 0 or not key.strip().isdigit():
+            continue
+        before = "".join(steps[:i])
+        starts = stream_output(game, before).count(quiz)
+        for other in "123456789":
+            if other == key.strip():
+                continue
+            for pauses in range(4):  # a death's pauses, then the key that starts again
+                keys = before + other + "x" * pauses
+                shown = stream_output(game, keys)
+                if shown.endswith(quiz) and shown.count(quiz) == starts + 1:
+                    roads.append((keys[1:], set(shown) & wanted))  # the title key only once
+                    break
+    chosen, covered = "", set()
+    while roads:
+        keys, adds = max(roads, key=lambda road: len(road[1] - covered))
+        if not adds - covered:
+            break
+        chosen += keys
+        covered |= adds
+    return " " + chosen, len(covered), len(wanted)
+
+
 def keys(bench, display, game, bare, font):
     width, height = bench.window_size
     pressed = happy_keys()
+    warm_up, covered, shown = warm_up_road(os.path.join(bench.build, "kvarbunya"))
     pairs = bench.runs(3, 1)
-    games, bares, ratios = [], [], []
+    games, warms, bares, ratios, warm_ratios = [], [], [], [], []
     for _ in range(pairs):
         g = cpu_per_key(display, [game], pressed)
+        w = cpu_per_key(display, [game], pressed[1:], warm_up)  # past the title screen already
         b = cpu_per_key(display, [bare, "keys", font, str(width), str(height)], pressed)
         games.append(g)
+        warms.append(w)
         bares.append(b)
         ratios.append(g / b)
+        warm_ratios.append(w / b)
     ratio = statistics.median(ratios)
-    return [("window: CPU per key, the happy ending typed 30 ms a key (the caret's blinks included)",
-             "%.0f µs" % (statistics.median(games) / 1e3),
-             "the same window presenting after each key, drawing nothing: %.0f µs" % (statistics.median(bares) / 1e3),
-             "%.2f ×" % ratio, "≤ 2 ×", ratio <= 2)]
+    warm = statistics.median(warm_ratios)
+    floor = "the same window presenting after each key, drawing nothing: %.0f µs" % (statistics.median(bares) / 1e3)
+    return [("window: CPU per key, the happy ending typed 30 ms a key (the caret's blinks included), cold: each "
+             "character made the first time it shows", "%.0f µs" % (statistics.median(games) / 1e3), floor,
+             "%.2f ×" % ratio, "≤ 2 ×", ratio <= 2),
+            ("window: CPU per key, the same keys warm: after %d keys of roads that leave it for a death and start "
+             "again (%d of the %d characters it shows drawn before; not counted)" % (len(warm_up), covered, shown),
+             "%.0f µs" % (statistics.median(warms) / 1e3), floor, "%.2f ×" % warm, "—", None)]
 
 
 def waiting(display, game):
