@@ -11,8 +11,8 @@ import sys
 import time
 
 from . import ROOT, screens
-from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, TERM, WAIT_CALLS, Pty, feed_then_peak, peak_kib, record_calls,
-                      run_piped, schedstat_ns, sleeps_in, strace_writes)
+from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, TERM, WAIT_CALLS, Pty, feed_then_peak, loaded_libraries, peak_kib,
+                      record_calls, run_piped, schedstat_ns, sleeps_in, strace_writes)
 from .hosts import HOSTS, TerminalHost
 from .least_bytes import least_for
 from .roads import happy_chunks, happy_keys, restart_keys
@@ -27,6 +27,7 @@ class Bench:
         self.quick = quick
         self.tmp = tmp
         self.notes = []
+        self.software = {}  # what ran, as the report records it: the font, each host's libraries
         limit = lambda name: os.path.join(build, "bench", name)
         self.replay = limit("kv_replay_linked")  # linked as the game is
         self.bare_replay = limit("kv_replay")  # linked with nothing
@@ -39,6 +40,12 @@ class Bench:
             raise RuntimeError("not built: %s (build the default preset with -DKVARBUNYA_TESTS=ON)" %
                                ", ".join(missing))
         self.hosts = [host(self.game) for host in HOSTS]
+
+    def record_libraries(self, host, pid):
+        """The shared libraries a live process of `host` has loaded, into the report, once."""
+        label = "%s: libraries loaded" % host
+        if label not in self.software:
+            self.software[label] = ", ".join(loaded_libraries(pid))
 
     def runs(self, full, quick):
         return quick if self.quick else full
@@ -150,6 +157,8 @@ class Bench:
         before = [schedstat_ns(pid) for _, pid, _ in waiting]
         time.sleep(10)
         after = [schedstat_ns(pid) for _, pid, _ in waiting]
+        for host, pid, _ in waiting:
+            self.record_libraries("%s console" % host.name, pid)
         rows = []
         for (host, _, stop), b, a in zip(waiting, before, after):
             stop()
@@ -161,6 +170,7 @@ class Bench:
     def start_game(self):
         term = Pty([self.game])
         seen = term.until_waiting()
+        self.record_libraries("terminal console", term.pid)
         term.end()
         return seen
 

@@ -85,9 +85,11 @@ def main():
                 print("   %s: %s (limit: %s) %s" % (row[0], row[1], row[2], row[3]), file=sys.stderr, flush=True)
             rows += got
         notes = bench.notes
+    for label, value in bench.software.items():
+        print("   %s: %s" % (label, value), file=sys.stderr)
     if args.no_write:
         return 0
     path = os.path.join(ROOT, "docs", "performance.md")
-    write_report(path, rows, notes, command, started)
+    write_report(path, rows, notes, command, started, bench.software)
     print("wrote %s" % os.path.relpath(path, ROOT), file=sys.stderr)
     return 0

@@ -101,12 +101,25 @@ def window(bench):
         return [("window: every figure", "not measured (%s)" % why, "", "", "", None)]
     font = subprocess.run(["fc-match", "-f", "%{file}", "monospace:lang=ru"], stdout=subprocess.PIPE, text=True,
                           check=True).stdout
+    bench.window_font = font
+    family, style, version = subprocess.run(["fc-match", "-f", "%{family[0]}\t%{style[0]}\t%{fontversion}",
+                                             "monospace:lang=ru"], stdout=subprocess.PIPE, text=True,
+                                            check=True).stdout.split("\t")
+    # fontconfig gives the font's revision as 16.16 fixed point.
+    described = "%s %s, %s, version %.3f" % (family, style, font, int(version or 0) / 65536)
+    package = subprocess.run(["dpkg-query", "-S", font], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             text=True).stdout.split(":")[0]
+    if package:
+        version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True).stdout
+        described += " (%s %s)" % (package, version)
+    bench.software["window: the monospace font fontconfig chose (monospace:lang=ru)"] = described
     display = Display()
     rows = []
     try:
         rows += starts(bench, display, game, bare, font, watcher)
         rows += keys(bench, display, game, bare, font)
-        rows += waiting(display, game)
+        rows += waiting(bench, display, game)
     finally:
         display.close()
     return rows
@@ -196,7 +209,7 @@ def keys(bench, display, game, bare, font):
              "%.0f µs" % (statistics.median(warms) / 1e3), floor, "%.2f ×" % warm, "—", None)]
 
 
-def waiting(display, game):
+def waiting(bench, display, game):
     """CPU over 10 s at the first menu, the caret blinking, and over 10 s more once it has
     stopped (schedstat, fine enough to see each blink); then the peak memory after the
     happy ending, in the finished state."""
@@ -215,6 +228,18 @@ def waiting(display, game):
         wait_until(lambda: "Игра окончена" in display.x("xprop", "-id", window_id, "_NET_WM_NAME"), "the finished state",
                    60)
         peak = peak_kib(process.pid)
+        bench.record_libraries("window", process.pid)
+        # The font the window has open is the one fontconfig named (it asks fontconfig itself).
+        opened = set()
+        for fd in os.listdir("/proc/%d/fd" % process.pid):
+            try:
+                opened.add(os.path.realpath("/proc/%d/fd/%s" % (process.pid, fd)))
+            except OSError:
+                pass
+        label = "window: the monospace font fontconfig chose (monospace:lang=ru)"
+        if label in bench.software:
+            bench.software[label] += ("; the window has it open" if os.path.realpath(bench.window_font) in opened else
+                                      "; the window does not have it open")
     finally:
         stop(process)
     return [(FIGURE + ", the caret blinking", "%.2f ms" % (blinking / 1e6), "0", "", "—", None),
