@@ -12,7 +12,7 @@ import time
 
 from . import ROOT, screens
 from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, TERM, WAIT_CALLS, Pty, feed_then_peak, loaded_libraries, peak_kib,
-                      record_calls, run_piped, schedstat_ns, sleeps_in, strace_writes)
+                      pss_kib, record_calls, run_piped, schedstat_ns, sleeps_in, strace_writes)
 from .hosts import HOSTS, TerminalHost
 from .least_bytes import least_for
 from .roads import happy_chunks, happy_keys, restart_keys
@@ -349,18 +349,22 @@ class Bench:
         happy, _, _ = self.transcript(happy_keys(), "happy")
         with open(happy, "rb") as f:
             _, cat = feed_then_peak(["/bin/cat"], f.read(), READ_CALLS)
+        cat_pss = feed_then_peak.pss
         term = Pty([self.bare, "wait"], wait_calls=READ_CALLS)
         term.read_until(BARE_MARK)
         term.settle()
         bare = peak_kib(term.pid)
+        bare_pss = pss_kib(term.pid)
         term.press("x")
         term.finish()
         limits = "`cat`: %d KiB; bare ncursesw: %d KiB" % (cat, bare)
+        pss_limits = "`cat`: %d KiB; bare ncursesw: %d KiB" % (cat_pss, bare_pss)
         for host in self.hosts:
-            peaks = {}
+            peaks, pss = {}, {}
             for n in (10, 100000):
                 started = time.perf_counter()
                 code, peaks[n] = host.play(restart_keys(n), self.tmp)
+                pss[n] = host.pss
                 if code != 0:
                     raise RuntimeError("the %s host ended %d restarts with exit status %d" % (host.name, n, code))
                 self.notes.append("%s restarts through the %s host took %.1f s." %
@@ -373,6 +377,10 @@ class Bench:
                          "%d / %d KiB" % (peaks[10], peaks[100000]), limits,
                          "%.2f × `cat`, %.2f × bare ncursesw" % (worst / cat, worst / bare),
                          "< 4 MiB, the same after both", worst < 4096 and same))
+            most = max(pss.values())
+            rows.append(("%s: PSS (shared pages counted in part) at the last wait after 10 / 100,000 restarts" %
+                         host.name, "%d / %d KiB" % (pss[10], pss[100000]), pss_limits,
+                         "%.2f × `cat`, %.2f × bare ncursesw" % (most / cat_pss, most / bare_pss), "—", None))
         return rows
 
     # -- in process --------------------------------------------------------------------

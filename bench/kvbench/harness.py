@@ -101,6 +101,17 @@ def peak_kib(pid):
     raise RuntimeError("no VmHWM for process %d" % pid)
 
 
+def pss_kib(pid):
+    """The proportional set size of a live process now (smaps_rollup), in KiB: each page
+    it maps counted as its share among the processes that map it, so that a shared
+    library's pages count in part. The kernel keeps no peak of it."""
+    with open("/proc/%d/smaps_rollup" % pid) as rollup:
+        for line in rollup:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    raise RuntimeError("no Pss for process %d" % pid)
+
+
 RUNTIME_LIBRARIES = ("libstdc++.so", "libm.so", "libgcc_s.so")
 
 
@@ -143,6 +154,7 @@ def feed_then_peak(argv, data, wait_calls, output=os.devnull):
     wait_until(lambda: bytes_in_pipe(read_end) == 0 and sleeps_in(pid, wait_calls), "the input to be read")
     peak = peak_kib(pid)
     feed_then_peak.runtime = runtime_kib(pid)
+    feed_then_peak.pss = pss_kib(pid)
     os.close(write_end)
     os.close(read_end)
     code, _ = reap(pid)

@@ -34,7 +34,8 @@ benchmarks are built too) and measures:
                 sends for the same screens (bench/kvbench/least_bytes.py, checked in
                 tmux) and against the text it shows
   writes        write calls per printed line, each host (strace)
-  memory        peak memory of each host after 10 and 100,000 restarts
+  memory        peak memory (RSS) of each host after 10 and 100,000 restarts, and its
+                PSS (shared pages counted in part) at the same moment
   window        the desktop window under Xvfb: start, CPU per key cold and warm (after a
                 warm-up road that shows the happy ending's characters first), CPU at a
                 menu, blinking and steady; memory

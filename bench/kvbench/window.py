@@ -8,7 +8,7 @@ import statistics
 import subprocess
 import time
 
-from .harness import peak_kib, schedstat_ns, wait_until
+from .harness import peak_kib, pss_kib, schedstat_ns, wait_until
 from .roads import happy_chunks, happy_keys
 
 FIGURE = "window: CPU while waiting 10 s at a menu (Xvfb)"
@@ -228,6 +228,7 @@ def waiting(bench, display, game):
         wait_until(lambda: "Игра окончена" in display.x("xprop", "-id", window_id, "_NET_WM_NAME"), "the finished state",
                    60)
         peak = peak_kib(process.pid)
+        pss = pss_kib(process.pid)
         bench.record_libraries("window", process.pid)
         # The font the window has open is the one fontconfig named (it asks fontconfig itself).
         opened = set()
@@ -244,4 +245,5 @@ def waiting(bench, display, game):
         stop(process)
     return [(FIGURE + ", the caret blinking", "%.2f ms" % (blinking / 1e6), "0", "", "—", None),
             (FIGURE + ", the caret steady", "%.3f ms" % (steady / 1e6), "0", "", "0 ms", steady == 0),
-            ("window: peak RSS (VmHWM) after the happy ending", "%d KiB" % peak, "—", "", "—", None)]
+            ("window: peak RSS (VmHWM) after the happy ending", "%d KiB" % peak, "—", "", "—", None),
+            ("window: PSS (shared pages counted in part) after the happy ending", "%d KiB" % pss, "—", "", "—", None)]
