@@ -39,7 +39,8 @@ benchmarks are built too) and measures:
   window        the desktop window under Xvfb: start, CPU per key cold and warm (after a
                 warm-up road that shows the happy ending's characters first), CPU at a
                 menu, blinking and steady; memory
-  page          the web page in chromium
+  page          the web page in chromium: load (as on a desktop, and on a slow phone:
+                390 x 844, the CPU throttled 4 x), CPU at a menu, script and rows per key
   explorer      the story explorer's walk of every road, in process
   writeline     WriteLine with scrolling against a copy of one row, in process
 
