@@ -59,7 +59,9 @@ class Painter:
     # -- the cursor ------------------------------------------------------------------
 
     def moves(self, to):
-        """Candidate sequences that take the cursor to `to`, each (text, needs_known_start)."""
+        """Sequences that take the cursor to `to` from where it is (only the absolute one
+        where that is not known). Once the last column has been written the cursor waits to
+        wrap, and only absolute moves and a carriage return are sure to start from it."""
         ty, tx = to
         found = [CSI + ("%d;%dH" % (ty + 1, tx + 1) if tx else ("%dH" % (ty + 1) if ty else "H"))]
         if self.cursor is None:
@@ -80,11 +82,8 @@ class Painter:
                 if x - tx <= 3:
                     horizontal.append("\b" * (x - tx))
         from_start = ["\r" + ("" if tx == 0 else CSI + number(tx) + "C"), "\r" + ("" if tx == 0 else CSI + "%dG" % (tx + 1))]
-        top, bottom = self.region
-        for vertical, then_column in self.vertical_moves(y, ty, bottom):
+        for vertical, then_column in self.vertical_moves(y, ty, self.region[1]):
             if then_column is None:  # the vertical move kept the column
-                if self.pending_wrap and not vertical.startswith("\r"):
-                    continue
                 for h in horizontal:
                     found.append(vertical + h)
                 for h in from_start:
