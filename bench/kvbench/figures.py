@@ -4,7 +4,6 @@ the report shows them."""
 import filecmp
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
