@@ -64,7 +64,8 @@ class Screen:
 
 
 def parse_capture(text, rows, columns):
-    """Cells from `tmux capture-pane -e -p`: each line one row, SGR sequences between."""
+    """Cells from `tmux capture-pane -e -p`: each line one row, SGR sequences between (an
+    attribute set holds on into the next line until it is changed, as tmux writes them)."""
     cells = []
     lines = text.split("\n")[:rows]
     attrs = {}
@@ -84,8 +85,6 @@ def parse_capture(text, rows, columns):
         cells.append((row + [BLANK] * columns)[:columns])
     while len(cells) < rows:
         cells.append([BLANK] * columns)
-    # A blank with no attribute but a colour of its own is what tmux writes as it is; a
-    # plain blank is a plain blank however the line ended.
     return cells
 
 
