@@ -130,7 +130,11 @@ class Tmux:
         self.tmux("set-option", "-g", "status", "off")
         self.tmux("set-option", "-g", "remain-on-exit", "on")
         self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
-        self.pid = int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
+        pid, size = self.tmux("display-message", "-p", "#{pane_pid} #{pane_width}x#{pane_height}").split()
+        self.pid = int(pid)
+        if size != "%dx%d" % (columns, rows):
+            self.close()
+            raise RuntimeError("tmux made a pane of %s, not %dx%d" % (size, columns, rows))
 
     def tmux(self, *args):
         result = subprocess.run(["tmux", "-L", self.socket] + list(args), stdout=subprocess.PIPE,
