@@ -171,6 +171,12 @@ class Tmux:
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, env=self.env)
+        # A server killed at once may leave its socket behind.
+        path = os.path.join(self.env.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), self.socket)
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
 
 
 def terminal_env(term):
