@@ -4,6 +4,8 @@
 // one row in one of the game's waits; script time per key against tests/web/rows_only.html,
 // which applies the rows the game sent for each key with script alone; the pages' sizes.
 //   node bench/page_bench.mjs GAME.html BARE.html HAPPY_ENDING.txt PAIRS
+// Load is measured twice: as on a desktop, and as on a slow phone (390 x 844, the CPU
+// throttled four times).
 // Prints one JSON object. bench/run (kvbench/page.py) builds the pages and reads it.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -17,11 +19,16 @@ const rowsOnlyPage = path.join(path.dirname(fileURLToPath(import.meta.url)), '..
 const TITLE = '        КВАРБУНЯ';
 
 // Navigates to a page; resolves with the milliseconds from the navigation's start to the
-// first frame drawn after the title row is there.
-async function load(browser, file) {
+// first frame drawn after the title row is there. `slowPhone`: in a viewport of 390 x 844
+// with chromium's CPU throttled four times (DevTools' emulation of a slow phone's CPU).
+async function load(browser, file, slowPhone = false) {
   const page = await browser.newPage();
   await page.bringToFront();
-  await page.setViewport({ width: 1100, height: 560 });
+  await page.setViewport(slowPhone ? { width: 390, height: 844 } : { width: 1100, height: 560 });
+  if (slowPhone) {
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  }
   await page.goto(pathToFileURL(path.resolve(file)).href, { waitUntil: 'domcontentloaded' });
   await page.waitForFunction((title) => {
     const row = document.querySelector('#screen > div');
@@ -147,11 +154,23 @@ try {
     loads.bare.push(bare.ms);
     loads.ratios.push(game.ms / bare.ms);
   }
+  const throttled = { game: [], bare: [], ratios: [] };
+  for (const file of [gamePage, barePage]) (await load(browser, file, true)).page.close();  // warm
+  for (let i = 0; i < pairs; ++i) {
+    const game = await load(browser, gamePage, true);
+    await game.page.close();
+    const bare = await load(browser, barePage, true);
+    await bare.page.close();
+    throttled.game.push(game.ms);
+    throttled.bare.push(bare.ms);
+    throttled.ratios.push(game.ms / bare.ms);
+  }
   const steps = readTranscript(transcript);
   const counted = await perKey(browser, gamePage, steps);
   const { recorded, ...keys } = counted;
   const result = {
     loads,
+    throttled,
     idle: await idlePairs(browser, pairs > 3 ? 5 : 1),
     keys,
     script: await scriptPairs(browser, steps, keys.keys, recorded, Math.min(pairs, 5)),

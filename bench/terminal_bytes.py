@@ -3,6 +3,7 @@
 
 Usage: bench/terminal_bytes.py GAME --rows R --columns C --road NAME
                                [--term TERM] [--settle SECONDS] [--no-strace] [--dump FILE]
+                               [--chunks FILE]
 
 Runs GAME in a pseudo-terminal of R rows and C columns (TIOCSWINSZ) with TERM
 (xterm-256color unless told) and LC_ALL=C.UTF-8, presses the road's keys one at a time,
@@ -19,7 +20,15 @@ Roads:
 
 Prints key=value lines, one each:
   road, rows, columns, term   what was run
-  bytes                       bytes the terminal received
+  bytes                       bytes the terminal received, the story's reprint at exit
+                              left out (it is counted apart)
+  all_bytes                   bytes the terminal received, the reprint too
+  start_bytes                 bytes up to the first screen, that screen's included
+  exit_bytes                  bytes after the closing keys, the reprint left out
+  reprint_bytes               the story reprinted on the terminal's own screen once the
+                              game has left the alternate screen at exit: everything
+                              after the last rmcup from its first letter on
+  reprint_lines               lines of that reprint
   text_bytes                  UTF-8 bytes of the lines printed, newlines included
   ratio                       bytes / text_bytes
   lines                       lines printed
@@ -32,12 +41,17 @@ Prints key=value lines, one each:
   update_writes_max           the most write calls one of those keys made
   (the last four from /proc/PID/io, -1 where it cannot be read)
   exit                        the game's exit status
+With --chunks FILE, what the terminal received is also written to FILE in parts, each a
+32-bit length in this machine's order and the bytes: up to the first screen, then each
+key's update, then the closing keys' output (bench/kvbench/screens.py reads them).
 Exits 0 once it has measured, 2 on bad arguments, 1 when the game could not be run.
 """
 import argparse
+import curses
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import struct
@@ -49,6 +63,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kvbench.harness import strace_writes  # noqa: E402
+from kvbench.screens import write_chunks  # noqa: E402
 from kvbench.roads import F10, happy_chunks  # noqa: E402
 
 # The happy ending's keys, one entry a wait, from the golden transcript.
@@ -69,23 +84,39 @@ def text_of(game, keys):
 
 def drain(fd, settle, first_wait, dump=None):
     """Reads until the output has been quiet for `settle` seconds, having waited up to
-    `first_wait` for the first of it. Returns (bytes read, whether the terminal closed)."""
-    total = 0
+    `first_wait` for the first of it. Returns (the bytes read, whether the terminal closed)."""
+    got = bytearray()
     wait = first_wait
     while True:
         ready, _, _ = select.select([fd], [], [], wait)
         if not ready:
-            return total, False
+            return bytes(got), False
         try:
             data = os.read(fd, 65536)
         except OSError:  # EIO: the game has gone and the terminal with it
-            return total, True
+            return bytes(got), True
         if not data:
-            return total, True
-        total += len(data)
+            return bytes(got), True
+        got += data
         if dump is not None:
             dump.write(data)
         wait = settle
+
+
+CONTROL = re.compile(rb"(?:\x1b\[[0-9;?>]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|[\r\n])*")
+
+
+def reprint_of(exit_output, term):
+    """The part of the closing keys' output that reprints the story on the terminal's own
+    screen: after the last rmcup (the alternate screen left), from the first byte that is
+    neither a control sequence nor a line end. Empty where the game left no alternate screen."""
+    curses.setupterm(term, sys.stdout.fileno() if sys.stdout.isatty() else os.open(os.devnull, os.O_WRONLY))
+    rmcup = curses.tigetstr("rmcup")
+    if not rmcup or rmcup not in exit_output:
+        return b""
+    after = exit_output.rindex(rmcup) + len(rmcup)
+    start = CONTROL.match(exit_output, after).end()
+    return exit_output[start:]
 
 
 def game_process(pid, game):
@@ -143,7 +174,9 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
         finally:
             os._exit(127)
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-    received, closed = drain(master, settle, DEADLINE, dump)
+    start, closed = drain(master, settle, DEADLINE, dump)
+    parts = [start]  # up to the first screen, each key's update, the closing keys' output
+    closing = bytearray()
     # Write calls key by key, for the keys before the closing ones: each key's update,
     # apart from the start-up's writes and the ones that put the terminal back at exit.
     game_pid = game_process(pid, game)
@@ -157,15 +190,21 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
         before = write_calls(game_pid) if index < len(keys) else None
         os.write(master, key.encode("utf-8"))
         got, closed = drain(master, settle, 1.0, dump)
-        received += got
+        if index < len(keys):
+            parts.append(got)
+        else:
+            closing += got
         after = write_calls(game_pid) if before is not None else None
         if before is not None and after is not None:
             per_key.append(after - before)
     end = time.monotonic() + DEADLINE
     while not closed and time.monotonic() < end:
         got, closed = drain(master, settle, end - time.monotonic(), dump)
-        received += got
+        closing += got
     os.close(master)  # a game still running gets the hangup
+    parts.append(bytes(closing))
+    received = sum(len(part) for part in parts)
+    reprint = reprint_of(parts[-1], term)
     status = wait_for(pid)
     writes = strace_writes(summary.name) if use_strace else -1
     os.unlink(summary.name)
@@ -175,9 +214,14 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
         "rows": rows,
         "columns": columns,
         "term": term,
-        "bytes": received,
+        "bytes": received - len(reprint),
+        "all_bytes": received,
+        "start_bytes": len(parts[0]),
+        "exit_bytes": len(parts[-1]) - len(reprint),
+        "reprint_bytes": len(reprint),
+        "reprint_lines": reprint.count(b"\n"),
         "text_bytes": text_bytes,
-        "ratio": "%.2f" % (received / text_bytes if text_bytes else 0.0),
+        "ratio": "%.2f" % ((received - len(reprint)) / text_bytes if text_bytes else 0.0),
         "lines": lines,
         "presses": len(pty_keys),
         "writes": writes,
@@ -187,7 +231,7 @@ def measure(game, rows, columns, road, term, settle, use_strace, dump=None):
         "update_writes": sum(per_key) if len(per_key) == len(keys) else -1,
         "update_writes_max": max(per_key) if per_key and len(per_key) == len(keys) else -1,
         "exit": os.waitstatus_to_exitcode(status),
-    }
+    }, parts
 
 
 def main():
@@ -200,16 +244,19 @@ def main():
     parser.add_argument("--settle", type=float, default=0.08, help="seconds of quiet that end a key's output")
     parser.add_argument("--no-strace", action="store_true", help="do not count write calls")
     parser.add_argument("--dump", metavar="FILE", help="also write what the terminal received, a mark before each key")
+    parser.add_argument("--chunks", metavar="FILE", help="also write what the terminal received, in parts (see above)")
     args = parser.parse_args()
     if not os.access(args.game, os.X_OK):
         print("%s: not an executable" % args.game, file=sys.stderr)
         return 1
     use_strace = not args.no_strace and shutil.which("strace") is not None
     dump = open(args.dump, "wb") if args.dump else None
-    result = measure(os.path.abspath(args.game), args.rows, args.columns, args.road, args.term, args.settle,
-                     use_strace, dump)
+    result, parts = measure(os.path.abspath(args.game), args.rows, args.columns, args.road, args.term, args.settle,
+                            use_strace, dump)
     if dump is not None:
         dump.close()
+    if args.chunks:
+        write_chunks(args.chunks, parts)
     for key, value in result.items():
         print("%s=%s" % (key, value))
     return 0

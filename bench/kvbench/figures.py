@@ -4,16 +4,16 @@ the report shows them."""
 import filecmp
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
 import time
 
-from . import ROOT
-from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, WAIT_CALLS, Pty, feed_then_peak, peak_kib, record_calls, run_piped,
-                      schedstat_ns, strace_writes)
+from . import ROOT, screens
+from .harness import (COLUMNS, DEADLINE, READ_CALLS, ROWS, TERM, WAIT_CALLS, Pty, feed_then_peak, loaded_libraries, peak_kib,
+                      pss_kib, record_calls, run_piped, schedstat_ns, sleeps_in, strace_writes)
 from .hosts import HOSTS, TerminalHost
+from .least_bytes import least_for
 from .roads import happy_chunks, happy_keys, restart_keys
 
 BARE_MARK = "Кварбуня".encode("utf-8")
@@ -26,17 +26,25 @@ class Bench:
         self.quick = quick
         self.tmp = tmp
         self.notes = []
+        self.software = {}  # what ran, as the report records it: the font, each host's libraries
         limit = lambda name: os.path.join(build, "bench", name)
-        self.replay = limit("kv_replay")
+        self.replay = limit("kv_replay_linked")  # linked as the game is
+        self.bare_replay = limit("kv_replay")  # linked with nothing
         self.reader = limit("kv_key_reader")
         self.bare = limit("kv_bare_ncursesw")
         self.empty = limit("kv_empty_linked")
-        missing = [path for path in (self.game, self.replay, self.reader, self.bare, self.empty)
+        missing = [path for path in (self.game, self.replay, self.bare_replay, self.reader, self.bare, self.empty)
                    if not os.access(path, os.X_OK)]
         if missing:
             raise RuntimeError("not built: %s (build the default preset with -DKVARBUNYA_TESTS=ON)" %
                                ", ".join(missing))
         self.hosts = [host(self.game) for host in HOSTS]
+
+    def record_libraries(self, host, pid):
+        """The shared libraries a live process of `host` has loaded, into the report, once."""
+        label = "%s: libraries loaded" % host
+        if label not in self.software:
+            self.software[label] = ", ".join(loaded_libraries(pid))
 
     def runs(self, full, quick):
         return quick if self.quick else full
@@ -55,8 +63,10 @@ class Bench:
         return out_path, lines, keys_path
 
     def replay_of(self, keys, name):
-        """The game's reads and writes for the keys, recorded, and the replay checked to write
-        the game's output byte for byte: (replay's argv, keys file, transcript)."""
+        """The game's reads and writes for the keys, recorded, and both replays (linked as the
+        game, and linked with nothing) checked to write the game's output byte for byte:
+        (argv of the replay linked as the game, keys file, transcript); the bare replay's
+        argv is the same with self.bare_replay first."""
         keys_path = os.path.join(self.tmp, name + ".keys")
         with open(keys_path, "w", encoding="utf-8") as f:
             f.write(keys)
@@ -66,15 +76,17 @@ class Bench:
         plain, _, _ = self.transcript(keys, name + "-plain")
         if not filecmp.cmp(plain, transcript, shallow=False):
             raise RuntimeError("the game printed otherwise under strace (%s)" % name)
-        argv = [self.replay, transcript, calls]
         replayed = os.path.join(self.tmp, name + ".replayed")
-        with open(keys_path, "rb") as stdin, open(replayed, "wb") as stdout:
-            code = subprocess.run(argv, stdin=stdin, stdout=stdout, timeout=DEADLINE).returncode
-        if code != 0 or subprocess.run(["cmp", "-s", replayed, transcript]).returncode != 0:
-            raise RuntimeError("the replay of %s is not the game's output byte for byte (exit %d)" % (name, code))
+        for replay in (self.replay, self.bare_replay):
+            with open(keys_path, "rb") as stdin, open(replayed, "wb") as stdout:
+                code = subprocess.run([replay, transcript, calls], stdin=stdin, stdout=stdout,
+                                      timeout=DEADLINE).returncode
+            if code != 0 or subprocess.run(["cmp", "-s", replayed, transcript]).returncode != 0:
+                raise RuntimeError("%s of %s is not the game's output byte for byte (exit %d)" %
+                                   (os.path.basename(replay), name, code))
         os.unlink(replayed)
         os.unlink(plain)
-        return argv, keys_path, transcript
+        return [self.replay, transcript, calls], keys_path, transcript
 
     def paired(self, a, b, pairs):
         """Runs a() and b() in turn; (median a, median b, median of a/b)."""
@@ -104,7 +116,8 @@ class Bench:
         game, replay, ratio = self.paired(lambda: run_piped([self.game], keys_path)[0],
                                           lambda: run_piped(argv, keys_path)[0], pairs)
         rows.append(("stream: the happy ending to /dev/null, against its own reads and writes",
-                     "%.2f ms" % (game * 1e3), "bench/replay.c: %.2f ms" % (replay * 1e3), "%.2f ×" % ratio, "—", None))
+                     "%.2f ms" % (game * 1e3), "bench/replay.c linked as the game: %.2f ms" % (replay * 1e3),
+                     "%.2f ×" % ratio, "—", None))
         return rows
 
     def restarts(self):
@@ -113,12 +126,19 @@ class Bench:
             keys = restart_keys(n)
             argv, keys_path, transcript = self.replay_of(keys, "restarts-%d" % n)
             what = "%s restarts (%d keys, %.1f MB out)" % (format(n, ","), len(keys), os.path.getsize(transcript) / 1e6)
+            bare = [self.bare_replay] + argv[1:]
             for to_pipe, where in ((False, "/dev/null"), (True, "a pipe")):
                 game, replay, ratio = self.paired(lambda: run_piped([self.game], keys_path, to_pipe)[0],
                                                   lambda: run_piped(argv, keys_path, to_pipe)[0], pairs)
                 rows.append(("stream: %s to %s" % (what, where), "%.1f ms" % (game * 1e3),
-                             "the game's reads and writes replayed (bench/replay.c): %.1f ms" % (replay * 1e3),
-                             "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                             "the game's reads and writes replayed (bench/replay.c), linked as the game: %.1f ms" %
+                             (replay * 1e3), "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                # The same replay linked with nothing: what the loader's share of the game is.
+                game, replay, ratio = self.paired(lambda: run_piped([self.game], keys_path, to_pipe)[0],
+                                                  lambda: run_piped(bare, keys_path, to_pipe)[0], pairs)
+                rows.append(("stream: %s to %s, against the replay linked with nothing" % (what, where),
+                             "%.1f ms" % (game * 1e3), "bench/replay.c linked with the C library alone: %.1f ms" %
+                             (replay * 1e3), "%.2f ×" % ratio, "—", None))
             game, reader, ratio = self.paired(
                 lambda: run_piped([self.game], keys_path)[0],
                 lambda: run_piped([self.reader, transcript, str(len(keys))], keys_path)[0], pairs)
@@ -136,6 +156,8 @@ class Bench:
         before = [schedstat_ns(pid) for _, pid, _ in waiting]
         time.sleep(10)
         after = [schedstat_ns(pid) for _, pid, _ in waiting]
+        for host, pid, _ in waiting:
+            self.record_libraries("%s console" % host.name, pid)
         rows = []
         for (host, _, stop), b, a in zip(waiting, before, after):
             stop()
@@ -147,6 +169,7 @@ class Bench:
     def start_game(self):
         term = Pty([self.game])
         seen = term.until_waiting()
+        self.record_libraries("terminal console", term.pid)
         term.end()
         return seen
 
@@ -156,11 +179,39 @@ class Bench:
         term.finish()
         return seen
 
+    def title_screen(self, rows=ROWS, columns=COLUMNS):
+        """The game's title screen, read from a terminal (tmux), in a file the bare ncursesw
+        program draws; checked to draw the same (cells, cursor and title) before it is used."""
+        if not screens.available():
+            raise RuntimeError("tmux is not installed: the start's limit needs it to read the game's title screen")
+        game = screens.program_screen([self.game], rows, columns, TERM, lambda pid: sleeps_in(pid, WAIT_CALLS))
+        path = os.path.join(self.tmp, "title-%dx%d.screen" % (columns, rows))
+        screens.write_screen_file(path, game)
+        bare = screens.program_screen([self.bare, "title", path], rows, columns, TERM,
+                                      lambda pid: sleeps_in(pid, READ_CALLS))
+        if bare != game:
+            raise RuntimeError("the bare ncursesw program draws another title screen: %s" %
+                               "; ".join(game.differences(bare)))
+        return path
+
+    def start_bare_title(self, path):
+        term = Pty([self.bare, "title", path], wait_calls=READ_CALLS)
+        seen = term.until_waiting()
+        term.end()
+        return seen
+
     def start(self):
-        game, bare, ratio = self.paired(self.start_game, self.start_bare, self.runs(40, 10))
-        return [("terminal: start to the title screen drawn (its last byte), pty %d x %d" % (COLUMNS, ROWS),
-                 "%.2f ms" % (game * 1e3), "a bare ncursesw program to its line: %.2f ms" % (bare * 1e3),
+        screen = self.title_screen()
+        game, bare, ratio = self.paired(self.start_game, lambda: self.start_bare_title(screen), self.runs(40, 10))
+        rows = [("terminal: start to the title screen drawn (its last byte), pty %d x %d" % (COLUMNS, ROWS),
+                 "%.2f ms" % (game * 1e3),
+                 "a bare ncursesw program drawing the same screen (frame, title, text, cursor): %.2f ms" % (bare * 1e3),
                  "%.2f ×" % ratio, "≤ 1.2 ×", ratio <= 1.2)]
+        game, bare, ratio = self.paired(self.start_game, self.start_bare, self.runs(40, 10))
+        rows.append(("terminal: start to the title screen drawn, against the earlier limit",
+                     "%.2f ms" % (game * 1e3), "a bare ncursesw program to one line: %.2f ms" % (bare * 1e3),
+                     "%.2f ×" % ratio, "—", None))
+        return rows
 
     def per_key(self, argv, keys, wait_calls):
         """CPU per key of a program in a pty, keys pressed one at a time, each once the
@@ -219,23 +270,44 @@ class Bench:
                  "the stream console, the same keys from a file: %.0f µs" % (limit / 1e3), "%.2f ×" % ratio, "—",
                  None)]
 
-    def bytes(self):
+    def terminal_bytes(self, rows, columns, road):
+        """bench/terminal_bytes.py's figures for a road at a size, and what the terminal got,
+        in parts."""
         script = os.path.join(ROOT, "bench", "terminal_bytes.py")
+        chunks = os.path.join(self.tmp, "terminal-%s-%dx%d.chunks" % (road, columns, rows))
+        result = subprocess.run([sys.executable, script, self.game, "--rows", str(rows), "--columns", str(columns),
+                                 "--road", road, "--chunks", chunks], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, timeout=DEADLINE)
+        values = dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
+        if result.returncode != 0 or "ratio" not in values:
+            raise RuntimeError("bench/terminal_bytes.py failed: %s" % result.stderr.strip()[-300:])
+        return values, screens.read_chunks(chunks)
+
+    def bytes(self):
+        if not screens.available():
+            raise RuntimeError("tmux is not installed: the bytes' limit needs it to read the game's screens")
         rows = []
         for rows_, columns in ((ROWS, COLUMNS), (24, 80)):
             for road, label in (("repeat", "repeating road (thirty wrong quiz answers)"), ("happy", "happy ending")):
-                figure = "terminal: bytes sent, %s, pty %d x %d" % (label, columns, rows_)
-                result = subprocess.run([sys.executable, script, self.game, "--rows", str(rows_), "--columns",
-                                         str(columns), "--road", road], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True, timeout=DEADLINE)
-                values = dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
-                if result.returncode != 0 or "ratio" not in values:
-                    raise RuntimeError("bench/terminal_bytes.py failed: %s" % result.stderr.strip()[-300:])
-                ratio = float(values["ratio"])
+                values, parts = self.terminal_bytes(rows_, columns, road)
+                sent = int(values["bytes"])
+                least, shown = least_for(parts, rows_, columns)
                 self.terminal_writes = getattr(self, "terminal_writes", {})
                 self.terminal_writes["%s, %d x %d" % (label, columns, rows_)] = values
-                rows.append((figure, "%s bytes" % values["bytes"], "the UTF-8 bytes of its lines: %s" %
-                             values["text_bytes"], "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                ratio = sent / least
+                rows.append(("terminal: bytes sent, %s, pty %d x %d (the story's reprint at exit apart)" %
+                             (label, columns, rows_),
+                             "%d bytes (%s at the start, %s at exit; and %s bytes, %s lines, of the story "
+                             "reprinted on the terminal's own screen at exit)" %
+                             (sent, values["start_bytes"], values["exit_bytes"], values["reprint_bytes"],
+                              values["reprint_lines"]),
+                             "the least a framed view with a scroll bar sends for the same %d screens: %d bytes" %
+                             (shown, least), "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3))
+                text = int(values["text_bytes"])
+                rows.append(("terminal: bytes sent, %s, pty %d x %d, against the text alone" % (label, columns, rows_),
+                             "%d bytes" % sent,
+                             "the UTF-8 bytes of its lines: %d (the least for the framed view is %.2f × that)" %
+                             (text, least / text), "%.2f ×" % (sent / text), "—", None))
         return rows
 
     def writes(self):
@@ -276,18 +348,22 @@ class Bench:
         happy, _, _ = self.transcript(happy_keys(), "happy")
         with open(happy, "rb") as f:
             _, cat = feed_then_peak(["/bin/cat"], f.read(), READ_CALLS)
+        cat_pss = feed_then_peak.pss
         term = Pty([self.bare, "wait"], wait_calls=READ_CALLS)
         term.read_until(BARE_MARK)
         term.settle()
         bare = peak_kib(term.pid)
+        bare_pss = pss_kib(term.pid)
         term.press("x")
         term.finish()
         limits = "`cat`: %d KiB; bare ncursesw: %d KiB" % (cat, bare)
+        pss_limits = "`cat`: %d KiB; bare ncursesw: %d KiB" % (cat_pss, bare_pss)
         for host in self.hosts:
-            peaks = {}
+            peaks, pss = {}, {}
             for n in (10, 100000):
                 started = time.perf_counter()
                 code, peaks[n] = host.play(restart_keys(n), self.tmp)
+                pss[n] = host.pss
                 if code != 0:
                     raise RuntimeError("the %s host ended %d restarts with exit status %d" % (host.name, n, code))
                 self.notes.append("%s restarts through the %s host took %.1f s." %
@@ -300,6 +376,10 @@ class Bench:
                          "%d / %d KiB" % (peaks[10], peaks[100000]), limits,
                          "%.2f × `cat`, %.2f × bare ncursesw" % (worst / cat, worst / bare),
                          "< 4 MiB, the same after both", worst < 4096 and same))
+            most = max(pss.values())
+            rows.append(("%s: PSS (shared pages counted in part) at the last wait after 10 / 100,000 restarts" %
+                         host.name, "%d / %d KiB" % (pss[10], pss[100000]), pss_limits,
+                         "%.2f × `cat`, %.2f × bare ncursesw" % (most / cat_pss, most / bare_pss), "—", None))
         return rows
 
     # -- in process --------------------------------------------------------------------

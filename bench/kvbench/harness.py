@@ -101,6 +101,17 @@ def peak_kib(pid):
     raise RuntimeError("no VmHWM for process %d" % pid)
 
 
+def pss_kib(pid):
+    """The proportional set size of a live process now (smaps_rollup), in KiB: each page
+    it maps counted as its share among the processes that map it, so that a shared
+    library's pages count in part. The kernel keeps no peak of it."""
+    with open("/proc/%d/smaps_rollup" % pid) as rollup:
+        for line in rollup:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    raise RuntimeError("no Pss for process %d" % pid)
+
+
 RUNTIME_LIBRARIES = ("libstdc++.so", "libm.so", "libgcc_s.so")
 
 
@@ -143,6 +154,7 @@ def feed_then_peak(argv, data, wait_calls, output=os.devnull):
     wait_until(lambda: bytes_in_pipe(read_end) == 0 and sleeps_in(pid, wait_calls), "the input to be read")
     peak = peak_kib(pid)
     feed_then_peak.runtime = runtime_kib(pid)
+    feed_then_peak.pss = pss_kib(pid)
     os.close(write_end)
     os.close(read_end)
     code, _ = reap(pid)
@@ -372,3 +384,40 @@ def record_calls(game, keys_path, transcript_path, calls_path):
     with open(calls_path, "wb") as f:
         f.write(struct.pack("=%di" % len(calls), *calls))
     return len(calls)
+
+
+def loaded_libraries(pid):
+    """The shared libraries a live process has mapped, each as "file (package version)":
+    the file the loader found (its real name, which carries the library's version) and
+    the Debian package that installed it, where dpkg knows it."""
+    files = set()
+    with open("/proc/%d/maps" % pid) as maps:
+        for line in maps:
+            fields = line.split(None, 5)
+            if len(fields) == 6 and ".so" in os.path.basename(fields[5].strip()):
+                files.add(os.path.realpath(fields[5].strip()))
+    # dpkg records some files under /lib and others under /usr/lib (merged /usr): ask both.
+    names = {}
+    for path in files:
+        names[path] = path
+        if path.startswith("/usr/lib/"):
+            names[path[len("/usr"):]] = path
+    owners = {}
+    if shutil.which("dpkg-query"):
+        found = subprocess.run(["dpkg-query", "-S"] + sorted(names), stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True).stdout
+        for line in found.splitlines():
+            package, _, path = line.partition(": ")
+            if path in names and "," not in package:
+                owners[names[path]] = package.split(":")[0]
+    versions = {}
+    if owners:
+        listed = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\\n"] + sorted(set(owners.values())),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+        versions = dict(line.split(" ", 1) for line in listed.splitlines() if " " in line)
+    described = []
+    for path in sorted(files, key=os.path.basename):
+        package = owners.get(path)
+        described.append("%s (%s)" % (os.path.basename(path), "%s %s" % (package, versions.get(package, "?"))
+                                      if package else "no package"))
+    return described

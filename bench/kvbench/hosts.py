@@ -3,7 +3,7 @@ menu and plays a road of keys to its end. The window and the page have figures o
 own (window.py, page.py), since they need a display or a browser."""
 import os
 
-from .harness import (COLUMNS, ROWS, TERM, WAIT_CALLS, Pty, bytes_in_pipe, feed_then_peak, peak_kib, reap,
+from .harness import (COLUMNS, ROWS, TERM, WAIT_CALLS, Pty, bytes_in_pipe, feed_then_peak, peak_kib, pss_kib, reap,
                       run_piped, runtime_kib, sleeps_in, spawn, strace, wait_until)
 from .roads import F10
 
@@ -36,6 +36,7 @@ class StreamHost:
         if trace is None:
             result = feed_then_peak([self.game], keys.encode("utf-8"), WAIT_CALLS)
             self.runtime = feed_then_peak.runtime
+            self.pss = feed_then_peak.pss
             return result
         path = os.path.join(tmp, "keys")
         with open(path, "w", encoding="utf-8") as f:
@@ -63,6 +64,7 @@ class TerminalHost:
         term.press(keys.replace("\n", "\r"))  # a terminal's Enter
         peak = None if trace is not None else peak_kib(term.game_pid)
         self.runtime = runtime_kib(term.game_pid)
+        self.pss = pss_kib(term.game_pid)
         term.press(F10)  # the game is over: the window is closed
         code, _ = term.finish()
         return code, peak

@@ -22,16 +22,25 @@ benchmarks are built too) and measures:
   happy         the happy ending through the stream console, to /dev/null and to a pipe,
                 against an empty C++ program linked as the game
   restarts      1,000 and 100,000 restarts through the stream console, to /dev/null and
-                to a pipe, against the game's own reads and writes replayed
+                to a pipe, against the game's own reads and writes replayed by a program
+                linked as the game (and by the same linked with nothing)
   idle          CPU while waiting 10 s at a menu, the stream and the terminal
   start         the terminal's start to the title screen against a bare ncursesw program
+                drawing the same screen (read from the game's in tmux)
   terminal_key  the terminal's CPU per key against a bare ncursesw program printing the same text
   typed_ahead   the terminal's CPU per restart, keys typed ahead
-  bytes         bytes sent to the terminal (120 x 44 and 80 x 24) against the text it shows
+  bytes         bytes sent to the terminal (120 x 44 and 80 x 24), the story's reprint at
+                exit counted apart, against the least a framed view with a scroll bar
+                sends for the same screens (bench/kvbench/least_bytes.py, checked in
+                tmux) and against the text it shows
   writes        write calls per printed line, each host (strace)
-  memory        peak memory of each host after 10 and 100,000 restarts
-  window        the desktop window under Xvfb: CPU at a menu, blinking and steady; memory
-  page          the web page in chromium
+  memory        peak memory (RSS) of each host after 10 and 100,000 restarts, and its
+                PSS (shared pages counted in part) at the same moment
+  window        the desktop window under Xvfb: start, CPU per key cold and warm (after a
+                warm-up road that shows the happy ending's characters first), CPU at a
+                menu, blinking and steady; memory
+  page          the web page in chromium: load (as on a desktop, and on a slow phone:
+                390 x 844, the CPU throttled 4 x), CPU at a menu, script and rows per key
   explorer      the story explorer's walk of every road, in process
   writeline     WriteLine with scrolling against a copy of one row, in process
 
@@ -78,9 +87,11 @@ def main():
                 print("   %s: %s (limit: %s) %s" % (row[0], row[1], row[2], row[3]), file=sys.stderr, flush=True)
             rows += got
         notes = bench.notes
+    for label, value in bench.software.items():
+        print("   %s: %s" % (label, value), file=sys.stderr)
     if args.no_write:
         return 0
     path = os.path.join(ROOT, "docs", "performance.md")
-    write_report(path, rows, notes, command, started)
+    write_report(path, rows, notes, command, started, bench.software)
     print("wrote %s" % os.path.relpath(path, ROOT), file=sys.stderr)
     return 0

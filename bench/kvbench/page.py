@@ -34,6 +34,12 @@ def page(bench):
     rows = [("page: load to the title frame (chromium, headless)", "%.1f ms" % statistics.median(loads["game"]),
              "a bare Emscripten page built the same way: %.1f ms" % statistics.median(loads["bare"]),
              "%.2f ×" % load, "≤ 1.5 ×", load <= 1.5)]
+    throttled = got["throttled"]
+    slow = statistics.median(throttled["ratios"])
+    rows.append(("page: load to the title frame on a slow phone (chromium, headless, 390 x 844, CPU throttled 4 ×)",
+                 "%.1f ms" % statistics.median(throttled["game"]),
+                 "the bare page, the same way: %.1f ms" % statistics.median(throttled["bare"]),
+                 "%.2f ×" % slow, "≤ 1.5 ×", slow <= 1.5))
     rounds = len(got["idle"]["game"]["runs"])
     for part, label, target in (("first10s", "the caret blinking", None),
                                 ("next10s", "the 10 s after those (a caret that stops has stopped)", 1.5)):

@@ -28,7 +28,7 @@ with open("/proc/loadavg") as _load:
     LOAD_AT_START = " ".join(_load.read().split()[:3])
 
 
-def write_report(path, rows, notes, command, started):
+def write_report(path, rows, notes, command, started, software=None):
     verdict = {True: "met", False: "**missed**", None: ""}
     lines = [
         "# Performance",
@@ -48,6 +48,9 @@ def write_report(path, rows, notes, command, started):
         lines.append("| %s |" % " | ".join(cell(x) for x in (figure, measured, limit, ratio, target, verdict[met])))
     if notes:
         lines += ["", "## This run", ""] + ["- " + note for note in notes]
+    if software:
+        # The figures move with these: a window's size and its text's cost with the font.
+        lines += ["", "## The font and the libraries that ran", ""] + ["- %s: %s" % item for item in software.items()]
     # What is written below the marker by hand (what the figures mean) is kept.
     kept = ""
     if os.path.exists(path):

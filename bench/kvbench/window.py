@@ -8,8 +8,8 @@ import statistics
 import subprocess
 import time
 
-from .harness import peak_kib, schedstat_ns, wait_until
-from .roads import happy_keys
+from .harness import peak_kib, pss_kib, schedstat_ns, wait_until
+from .roads import happy_chunks, happy_keys
 
 FIGURE = "window: CPU while waiting 10 s at a menu (Xvfb)"
 
@@ -73,11 +73,15 @@ def first_frame(display, argv, watcher):
     return ns / 1e9, width, height
 
 
-def cpu_per_key(display, argv, keys):
-    """CPU per key of a window program from a moment after its first frame to a moment
-    after its last key, in nanoseconds a key."""
+def cpu_per_key(display, argv, keys, warm_up=""):
+    """CPU per key of a window program from a moment after its first frame (and after the
+    `warm_up` keys, typed first and not counted) to a moment after its last key, in
+    nanoseconds a key."""
     process, _ = display.start(argv)
     time.sleep(0.5)
+    if warm_up:
+        display.type(warm_up)
+        time.sleep(0.5)
     before = schedstat_ns(process.pid)
     display.type(keys)
     time.sleep(0.3)
@@ -97,12 +101,25 @@ def window(bench):
         return [("window: every figure", "not measured (%s)" % why, "", "", "", None)]
     font = subprocess.run(["fc-match", "-f", "%{file}", "monospace:lang=ru"], stdout=subprocess.PIPE, text=True,
                           check=True).stdout
+    bench.window_font = font
+    family, style, version = subprocess.run(["fc-match", "-f", "%{family[0]}\t%{style[0]}\t%{fontversion}",
+                                             "monospace:lang=ru"], stdout=subprocess.PIPE, text=True,
+                                            check=True).stdout.split("\t")
+    # fontconfig gives the font's revision as 16.16 fixed point.
+    described = "%s %s, %s, version %.3f" % (family, style, font, int(version or 0) / 65536)
+    package = subprocess.run(["dpkg-query", "-S", font], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             text=True).stdout.split(":")[0]
+    if package:
+        version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True).stdout
+        described += " (%s %s)" % (package, version)
+    bench.software["window: the monospace font fontconfig chose (monospace:lang=ru)"] = described
     display = Display()
     rows = []
     try:
         rows += starts(bench, display, game, bare, font, watcher)
         rows += keys(bench, display, game, bare, font)
-        rows += waiting(display, game)
+        rows += waiting(bench, display, game)
     finally:
         display.close()
     return rows
@@ -127,25 +144,72 @@ def starts(bench, display, game, bare, font, watcher):
              "%.2f ×" % ratio, "≤ 1.3 ×", ratio <= 1.3)]
 
 
+def stream_output(game, keys):
+    return subprocess.run([game], input=keys.encode("utf-8"), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          timeout=60).stdout.decode("utf-8")
+
+
+def warm_up_road(game):
+    """Keys that show, before the happy ending is played, as many of the characters it
+    shows as the story allows, and end where it starts again (the quiz's menu): roads that
+    leave the happy ending at one of its menus for a death and start again, chosen for
+    the characters they add. The stream console (`game` on pipes) tells where each goes.
+    Returns (keys, characters shown before, characters the happy ending shows)."""
+    chunks, steps = happy_chunks()
+    quiz = chunks[1]  # what the quiz prints once its title screen is past
+    wanted = set("".join(chunks[1:]))
+    roads = []
+    for i, key in enumerate(steps):
+        if i == 0 or not key.strip().isdigit():
+            continue
+        before = "".join(steps[:i])
+        starts = stream_output(game, before).count(quiz)
+        for other in "123456789":
+            if other == key.strip():
+                continue
+            for pauses in range(4):  # a death's pauses, then the key that starts again
+                keys = before + other + "x" * pauses
+                shown = stream_output(game, keys)
+                if shown.endswith(quiz) and shown.count(quiz) == starts + 1:
+                    roads.append((keys[1:], set(shown) & wanted))  # the title key only once
+                    break
+    chosen, covered = "", set()
+    while roads:
+        keys, adds = max(roads, key=lambda road: len(road[1] - covered))
+        if not adds - covered:
+            break
+        chosen += keys
+        covered |= adds
+    return " " + chosen, len(covered), len(wanted)
+
+
 def keys(bench, display, game, bare, font):
     width, height = bench.window_size
     pressed = happy_keys()
+    warm_up, covered, shown = warm_up_road(os.path.join(bench.build, "kvarbunya"))
     pairs = bench.runs(3, 1)
-    games, bares, ratios = [], [], []
+    games, warms, bares, ratios, warm_ratios = [], [], [], [], []
     for _ in range(pairs):
         g = cpu_per_key(display, [game], pressed)
+        w = cpu_per_key(display, [game], pressed[1:], warm_up)  # past the title screen already
         b = cpu_per_key(display, [bare, "keys", font, str(width), str(height)], pressed)
         games.append(g)
+        warms.append(w)
         bares.append(b)
         ratios.append(g / b)
+        warm_ratios.append(w / b)
     ratio = statistics.median(ratios)
-    return [("window: CPU per key, the happy ending typed 30 ms a key (the caret's blinks included)",
-             "%.0f µs" % (statistics.median(games) / 1e3),
-             "the same window presenting after each key, drawing nothing: %.0f µs" % (statistics.median(bares) / 1e3),
-             "%.2f ×" % ratio, "≤ 2 ×", ratio <= 2)]
+    warm = statistics.median(warm_ratios)
+    floor = "the same window presenting after each key, drawing nothing: %.0f µs" % (statistics.median(bares) / 1e3)
+    return [("window: CPU per key, the happy ending typed 30 ms a key (the caret's blinks included), cold: each "
+             "character made the first time it shows", "%.0f µs" % (statistics.median(games) / 1e3), floor,
+             "%.2f ×" % ratio, "≤ 2 ×", ratio <= 2),
+            ("window: CPU per key, the same keys warm: after %d keys of roads that leave it for a death and start "
+             "again (%d of the %d characters it shows drawn before; not counted)" % (len(warm_up), covered, shown),
+             "%.0f µs" % (statistics.median(warms) / 1e3), floor, "%.2f ×" % warm, "—", None)]
 
 
-def waiting(display, game):
+def waiting(bench, display, game):
     """CPU over 10 s at the first menu, the caret blinking, and over 10 s more once it has
     stopped (schedstat, fine enough to see each blink); then the peak memory after the
     happy ending, in the finished state."""
@@ -164,8 +228,22 @@ def waiting(display, game):
         wait_until(lambda: "Игра окончена" in display.x("xprop", "-id", window_id, "_NET_WM_NAME"), "the finished state",
                    60)
         peak = peak_kib(process.pid)
+        pss = pss_kib(process.pid)
+        bench.record_libraries("window", process.pid)
+        # The font the window has open is the one fontconfig named (it asks fontconfig itself).
+        opened = set()
+        for fd in os.listdir("/proc/%d/fd" % process.pid):
+            try:
+                opened.add(os.path.realpath("/proc/%d/fd/%s" % (process.pid, fd)))
+            except OSError:
+                pass
+        label = "window: the monospace font fontconfig chose (monospace:lang=ru)"
+        if label in bench.software:
+            bench.software[label] += ("; the window has it open" if os.path.realpath(bench.window_font) in opened else
+                                      "; the window does not have it open")
     finally:
         stop(process)
     return [(FIGURE + ", the caret blinking", "%.2f ms" % (blinking / 1e6), "0", "", "—", None),
             (FIGURE + ", the caret steady", "%.3f ms" % (steady / 1e6), "0", "", "0 ms", steady == 0),
-            ("window: peak RSS (VmHWM) after the happy ending", "%d KiB" % peak, "—", "", "—", None)]
+            ("window: peak RSS (VmHWM) after the happy ending", "%d KiB" % peak, "—", "", "—", None),
+            ("window: PSS (shared pages counted in part) after the happy ending", "%d KiB" % pss, "—", "", "—", None)]
