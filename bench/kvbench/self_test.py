@@ -106,14 +106,18 @@ class Limits(unittest.TestCase):
         self.assertGreater(reprint, 0)
         self.assertEqual(int(values["all_bytes"]), sum(len(part) for part in parts))
         self.assertEqual(int(values["bytes"]) + reprint, int(values["all_bytes"]))
-        # What is counted apart is the story's text, line for line, and nothing before it is.
+        # What is counted apart is the story's text (flowed to the terminal's width, so
+        # word for word, in order: the end of the story), and nothing before it is.
         transcript, _, _ = self.bench.transcript(happy_keys(), "happy")
         with open(transcript, encoding="utf-8") as f:
-            story = set(f.read().split("\n"))
+            story = f.read().split()
         exit_output = parts[-1]
         lines = exit_output[len(exit_output) - reprint:].decode("utf-8").split("\r\n")
         self.assertGreater(len(lines), 10)
-        self.assertEqual([line for line in lines if line and line not in story], [])
+        self.assertTrue(all(len(line) <= 80 for line in lines))
+        words = " ".join(lines).split()
+        self.assertGreater(len(words), 100)
+        self.assertEqual(words, story[len(story) - len(words):])
         self.assertNotIn("Вася".encode("utf-8"), exit_output[:len(exit_output) - reprint])
         # The least for the game's screens shows each of them again (least_for raises
         # otherwise), and no more than the game sends.
