@@ -605,16 +605,24 @@ class WindowTest(ShowsTheBuffer, unittest.TestCase):
     def test_full_screen_and_back(self):
         game = self.start()
         game.type(" ")
+        self.assertShows(game, *buffer_rows(" "))  # measured once the screen is the one typed to
         first = geometry(game.window)
-        _, _, text_width, _ = game.ink_box()
+        # The caret blinks below the text: the box's height is taken with it lit.
+        boxes = []
+        for _ in range(8):
+            boxes.append(game.ink_box())
+            time.sleep(0.15)
+        text_width = max(box[2] for box in boxes)
+        text_height = max(box[3] for box in boxes)
         for keys in (["F11"], ["alt+Return"]):
             with self.subTest(keys[0]):
                 game.key(*keys)
                 eventually("full screen", lambda: geometry(game.window) == (0, 0) + SCREEN)
-                # The text is larger, and stands in the middle.
+                # The text is larger, and stands in the middle. The cells may grow in
+                # height alone: one pixel more of DejaVu Sans Mono at 16 is as wide.
                 def centred():
-                    x, _, width, _ = game.ink_box()
-                    return width > text_width and x > 2 * BAR
+                    x, _, width, height = game.ink_box()
+                    return width >= text_width and height > text_height and x > 2 * BAR
                 eventually("the text larger and in the middle", centred)
                 game.key(*keys)
                 eventually("the window as it was", lambda: geometry(game.window) == first)
