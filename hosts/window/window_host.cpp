@@ -12,6 +12,7 @@
 #include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/frame.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/posix/signals.h"
@@ -36,10 +37,7 @@ class WindowHost final : public ConsoleHost {
   explicit WindowHost(std::unique_ptr<WindowSession> session);
 
   void LineWritten(const StoryLine&) override {}
-  void WindowChanged() override {
-    opened_ = true;
-    dirty_ = true;
-  }
+  void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
@@ -71,8 +69,8 @@ class WindowHost final : public ConsoleHost {
   // The selected text, UTF-8; empty where nothing is selected.
   std::string SelectedUtf8();
   void CopySelection();
-  // Moves the selection with its text as the buffer's rows move up.
-  void FollowScroll();
+  // Moves the selection with its text as the frame's rows move up.
+  void FollowText(const FrameChange& change);
   void Push(const std::vector<HostEvent>& events);
   // The event the console gets next, from `ready_`; a break during play is noted.
   HostEvent Deliver();
@@ -99,23 +97,22 @@ class WindowHost final : public ConsoleHost {
   BarMouse mouse_;
   CaretBlink blink_;
   std::deque<HostEvent> ready_;
-  int zoom_ = 0;                // steps from the font that fits
-  bool oversized_ = false;      // the window is being made smaller: nothing is drawn
-  bool text_is_typing_ = true;  // the last key press was no Ctrl, Alt or Super chord
-  bool selecting_ = false;      // the button is down on the text
-  CellPosition pressed_;        // where
-  std::optional<Selection> selection_;
-  std::uint64_t selection_scrolled_ = 0;  // the buffer's ScrolledRows() it was made at
-  std::optional<std::string> error_;      // the error box's message, while it shows
-  bool broke_ = false;                    // a break was delivered during play
-  bool end_shown_ = false;                // the end line shows; the close keys close
-  bool destroyed_ = false;                // another program destroyed the window
-  bool opened_ = false;                   // the console has shown something: the window opens
+  int zoom_ = 0;                        // steps from the font that fits
+  bool oversized_ = false;              // the window is being made smaller: nothing is drawn
+  bool text_is_typing_ = true;          // the last key press was no Ctrl, Alt or Super chord
+  bool selecting_ = false;              // the button is down on the text
+  CellPosition pressed_;                // where
+  std::optional<Selection> selection_;  // in the frame's rows of text
+  Frame blank_;                         // what shows before the first frame: nothing
+  const Frame* frame_ = &blank_;        // the frame presented last
+  std::optional<std::string> error_;    // the error box's message, while it shows
+  bool end_shown_ = false;              // the end line shows; the close keys close
+  bool destroyed_ = false;              // another program destroyed the window
+  bool opened_ = false;                 // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
   bool shown_ = false;
   bool focused_ = false;
-  std::string shown_title_;
 };
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
@@ -123,7 +120,9 @@ WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
       painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(),
                                                session_->KeepsFrame())),
       blink_(SDL_GetTicks()) {
-  SetExitCodeIfDisplayLost(kExitDisplayLost);
+  blank_.vertical = {ConsoleWindow::kRows, ConsoleWindow::kRows, 0};
+  blank_.horizontal = {ConsoleWindow::kColumns, ConsoleWindow::kColumns, 0};
+  SetExitCodeIfDisplayLost(kExitBreakOrClose);  // the code of a game that stops in play
   Relayout();
 }
 
@@ -164,22 +163,42 @@ void WindowHost::Zoom(int steps) {
   Relayout();
 }
 
-void WindowHost::FollowScroll() {
-  if (window() == nullptr) return;
-  const std::uint64_t now = window()->ScrolledRows();
-  const std::uint64_t moved = now - selection_scrolled_;
-  selection_scrolled_ = now;
-  if (moved == 0 || (!selection_ && !selecting_)) return;
-  const int rows = int(std::min<std::uint64_t>(moved, ConsoleWindow::kRows));
-  if (selection_) selection_ = Scrolled(*selection_, rows);
-  pressed_.row -= rows;
+void WindowHost::Present(const Frame& frame, const FrameChange& change) {
+  frame_ = &frame;
+  painter_->Take(change);
+  if (change.title) SDL_SetWindowTitle(Window(), Cp1251ToUtf8(frame.title).c_str());
+  FollowText(change);
+  opened_ = true;
+  dirty_ = true;
+}
+
+void WindowHost::FollowText(const FrameChange& change) {
+  if (!selection_ && !selecting_) return;
+  if (change.afresh) {
+    // Rows laid out anew: what was selected is not where it was.
+    selection_.reset();
+    selecting_ = false;
+    return;
+  }
+  if (selection_) selection_ = Scrolled(*selection_, change.text_shift);
+  pressed_.row -= change.text_shift;
   if (pressed_.row < 0) pressed_ = {0, 0};
+  // A selection whose text is not as it was (gone out of the buffer, written over) is none.
+  if (!selection_) return;
+  for (int row = selection_->First().row; row <= selection_->Last().row; ++row) {
+    if (row >= int(change.text_rows.size()) || change.text_rows[std::size_t(row)]) {
+      selection_.reset();
+      return;
+    }
+  }
 }
 
 std::string WindowHost::SelectedUtf8() {
-  FollowScroll();
-  if (!selection_ || window() == nullptr) return {};
-  return Cp1251ToUtf8(SelectedText(*selection_, [this](int row) { return window()->RowText(row); }));
+  if (!selection_) return {};
+  const Frame& frame = *frame_;
+  return Cp1251ToUtf8(SelectedText(*selection_, [&frame](int row) {
+    return row >= 0 && row < frame.TextRows() ? std::string(frame.Text(row)) : std::string();
+  }));
 }
 
 void WindowHost::CopySelection() {
@@ -205,13 +224,17 @@ void WindowHost::Do(WindowCommand command) {
 HostEvent WindowHost::Deliver() {
   const HostEvent event = ready_.front();
   ready_.pop_front();
-  if (event.type == HostEvent::Type::kBreak && window() != nullptr && !window()->Finished()) broke_ = true;
   return event;
 }
 
 ViewState WindowHost::View() const {
-  if (window() == nullptr) return {0, 0, layout_.view_rows, layout_.view_columns};
-  return {window()->ViewTop(), window()->ViewLeft(), window()->ViewRows(), window()->ViewColumns()};
+  const Frame& frame = *frame_;
+  return {frame.top,
+          frame.left,
+          std::max(frame.vertical.shown, 1),
+          std::max(frame.horizontal.shown, 1),
+          std::max(frame.vertical.total, 1),
+          std::max(frame.horizontal.total, 1)};
 }
 
 void WindowHost::Push(const std::vector<HostEvent>& events) {
@@ -312,7 +335,6 @@ void WindowHost::Take(const SDL_Event& event) {
 
 void WindowHost::TakeKey(const SDL_Keysym& key) {
   text_is_typing_ = TypesText(key.mod);
-  FollowScroll();  // a selection whose text has scrolled away is none
   const TextSelected selected = selection_ ? TextSelected::kYes : TextSelected::kNo;
   if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod, selected)) {
     Do(*command);
@@ -341,7 +363,6 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
   if (button.state == SDL_PRESSED) {
     if (layout_.view.Contains(x, y)) {
       // A press on the text starts a selection, and a click clears the one there was.
-      FollowScroll();
       selecting_ = true;
       pressed_ = CellAt(layout_, View(), x, y);
       if (selection_) dirty_ = true;
@@ -368,7 +389,6 @@ void WindowHost::TakeMotion(const SDL_MouseMotionEvent& motion) {
   const int x = PixelX(motion.x);
   const int y = PixelY(motion.y);
   if (selecting_) {
-    FollowScroll();
     const CellPosition at = CellAt(layout_, View(), x, y);
     if (!selection_ && at == pressed_) return;
     if (selection_ && selection_->end == at) return;
@@ -390,9 +410,7 @@ void WindowHost::TakeWheel(const SDL_MouseWheelEvent& wheel) {
   Push(WheelEvents(wheel.x * flip, wheel.y * flip, (modifiers & KMOD_SHIFT) != 0));
 }
 
-bool WindowHost::CaretWanted() const {
-  return focused_ && window() != nullptr && window()->Waiting() && !window()->Finished();
-}
+bool WindowHost::CaretWanted() const { return focused_ && frame_->state == FrameState::kWaiting; }
 
 std::optional<Uint32> WindowHost::BlinkWait() const {
   const Uint32 now = SDL_GetTicks();
@@ -406,7 +424,7 @@ void WindowHost::Blink() {
 
 void WindowHost::Paint() {
   if (!opened_ || window() == nullptr || oversized_) return;
-  FollowScroll();
+  const Frame& frame = *frame_;
   PaintState state;
   state.caret = CaretWanted() && blink_.Shown() && !error_;
   state.vertical_drag = mouse_.Dragging(true);
@@ -418,18 +436,13 @@ void WindowHost::Paint() {
   }
   if (!dirty_ && caret_dirty_ && shown_ && !error_) {
     caret_dirty_ = false;
-    const PixelRect cell = painter_->DrawCursorCell(*window(), layout_, state);
+    const PixelRect cell = painter_->DrawCursorCell(frame, layout_, state);
     if (cell.width == 0 || session_->UpdatePart(cell)) return;
     dirty_ = true;  // the renderer shows whole frames only
   }
   if (!dirty_) return;
   dirty_ = false;
   caret_dirty_ = false;
-  const std::string title = Cp1251ToUtf8(window()->Title());
-  if (title != shown_title_) {
-    SDL_SetWindowTitle(Window(), title.c_str());
-    shown_title_ = title;
-  }
   if (!shown_) {
     // What is drawn into a window before X maps it is lost: the first frame is drawn once
     // it is mapped, straight into it, and the text kept for the frames after is made
@@ -437,11 +450,11 @@ void WindowHost::Paint() {
     SDL_ShowWindow(Window());
     SDL_RaiseWindow(Window());
     shown_ = true;
-    painter_->DrawAfresh(*window(), layout_, state);
-    painter_->Prepare(*window(), layout_);
+    painter_->DrawAfresh(frame, layout_, state);
+    painter_->Prepare(frame, layout_);
     return;
   }
-  painter_->Draw(*window(), layout_, state);
+  painter_->Draw(frame, layout_, state);
 }
 
 std::optional<HostEvent> WindowHost::PollEvent() {
@@ -457,7 +470,7 @@ std::optional<HostEvent> WindowHost::PollEvent() {
 
 HostEvent WindowHost::WaitEvent(WaitKind kind) {
   // Once the game is over, a lost display ends it with the code it ends with anyway.
-  if (kind == WaitKind::kFinished) SetExitCodeIfDisplayLost(broke_ ? kExitDisplayLost : 0);
+  if (kind == WaitKind::kFinished && window() != nullptr) SetExitCodeIfDisplayLost(window()->ExitCode());
   if (kind == WaitKind::kFinished && !end_shown_) ShowEnd();
   while (ready_.empty()) {
     Paint();
@@ -485,7 +498,7 @@ void WindowHost::ReportError(const RunTimeError& error) {
   const std::string message = FormatRunTimeError(error);
   error_ = std::string(message);
   posix::WriteAll(STDERR_FILENO, *error_ + "\n");
-  SetExitCodeIfDisplayLost(ErrorCodeOf(message).value_or(kExitDisplayLost));
+  SetExitCodeIfDisplayLost(window() != nullptr ? window()->ExitCode() : error.code);
   // The box stands over the text as it was left; the window opens for it if need be.
   opened_ = true;
   dirty_ = true;

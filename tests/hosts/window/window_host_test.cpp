@@ -79,6 +79,14 @@ class WindowHostTest : public ::testing::Test {
     }
     Push(event);
   }
+  // The console waits for a key, which comes at once: the window shows its frame. What
+  // showing it brought (the window's own events) is taken too.
+  void Present(ConsoleWindow& console) {
+    PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE);  // and its text, as SDL brings it
+    PushText(" ");
+    ASSERT_EQ(console.WaitForKey(), ' ');
+    for (const HostEvent& event : PollAll()) EXPECT_EQ(event.type, HostEvent::Type::kResize);
+  }
   std::vector<HostEvent> PollAll() {
     std::vector<HostEvent> events;
     while (const auto event = host_->PollEvent()) events.push_back(*event);
@@ -252,6 +260,7 @@ TEST_F(WindowHostTest, ScrollBarsScrollTheView) {
   SDL_GetWindowSize(window_, &width, &height);
   SDL_SetWindowSize(window_, width, height / 2);
   console.WriteLine("Еще строка"_line);  // the console takes the resize after the line
+  Present(console);
   const auto event = [&](const SDL_Event& e) {
     Push(e);
     return PollAll();
@@ -307,7 +316,7 @@ TEST_F(WindowHostTest, ZoomKeysAndChordsDeliverNothing) {
 TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были дед да баба"_line);
-  PollAll();
+  Present(console);
   const auto mouse = [&](Uint32 type, int column) { PushMouse(type, 0, column); };
   SDL_SetClipboardText("");
   // Backwards, from the last letter of «дед» past its first and back to it.
@@ -340,7 +349,7 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
 TEST_F(WindowHostTest, CtrlCCopiesASelectionAndClearsItThenBreaks) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были дед да баба"_line);
-  PollAll();
+  Present(console);
   SDL_SetClipboardText("before");
   PushMouse(SDL_MOUSEBUTTONDOWN, 0, 17);
   PushMouse(SDL_MOUSEMOTION, 0, 20);
@@ -360,7 +369,7 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   ConsoleWindow console(*host_);
   for (int i = 0; i < ConsoleWindow::kRows - 2; ++i) console.WriteLine("Строка"_line);
   console.WriteLine("Жили-были дед да баба"_line);  // on row 38
-  PollAll();
+  Present(console);
   const WindowTextArea text = TextAreaOf(*host_);
   const int top = console.ViewTop();
   const auto press = [&](Uint32 type, int column) {
@@ -383,6 +392,7 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   PollAll();
   // Three more lines move every row up twice: «дед» is on row 36 now.
   for (int i = 0; i < 3; ++i) console.WriteLine("Еще строка"_line);
+  Present(console);
   PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
   PollAll();
   char* copied = SDL_GetClipboardText();
@@ -390,6 +400,7 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   SDL_free(copied);
   // Forty more take its row out of the buffer, and the selection with it.
   for (int i = 0; i < ConsoleWindow::kRows; ++i) console.WriteLine("Строка"_line);
+  Present(console);
   SDL_SetClipboardText("before");
   PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
   PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);  // nothing to clear: a key
@@ -405,6 +416,7 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
 TEST_F(WindowHostTest, TheEndShowsAndTheCloseKeysCloseItButNoneTypedBefore) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были"_line);
+  Present(console);
   PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
   PushText("q");
   PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE);
@@ -485,7 +497,7 @@ TEST_F(WindowHostTest, TheErrorBoxHasAStopSign) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были"_line);
   PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
-  host_->ReportError(RunTimeError{106, 0x0002, 0x0001});
+  console.ReportError(RunTimeError{106, 0x0002, 0x0001});
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   ASSERT_NE(surface, nullptr);
   // The red pixels' bounds: a square, two rows of text high.
