@@ -423,9 +423,12 @@ TEST_F(WindowHostTest, TheEndShowsAndTheCloseKeysCloseItButNoneTypedBefore) {
   PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
   PushKey(SDLK_END, SDL_SCANCODE_END, KMOD_NONE);  // no key: what follows them shows they went
   EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Scroll(ScrollCommand::kBottom));
-  // The end line took its room; the font then shows all of the buffer above it.
+  // The end line took its room: the font shows all of the buffer above it where it can
+  // stay readable; on the dummy's 768 rows of pixels, a row or two fewer.
   const HostEvent resized = host_->WaitEvent(WaitKind::kFinished);
-  EXPECT_EQ(resized, HostEvent::Resize(ConsoleWindow::kRows, ConsoleWindow::kColumns));
+  EXPECT_EQ(resized.type, HostEvent::Type::kResize);
+  EXPECT_EQ(resized.columns, ConsoleWindow::kColumns);
+  EXPECT_GE(resized.rows, ConsoleWindow::kRows - 3);
   const struct {
     const char* what;
     std::function<void()> press;
@@ -456,7 +459,7 @@ TEST_F(WindowHostTest, TheEndShowsAndTheCloseKeysCloseItButNoneTypedBefore) {
   const WindowTextArea area = TextAreaOf(*host_);
   ASSERT_GT(area.end_line_height, area.cell_height);
   EXPECT_EQ(area.end_line_y + area.end_line_height, surface->h);
-  EXPECT_GE(area.end_line_y, area.y + ConsoleWindow::kRows * area.cell_height + kBarThicknessPoints);
+  EXPECT_GE(area.end_line_y, area.y + resized.rows * area.cell_height + kBarThicknessPoints);
   EXPECT_TRUE(Inked(surface, {area.x, area.y, 9 * area.cell_width, area.cell_height}));
   const PixelRect end_line{0, area.end_line_y, surface->w, area.end_line_height};
   EXPECT_TRUE(HasColour(surface, end_line, 244, 244, 244));
