@@ -32,6 +32,9 @@ namespace kvarbunya {
 
 namespace {
 
+// How far, in points, the pointer may move with the button down and still click.
+constexpr float kClickSlopPoints = 4.0f;
+
 class WindowHost final : public ConsoleHost {
  public:
   explicit WindowHost(std::unique_ptr<WindowSession> session);
@@ -62,6 +65,13 @@ class WindowHost final : public ConsoleHost {
   void TakeButton(const SDL_MouseButtonEvent& button);
   void TakeMotion(const SDL_MouseMotionEvent& motion);
   void TakeWheel(const SDL_MouseWheelEvent& wheel);
+  // The option of the frame under the pixel (x, y), while a key is awaited.
+  const Choice* ChoiceUnder(int x, int y) const;
+  // The pointer is at (x, y), or out of the window: the option under it shows.
+  void Hover(std::optional<std::pair<int, int>> at);
+  // A click on the text, without a drag: on an option it types the option's keys; on
+  // the text at a pause or the restart prompt it goes on, as Enter does.
+  void Click(int x, int y);
   // Whether an event dismisses the error box; the rest it does as ever.
   bool DismissesBox(const SDL_Event& event);
   void Do(WindowCommand command);
@@ -97,18 +107,23 @@ class WindowHost final : public ConsoleHost {
   BarMouse mouse_;
   CaretBlink blink_;
   std::deque<HostEvent> ready_;
-  int zoom_ = 0;                        // steps from the font that fits
-  bool oversized_ = false;              // the window is being made smaller: nothing is drawn
-  bool text_is_typing_ = true;          // the last key press was no Ctrl, Alt or Super chord
-  bool selecting_ = false;              // the button is down on the text
-  CellPosition pressed_;                // where
-  std::optional<Selection> selection_;  // in the frame's rows of text
-  Frame blank_;                         // what shows before the first frame: nothing
-  const Frame* frame_ = &blank_;        // the frame presented last
-  std::optional<std::string> error_;    // the error box's message, while it shows
-  bool end_shown_ = false;              // the end line shows; the close keys close
-  bool destroyed_ = false;              // another program destroyed the window
-  bool opened_ = false;                 // the console has shown something: the window opens
+  int zoom_ = 0;                // steps from the font that fits
+  bool oversized_ = false;      // the window is being made smaller: nothing is drawn
+  bool text_is_typing_ = true;  // the last key press was no Ctrl, Alt or Super chord
+  bool selecting_ = false;      // the button is down on the text
+  CellPosition pressed_;        // where
+  int pressed_x_ = 0;           // and in pixels
+  int pressed_y_ = 0;
+  bool dragged_ = false;                        // it moved further than a click does: a selection, no click
+  std::optional<std::pair<int, int>> pointer_;  // where the pointer is in the window
+  int hovered_ = -1;                            // the first row of the option under it, or -1
+  std::optional<Selection> selection_;          // in the frame's rows of text
+  Frame blank_;                                 // what shows before the first frame: nothing
+  const Frame* frame_ = &blank_;                // the frame presented last
+  std::optional<std::string> error_;            // the error box's message, while it shows
+  bool end_shown_ = false;                      // the end line shows; the close keys close
+  bool destroyed_ = false;                      // another program destroyed the window
+  bool opened_ = false;                         // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
   bool shown_ = false;
@@ -168,6 +183,7 @@ void WindowHost::Present(const Frame& frame, const FrameChange& change) {
   painter_->Take(change);
   if (change.title) SDL_SetWindowTitle(Window(), Cp1251ToUtf8(frame.title).c_str());
   FollowText(change);
+  Hover(pointer_);  // another frame, other options under the pointer
   opened_ = true;
   dirty_ = true;
 }
@@ -263,6 +279,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
       blink_.Restart(SDL_GetTicks());
       dirty_ = true;
       break;
+    case SDL_WINDOWEVENT_LEAVE: Hover(std::nullopt); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
       mouse_.Release();
@@ -364,6 +381,9 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
     if (layout_.view.Contains(x, y)) {
       // A press on the text starts a selection, and a click clears the one there was.
       selecting_ = true;
+      dragged_ = false;
+      pressed_x_ = x;
+      pressed_y_ = y;
       pressed_ = CellAt(layout_, View(), x, y);
       if (selection_) dirty_ = true;
       selection_.reset();
@@ -378,6 +398,7 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
   if (selecting_ && selection_ && session_->HasPrimarySelection()) {
     SDL_SetPrimarySelectionText(SelectedUtf8().c_str());
   }
+  if (selecting_ && !dragged_) Click(x, y);
   selecting_ = false;
   if (mouse_.Dragging()) {
     mouse_.Release();
@@ -389,6 +410,10 @@ void WindowHost::TakeMotion(const SDL_MouseMotionEvent& motion) {
   const int x = PixelX(motion.x);
   const int y = PixelY(motion.y);
   if (selecting_) {
+    // A hand never holds still while it clicks: a few pixels of move are still a click.
+    const int slop = int(std::lround(kClickSlopPoints * std::max(session_->ScaleX(), 1.0f)));
+    if (!dragged_ && std::abs(x - pressed_x_) <= slop && std::abs(y - pressed_y_) <= slop) return;
+    dragged_ = true;
     const CellPosition at = CellAt(layout_, View(), x, y);
     if (!selection_ && at == pressed_) return;
     if (selection_ && selection_->end == at) return;
@@ -396,7 +421,36 @@ void WindowHost::TakeMotion(const SDL_MouseMotionEvent& motion) {
     dirty_ = true;
     return;
   }
-  if (mouse_.Dragging()) Push(mouse_.Motion(layout_, View(), x, y));
+  if (mouse_.Dragging()) {
+    Push(mouse_.Motion(layout_, View(), x, y));
+    return;
+  }
+  Hover(std::pair(x, y));
+}
+
+const Choice* WindowHost::ChoiceUnder(int x, int y) const {
+  if (frame_->state != FrameState::kWaiting || !layout_.view.Contains(x, y)) return nullptr;
+  const CellPosition at = CellAt(layout_, View(), x, y);
+  return frame_->ChoiceAt(at.row);
+}
+
+void WindowHost::Hover(std::optional<std::pair<int, int>> at) {
+  pointer_ = at;
+  const Choice* choice = at ? ChoiceUnder(at->first, at->second) : nullptr;
+  const int hovered = choice != nullptr ? choice->first_row : -1;
+  if (hovered == hovered_) return;
+  hovered_ = hovered;
+  dirty_ = true;
+}
+
+void WindowHost::Click(int x, int y) {
+  if (frame_->state != FrameState::kWaiting || !layout_.view.Contains(x, y)) return;
+  if (const Choice* choice = ChoiceUnder(x, y)) {
+    for (const char key : choice->keys) ready_.push_back(HostEvent::Key(static_cast<unsigned char>(key)));
+    return;
+  }
+  if (frame_->hint == WaitHint::kPause || frame_->hint == WaitHint::kRestart)
+    ready_.push_back(HostEvent::Key(kKeyEnter));
 }
 
 void WindowHost::TakeWheel(const SDL_MouseWheelEvent& wheel) {
@@ -430,6 +484,17 @@ void WindowHost::Paint() {
   state.vertical_drag = mouse_.Dragging(true);
   state.horizontal_drag = mouse_.Dragging(false);
   state.selection = selection_ ? &*selection_ : nullptr;
+  // The option under the pointer shows inverse, as a selection does, where none is made.
+  std::optional<Selection> hover;
+  if (!selection_ && hovered_ >= 0 && frame.state == FrameState::kWaiting) {
+    for (const Choice& choice : frame.choices) {
+      if (choice.first_row != hovered_) continue;
+      const int last = choice.first_row + choice.rows - 1;
+      const int end = last < frame.TextRows() ? int(frame.Text(last).size()) - 1 : 0;
+      hover = Selection{{choice.first_row, 0}, {last, std::max(end, 0)}};
+      state.selection = &*hover;
+    }
+  }
   state.error = error_ ? &*error_ : nullptr;
   if (layout_.end_line.height > 0) {
     state.end_line = EndLineText(layout_.end_line.width / layout_.cell.width - 2);

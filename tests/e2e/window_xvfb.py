@@ -40,7 +40,7 @@ SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_su
 BAR = 16  # the scroll bars' thickness on a screen of ordinary density
 COLUMNS, ROWS = 117, 40
 SCREEN = (1280, 1024)
-READABLE_ROW = 17  # the test font's line at 10.5 pt, the smallest the window draws unzoomed
+READABLE_ROW = 16  # the test font's line at 10.5 pt (17 px), less a pixel where the ink starts
 LARGEST_DRAWN = 8192  # the largest window the game draws in, each way
 ERROR_CAPTION_BLUE = (30, 100, 200)  # the error box's caption bar
 STOP_RED = (196, 43, 28)  # its stop sign's disc
@@ -570,6 +570,61 @@ class WindowTest(ShowsTheBuffer, unittest.TestCase):
         self.assertShows(game, *buffer_rows(" "))
         game.type("1")  # the same digit alone is an answer
         self.assertShows(game, *buffer_rows(" 1"))
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
+    def test_clicks_play_a_death_road_and_the_restart(self):
+        # No key typed: the pauses and the restart prompt go on by a click on the text, the
+        # quiz's «4.» and the stranger's «1.» (running away, a death) are chosen by a click
+        # on them, and the option under the pointer shows inverse before.
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        self.assertShows(game, *buffer_rows(""))
+
+        def click(row, column=3):
+            x, y = game.cell_centre(row, column)
+            tool("xdotool", "mousemove", "--window", str(game.window), str(x), str(y), "click", "1")
+
+        def row_of(rows, start):  # the last such row: the menu that waits
+            return max(i for i, text in enumerate(rows) if text.startswith(start))
+
+        def inverse(row):
+            shot = game.screenshot()
+            if shot is None:
+                return False
+            width, _, raw = shot
+            _, y = game.cell_centre(row, 0)
+            x0, _ = game.cell_centre(row, 0)
+            x1, _ = game.cell_centre(row, 10)
+            line = raw[(y * width + x0) * 3:(y * width + x1) * 3]
+            dark = sum(1 for x in range(len(line) // 3) if sum(line[3 * x:3 * x + 3]) < 3 * 128)
+            return dark > (x1 - x0) * 3 // 4
+
+        click(0)
+        rows, cursor = buffer_rows(" ")
+        self.assertShows(game, rows, cursor)
+        option = row_of(rows, "4. ")
+        self.assertFalse(inverse(option))
+        x, y = game.cell_centre(option, 3)
+        tool("xdotool", "mousemove", "--window", str(game.window), str(x), str(y))
+        eventually("the option under the pointer inverse", lambda: inverse(option))
+        click(option)
+        self.assertShows(game, *buffer_rows(" 4"))
+        click(0)
+        self.assertShows(game, *buffer_rows(" 4 "))
+        click(0)
+        rows, cursor = buffer_rows(" 4  ")
+        self.assertShows(game, rows, cursor)
+        click(row_of(rows, "1. "))
+        self.assertShows(game, *buffer_rows(" 4  1"))
+        click(0)  # the restart prompt: the game starts again, at the quiz
+        self.assertShows(game, *buffer_rows(" 4  1r"))
+        click(0)  # a click beside the options is none of them
+        time.sleep(0.3)
+        self.assertShows(game, *buffer_rows(" 4  1r"))
+        self.assertEqual(game.title(), RUNNING_TITLE)
+        game.key("ctrl+c")
+        game.wait_for_title(OVER_TITLE)
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 255)
 

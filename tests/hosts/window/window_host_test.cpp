@@ -59,12 +59,13 @@ class WindowHostTest : public ::testing::Test {
     event.window.event = what;
     Push(event);
   }
-  // The left button pressed, moved or let go over the middle of a cell of the view.
-  void PushMouse(Uint32 type, int row, int column) {
+  // The left button pressed, moved or let go over the middle of a cell of the view (or
+  // `dx` pixels right of it).
+  void PushMouse(Uint32 type, int row, int column, int dx = 0) {
     const WindowTextArea text = TextAreaOf(*host_);
     SDL_Event event = {};
     event.type = type;
-    const int x = text.x + column * text.cell_width + text.cell_width / 2;
+    const int x = text.x + column * text.cell_width + text.cell_width / 2 + dx;
     const int y = text.y + row * text.cell_height + text.cell_height / 2;
     if (type == SDL_MOUSEMOTION) {
       event.motion.windowID = SDL_GetWindowID(window_);
@@ -340,6 +341,39 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   EXPECT_EQ(PollAll(), std::vector<HostEvent>{HostEvent::Break()});
   copied = SDL_GetClipboardText();
   EXPECT_STREQ(copied, "before");
+  SDL_free(copied);
+}
+
+// A click on an option types its key; one on the text at a pause goes on, as Enter; one
+// beside the options is nothing. A press that moves a few pixels is still a click; one
+// that moves further selects, and goes on with nothing.
+TEST_F(WindowHostTest, AClickChoosesAnOptionOrGoesOnAndADragSelects) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Что делать?"_line);
+  console.WriteLine("1. Убежать"_line);
+  console.WriteLine("2. Остаться"_line);
+  PollAll();
+  PushMouse(SDL_MOUSEBUTTONDOWN, 2, 3);
+  PushMouse(SDL_MOUSEMOTION, 2, 3, 2);
+  PushMouse(SDL_MOUSEBUTTONUP, 2, 3, 2);
+  EXPECT_EQ(console.WaitForKey(WaitHint::kMenu), '2');
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0, 1);
+  PushMouse(SDL_MOUSEBUTTONUP, 0, 1);
+  EXPECT_EQ(console.WaitForKey(), kKeyEnter);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0, 1);
+  PushMouse(SDL_MOUSEBUTTONUP, 0, 1);
+  PushText("1");
+  EXPECT_EQ(console.WaitForKey(WaitHint::kMenu), '1');
+  // A drag over the option, which the menu's frame still offers, types nothing.
+  SDL_SetClipboardText("before");
+  PushMouse(SDL_MOUSEBUTTONDOWN, 1, 0);
+  PushMouse(SDL_MOUSEMOTION, 1, 4);
+  PushMouse(SDL_MOUSEBUTTONUP, 1, 4);
+  EXPECT_TRUE(PollAll().empty());
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
+  EXPECT_TRUE(PollAll().empty());
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "1. Уб");
   SDL_free(copied);
 }
 
