@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "console/runtime_error.h"
+
 #ifdef KVARBUNYA_X11
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -14,7 +16,7 @@ namespace kvarbunya {
 
 namespace {
 
-volatile std::sig_atomic_t code_if_lost = kExitDisplayLost;
+volatile std::sig_atomic_t code_if_lost = kExitBreakOrClose;
 volatile std::sig_atomic_t report_fd = STDERR_FILENO;
 
 #ifdef KVARBUNYA_X11

@@ -16,8 +16,6 @@
 
 namespace kvarbunya {
 
-inline constexpr int kExitDisplayLost = 255;
-
 // Sets both handlers, before SDL opens the display, so that one that breaks during SDL's
 // start is caught too and SDL's own handler, which passes errors on to the one it found,
 // passes them to ours. Does nothing where the program is built without Xlib.

@@ -8,16 +8,9 @@
 
 #include <SDL_keycode.h>
 
-#include <optional>
-#include <string_view>
-
 namespace kvarbunya {
 
 // Whether a key press dismisses the box, as it would a desktop's one-button box.
 bool DismissesErrorBox(SDL_Keycode key);
-
-// The code a run-time error report names ("Runtime error 106 at 0002:0001." names
-// 106); nullopt for a text that names none.
-std::optional<int> ErrorCodeOf(std::string_view report);
 
 }  // namespace kvarbunya

@@ -75,18 +75,18 @@ std::vector<HostEvent> BarMouse::Press(const WindowLayout& layout, const ViewSta
   if (layout.vertical.Contains(x, y)) {
     const BarLayout& bar = layout.vertical;
     const int along = bar.Along(x, y);
-    const BarPart part = PartOfBar(bar.Shape(), along, kBufferRows, view.rows, view.top);
+    const BarPart part = PartOfBar(bar.Shape(), along, view.total_rows, view.rows, view.top);
     if (part == BarPart::kThumb) {
-      drag_ = Drag{true, along - bar.TrackStart() - ThumbOf(bar, kBufferRows, view.rows, view.top).start};
+      drag_ = Drag{true, along - bar.TrackStart() - ThumbOf(bar, view.total_rows, view.rows, view.top).start};
     }
     return BarPressEvents(BarAxis::kRows, part, view.rows);
   } else if (layout.horizontal.Contains(x, y)) {
     const BarLayout& bar = layout.horizontal;
     const int along = bar.Along(x, y);
-    const BarPart part = PartOfBar(bar.Shape(), along, kBufferColumns, view.columns, view.left);
+    const BarPart part = PartOfBar(bar.Shape(), along, view.total_columns, view.columns, view.left);
     if (part == BarPart::kThumb) {
-      drag_ =
-          Drag{false, along - bar.TrackStart() - ThumbOf(bar, kBufferColumns, view.columns, view.left).start};
+      drag_ = Drag{
+          false, along - bar.TrackStart() - ThumbOf(bar, view.total_columns, view.columns, view.left).start};
     }
     return BarPressEvents(BarAxis::kColumns, part, view.columns);
   }
@@ -97,7 +97,7 @@ std::vector<HostEvent> BarMouse::Motion(const WindowLayout& layout, const ViewSt
   std::vector<HostEvent> events;
   if (!drag_) return events;
   const BarLayout& bar = drag_->vertical ? layout.vertical : layout.horizontal;
-  const int total = drag_->vertical ? kBufferRows : kBufferColumns;
+  const int total = drag_->vertical ? view.total_rows : view.total_columns;
   const int visible = drag_->vertical ? view.rows : view.columns;
   const int start = bar.Along(x, y) - bar.TrackStart() - drag_->grab;
   const int target = PositionAt(bar.TrackLength(), bar.Thickness() / 2, total, visible, start);

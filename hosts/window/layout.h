@@ -102,12 +102,14 @@ inline Thumb ThumbOf(const BarLayout& bar, int total, int visible, int position)
   return ThumbOf(bar.Shape(), total, visible, position);
 }
 
-// What the view shows now, as the window has it.
+// What the view shows now, as the frame has it, of how many rows and columns of text.
 struct ViewState {
   int top = 0;
   int left = 0;
   int rows = 1;
   int columns = 1;
+  int total_rows = 40;  // the buffer's, where the text is not flowed
+  int total_columns = 117;
 };
 
 // The mouse on the scroll bars: a press scrolls as every host's bar does

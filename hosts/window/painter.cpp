@@ -92,6 +92,18 @@ void StopSign(SDL_Renderer* renderer, const PixelRect& square) {
   }
 }
 
+// The character of the view's cell `row`, `column` (from its corner); a blank past the
+// text.
+unsigned char CellChar(const Frame& frame, int row, int column) {
+  const std::string_view text = frame.ViewRow(row);
+  const int at = frame.left + column;
+  return at >= 0 && at < int(text.size()) ? static_cast<unsigned char>(text[std::size_t(at)]) : ' ';
+}
+
+bool Selected(const Selection* selection, const Frame& frame, int row, int column) {
+  return selection != nullptr && selection->Contains(frame.top + row, frame.left + column);
+}
+
 }  // namespace
 
 WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font, bool keeps_frame)
@@ -99,9 +111,27 @@ WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font, bool keeps_
 
 void WindowPainter::FrameLost() { whole_ = true; }
 
-void WindowPainter::Prepare(const ConsoleWindow& window, const WindowLayout& layout) {
-  UpdateText(window, layout);
+void WindowPainter::Take(const FrameChange& change) {
+  if (pending_afresh_ || change.afresh) {
+    pending_afresh_ = true;
+    return;
+  }
+  const bool pending = pending_shift_ != 0 || !pending_rows_.empty();
+  std::vector<bool> rows = change.view_rows;
+  if (pending) {
+    // Row i of the newest view is row i + shift of the one before, which is new where
+    // it was new there.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::int64_t before = std::int64_t(i) + change.view_shift;
+      if (before < 0 || before >= std::int64_t(pending_rows_.size()) || pending_rows_[std::size_t(before)])
+        rows[i] = true;
+    }
+  }
+  pending_shift_ += change.view_shift;
+  pending_rows_ = std::move(rows);
 }
+
+void WindowPainter::Prepare(const Frame& frame, const WindowLayout& layout) { UpdateText(frame, layout); }
 
 WindowPainter::~WindowPainter() { Forget(); }
 
@@ -148,31 +178,29 @@ int WindowPainter::SlotY(const WindowLayout& layout, int band) const {
   return (first_slot_ + band) % bands * layout.cell.height;
 }
 
-std::string WindowPainter::BandCells(const ConsoleWindow& window, const WindowLayout& layout,
-                                     int band) const {
-  const int row = window.ViewTop() + band;
-  if (row >= ConsoleWindow::kRows) return {};
+std::string_view WindowPainter::BandCells(const Frame& frame, const WindowLayout& layout, int band) const {
+  const std::string_view text = frame.ViewRow(band);
+  if (frame.left >= int(text.size())) return {};
   const int wide = layout.view.x + layout.view.width - layout.text.x;
-  const int columns = std::min((wide + layout.cell.width - 1) / layout.cell.width,
-                               ConsoleWindow::kColumns - window.ViewLeft());
-  std::string cells(std::size_t(std::max(columns, 0)), ' ');
-  for (int c = 0; c < columns; ++c) cells[std::size_t(c)] = char(window.Cell(row, window.ViewLeft() + c));
-  return cells;
+  const int columns = std::max((wide + layout.cell.width - 1) / layout.cell.width, 0);
+  return text.substr(std::size_t(frame.left), std::size_t(columns));
 }
 
-void WindowPainter::DrawBand(const ConsoleWindow& window, const WindowLayout& layout, int band) {
+void WindowPainter::DrawBand(const Frame& frame, const WindowLayout& layout, int band) {
   const int y = SlotY(layout, band);
   const SDL_Rect rect{0, y, layout.view.width, layout.cell.height};
   SDL_RenderSetClipRect(renderer_, &rect);
   Fill(renderer_, kPaper, {rect.x, rect.y, rect.w, rect.h});
   // The band's cells at its slot: the view's corner moved to where the band's top lands.
   const SDL_Point origin{layout.view.x, layout.text.y + band * layout.cell.height - y};
-  const std::string& cells = *bands_[std::size_t(band)];
-  for (int c = 0; c < int(cells.size()); ++c) DrawCell(window, layout, band, c, nullptr, origin);
+  const std::string_view cells = BandCells(frame, layout, band);
+  for (int c = 0; c < int(cells.size()); ++c) {
+    DrawCell(layout, band, c, static_cast<unsigned char>(cells[std::size_t(c)]), false, origin);
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& layout) {
+bool WindowPainter::UpdateText(const Frame& frame, const WindowLayout& layout) {
   const PixelRect& view = layout.view;
   const int bands = Bands(layout);
   if (no_text_texture_ || view.width <= 0 || view.height <= 0 || bands == 0) return false;
@@ -185,51 +213,55 @@ bool WindowPainter::UpdateText(const ConsoleWindow& window, const WindowLayout& 
       return false;
     }
   }
-  // Another size, zoom or column: everything is drawn again.
-  if (view != drawn_view_ || layout.text != drawn_text_ || layout.cell != drawn_cell_ ||
-      window.ViewLeft() != drawn_left_ || int(bands_.size()) != bands) {
-    bands_.assign(std::size_t(bands), std::nullopt);
+  const bool changed = pending_afresh_ || pending_shift_ != 0 ||
+                       std::find(pending_rows_.begin(), pending_rows_.end(), true) != pending_rows_.end();
+  // Another size, zoom or column, or a frame that keeps nothing: everything is drawn again.
+  if (pending_afresh_ || view != drawn_view_ || layout.text != drawn_text_ || layout.cell != drawn_cell_ ||
+      frame.left != drawn_left_ || int(bands_.size()) != bands) {
+    bands_.assign(std::size_t(bands), false);
     first_slot_ = 0;
     whole_ = true;
-  } else {
-    // A row of the buffer that scrolled by s rows, seen from a view that moved by v,
-    // shows s + v bands higher up: the bands turn round the ring, and only those that
-    // come in new are drawn.
-    const std::int64_t moved = std::int64_t(window.ScrolledRows() - drawn_scrolled_) +
-                               std::int64_t(window.ViewTop()) - std::int64_t(drawn_top_);
-    if (moved != 0 && std::abs(moved) < bands) {
-      const int by = int(moved);
+  } else if (changed) {
+    // Row i of the view shows what row i + shift showed: the bands turn round the ring,
+    // and only those that come in new, or that the frame says are new, are drawn.
+    const int by = pending_shift_;
+    if (by != 0 && std::abs(by) < bands) {
       if (by > 0) {
         std::rotate(bands_.begin(), bands_.begin() + by, bands_.end());
-        std::fill(bands_.end() - by, bands_.end(), std::nullopt);
+        std::fill(bands_.end() - by, bands_.end(), false);
       } else {
         std::rotate(bands_.begin(), bands_.end() + by, bands_.end());
-        std::fill(bands_.begin(), bands_.begin() - by, std::nullopt);
+        std::fill(bands_.begin(), bands_.begin() - by, false);
       }
       first_slot_ = ((first_slot_ + by) % bands + bands) % bands;
       whole_ = true;
-    } else if (moved != 0) {
-      for (auto& band : bands_) band.reset();
+    } else if (by != 0) {
+      bands_.assign(std::size_t(bands), false);
       whole_ = true;
     }
+    for (int band = 0; band < bands; ++band) {
+      // The band the view's edge cuts through is past the frame's rows: drawn again with
+      // any change.
+      if (band >= int(pending_rows_.size()) || pending_rows_[std::size_t(band)])
+        bands_[std::size_t(band)] = false;
+    }
   }
+  pending_afresh_ = false;
+  pending_shift_ = 0;
+  pending_rows_.clear();
   changed_.assign(std::size_t(bands), false);
   SDL_SetRenderTarget(renderer_, text_);
   for (int band = 0; band < bands; ++band) {
-    std::string cells = BandCells(window, layout, band);
-    auto& drawn = bands_[std::size_t(band)];
-    if (drawn && *drawn == cells) continue;
-    drawn = std::move(cells);
-    DrawBand(window, layout, band);
+    if (bands_[std::size_t(band)]) continue;
+    bands_[std::size_t(band)] = true;
+    DrawBand(frame, layout, band);
     changed_[std::size_t(band)] = true;
   }
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_view_ = view;
   drawn_text_ = layout.text;
   drawn_cell_ = layout.cell;
-  drawn_left_ = window.ViewLeft();
-  drawn_top_ = window.ViewTop();
-  drawn_scrolled_ = window.ScrolledRows();
+  drawn_left_ = frame.left;
   return true;
 }
 
@@ -267,8 +299,7 @@ SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
   return glyphs_[at];
 }
 
-void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& layout,
-                             const PaintState& state) {
+void WindowPainter::DrawText(const Frame& frame, const WindowLayout& layout, const PaintState& state) {
   const PixelRect& view = layout.view;
   if (view.width <= 0 || view.height <= 0) return;
   const SDL_Rect clip{view.x, view.y, view.width, view.height};
@@ -277,26 +308,24 @@ void WindowPainter::DrawText(const ConsoleWindow& window, const WindowLayout& la
   // Whole cells and the one the edge cuts through.
   const int high = view.y + view.height - layout.text.y;
   const int wide = view.x + view.width - layout.text.x;
-  const int rows = std::min((high + cell.height - 1) / cell.height, ConsoleWindow::kRows - window.ViewTop());
-  const int columns =
-      std::min((wide + cell.width - 1) / cell.width, ConsoleWindow::kColumns - window.ViewLeft());
+  const int rows = (high + cell.height - 1) / cell.height;
+  const int columns = (wide + cell.width - 1) / cell.width;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) DrawCell(window, layout, r, c, state.selection);
+    for (int c = 0; c < columns; ++c) {
+      DrawCell(layout, r, c, CellChar(frame, r, c), Selected(state.selection, frame, r, c));
+    }
   }
-  if (state.caret) DrawCaret(window, layout, state.selection);
+  if (state.caret) DrawCaret(frame, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 // The character of a cell of the view, `row` and `column` counted from its corner.
-void WindowPainter::DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column,
-                             const Selection* selection, SDL_Point origin) {
-  const int buffer_row = window.ViewTop() + row;
-  const int buffer_column = window.ViewLeft() + column;
+void WindowPainter::DrawCell(const WindowLayout& layout, int row, int column, unsigned char c, bool inverted,
+                             SDL_Point origin) {
   const int x = layout.text.x - origin.x + column * layout.cell.width;
   const int y = layout.text.y - origin.y + row * layout.cell.height;
-  const bool inverted = selection != nullptr && selection->Contains(buffer_row, buffer_column);
   if (inverted) Fill(renderer_, kInk, {x, y, layout.cell.width, layout.cell.height});
-  SDL_Texture* glyph = Glyph(window.Cell(buffer_row, buffer_column), inverted);
+  SDL_Texture* glyph = Glyph(c, inverted);
   if (glyph == nullptr) return;
   int w = 0;
   int h = 0;
@@ -341,24 +370,22 @@ void WindowPainter::DrawErrorBox(const WindowLayout& layout, const std::string& 
 }
 
 // An underline of a quarter of the cell, as a console's caret is.
-void WindowPainter::DrawCaret(const ConsoleWindow& window, const WindowLayout& layout,
-                              const Selection* selection) {
+void WindowPainter::DrawCaret(const Frame& frame, const WindowLayout& layout, const Selection* selection) {
   const PixelSize cell = layout.cell;
-  const int r = window.CursorRow() - window.ViewTop();
-  const int c = window.CursorColumn() - window.ViewLeft();
+  const int r = frame.cursor_row - frame.top;
+  const int c = frame.cursor_column - frame.left;
   const int height = std::max(2, cell.height / 4);
   // In paper on a selected cell, which is ink.
-  const bool selected =
-      selection != nullptr && selection->Contains(window.CursorRow(), window.CursorColumn());
+  const bool selected = Selected(selection, frame, r, c);
   const int x = layout.text.x + c * cell.width;
   const int y = layout.text.y + (r + 1) * cell.height - height;
   Fill(renderer_, selected ? kPaper : kInk, {x, y, cell.width, height});
 }
 
-PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout,
+PixelRect WindowPainter::DrawCursorCell(const Frame& frame, const WindowLayout& layout,
                                         const PaintState& state) {
-  const int r = window.CursorRow() - window.ViewTop();
-  const int c = window.CursorColumn() - window.ViewLeft();
+  const int r = frame.cursor_row - frame.top;
+  const int c = frame.cursor_column - frame.left;
   const PixelSize cell = layout.cell;
   PixelRect rect{layout.text.x + c * cell.width, layout.text.y + r * cell.height, cell.width, cell.height};
   // Within the view only: the cell may be cut by its edge, or out of it.
@@ -371,20 +398,19 @@ PixelRect WindowPainter::DrawCursorCell(const ConsoleWindow& window, const Windo
   if (r < 0 || c < 0 || rect.width <= 0 || rect.height <= 0) return {};
   const SDL_Rect clip{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderSetClipRect(renderer_, &clip);
-  const bool selected =
-      state.selection != nullptr && state.selection->Contains(window.CursorRow(), window.CursorColumn());
+  const bool selected = Selected(state.selection, frame, r, c);
   if (text_ != nullptr && !bands_.empty()) {
     // The cell as the last frame copied it, neighbours' overhang and all.
     const int band_top = layout.text.y + r * cell.height;
     const SDL_Rect from{rect.x - layout.view.x, SlotY(layout, r) + rect.y - band_top, rect.width,
                         rect.height};
     SDL_RenderCopy(renderer_, text_, &from, &clip);
-    if (selected) DrawCell(window, layout, r, c, state.selection);
+    if (selected) DrawCell(layout, r, c, CellChar(frame, r, c), true);
   } else {
     Fill(renderer_, kPaper, rect);
-    DrawCell(window, layout, r, c, state.selection);
+    DrawCell(layout, r, c, CellChar(frame, r, c), selected);
   }
-  if (state.caret) DrawCaret(window, layout, state.selection);
+  if (state.caret) DrawCaret(frame, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
   overlaid_.push_back(r);
   return rect;
@@ -423,35 +449,34 @@ void WindowPainter::DrawBar(const BarLayout& bar, int total, int visible, int po
   }
 }
 
-void WindowPainter::DrawOverText(const ConsoleWindow& window, const WindowLayout& layout,
-                                 const PaintState& state) {
+void WindowPainter::DrawOverText(const Frame& frame, const WindowLayout& layout, const PaintState& state) {
   const PixelRect& view = layout.view;
   const SDL_Rect clip{view.x, view.y, view.width, view.height};
   SDL_RenderSetClipRect(renderer_, &clip);
   if (state.selection != nullptr) {
     // Only the selected cells, drawn again in paper on ink.
-    const int top = window.ViewTop();
-    const int left = window.ViewLeft();
-    const int first = std::max(state.selection->First().row - top, 0);
-    const int last = std::min(state.selection->Last().row - top, int(bands_.size()) - 1);
+    const int first = std::max(state.selection->First().row - frame.top, 0);
+    const int last = std::min(state.selection->Last().row - frame.top, int(bands_.size()) - 1);
     for (int r = first; r <= last; ++r) {
       overlaid_.push_back(r);
-      const int columns = int(bands_[std::size_t(r)] ? bands_[std::size_t(r)]->size() : 0);
+      // Every cell the view shows, blanks past the row's text too.
+      const int wide = view.x + view.width - layout.text.x;
+      const int columns = (wide + layout.cell.width - 1) / layout.cell.width;
       for (int c = 0; c < columns; ++c) {
-        if (state.selection->Contains(top + r, left + c)) DrawCell(window, layout, r, c, state.selection);
+        if (Selected(state.selection, frame, r, c)) DrawCell(layout, r, c, CellChar(frame, r, c), true);
       }
     }
   }
   if (state.caret) {
-    DrawCaret(window, layout, state.selection);
-    overlaid_.push_back(window.CursorRow() - window.ViewTop());
+    DrawCaret(frame, layout, state.selection);
+    overlaid_.push_back(frame.cursor_row - frame.top);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state) {
-  if (!UpdateText(window, layout)) {
-    DrawAfresh(window, layout, state);
+void WindowPainter::Draw(const Frame& frame, const WindowLayout& layout, const PaintState& state) {
+  if (!UpdateText(frame, layout)) {
+    DrawAfresh(frame, layout, state);
     return;
   }
   // The text, the bars and their corner cover the layout's whole size: only a drawable
@@ -481,8 +506,8 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   }
   whole_ = false;
   overlaid_.clear();
-  DrawOverText(window, layout, state);
-  DrawFrame(window, layout, state);
+  DrawOverText(frame, layout, state);
+  DrawFrame(frame, layout, state);
   if (state.error != nullptr) {
     DrawErrorBox(layout, *state.error);
     whole_ = true;  // the box stands over the text
@@ -490,11 +515,11 @@ void WindowPainter::Draw(const ConsoleWindow& window, const WindowLayout& layout
   SDL_RenderPresent(renderer_);
 }
 
-void WindowPainter::DrawFrame(const ConsoleWindow& window, const WindowLayout& layout,
-                              const PaintState& state) {
-  DrawBar(layout.vertical, ConsoleWindow::kRows, window.ViewRows(), window.ViewTop(), state.vertical_drag);
-  DrawBar(layout.horizontal, ConsoleWindow::kColumns, window.ViewColumns(), window.ViewLeft(),
-          state.horizontal_drag);
+void WindowPainter::DrawFrame(const Frame& frame, const WindowLayout& layout, const PaintState& state) {
+  const ScrollRange& rows = frame.vertical;
+  const ScrollRange& columns = frame.horizontal;
+  DrawBar(layout.vertical, rows.total, rows.shown, rows.position, state.vertical_drag);
+  DrawBar(layout.horizontal, columns.total, columns.shown, columns.position, state.horizontal_drag);
   Fill(renderer_, kTrack, layout.corner);
   if (layout.end_line.height > 0) DrawEndLine(layout, state.end_line);
 }
@@ -517,13 +542,12 @@ PixelRect WindowPainter::BandRect(const WindowLayout& layout, int band) const {
   return {view.x, y, view.width, std::max(bottom - y, 0)};
 }
 
-void WindowPainter::DrawAfresh(const ConsoleWindow& window, const WindowLayout& layout,
-                               const PaintState& state) {
+void WindowPainter::DrawAfresh(const Frame& frame, const WindowLayout& layout, const PaintState& state) {
   whole_ = true;  // what the window shows is not the kept text's
   SetColour(renderer_, kPaper);
   SDL_RenderClear(renderer_);
-  DrawText(window, layout, state);
-  DrawFrame(window, layout, state);
+  DrawText(frame, layout, state);
+  DrawFrame(frame, layout, state);
   if (state.error != nullptr) DrawErrorBox(layout, *state.error);
   SDL_RenderPresent(renderer_);
 }

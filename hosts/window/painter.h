@@ -1,9 +1,10 @@
-// Drawing the window: white background, black text cell by cell from the view's corner
-// (white on black where it is selected), the caret, the two scroll bars, the end line
-// below them once the game is over, and the run-time error's box over them. Each character is made into a
-// texture once, the first time it shows. The view's text is kept in a texture of its own: a frame draws there
-// only the rows that changed since the last (the rest keep their pixels where the text
-// scrolled), copies it into the window, and draws the selection, the caret, the bars and
+// Drawing the console's frames (console/frame.h) in the window: white background, black
+// text cell by cell from the view's corner (white on black where it is selected), the
+// caret, the two scroll bars, the end line below them once the game is over, and the
+// run-time error's box over them. Each character is made into a texture once, the first
+// time it shows. The view's text is kept in a texture of its own: a frame draws there
+// only the rows its change says are new (the rest keep their pixels where the view
+// moved), copies it into the window, and draws the selection, the caret, the bars and
 // the box over it. A painter draws in one font: a new size of font is a new painter.
 #pragma once
 
@@ -17,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_window.h"
+#include "console/frame.h"
 #include "hosts/window/layout.h"
 #include "hosts/window/selection.h"
 
@@ -43,16 +44,19 @@ class WindowPainter {
   WindowPainter& operator=(const WindowPainter&) = delete;
 
   // Draws a whole frame and presents it.
-  void Draw(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  void Draw(const Frame& frame, const WindowLayout& layout, const PaintState& state);
   // The same, every cell drawn afresh into the window, as where no texture can be drawn
   // into.
-  void DrawAfresh(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  void DrawAfresh(const Frame& frame, const WindowLayout& layout, const PaintState& state);
   // Draws the cursor's cell again, with the caret or without, and nothing else; returns
   // where it drew (empty when the cursor is out of view). Presents nothing.
-  PixelRect DrawCursorCell(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  PixelRect DrawCursorCell(const Frame& frame, const WindowLayout& layout, const PaintState& state);
   // Brings the view's text up to date where it is kept, and draws nothing into the window:
   // the next Draw only copies it there.
-  void Prepare(const ConsoleWindow& window, const WindowLayout& layout);
+  void Prepare(const Frame& frame, const WindowLayout& layout);
+  // What changed from the frame before to the one drawn next; the changes of frames not
+  // drawn add up.
+  void Take(const FrameChange& change);
   // The window's pixels are not the last frame's (a new size, an exposure): the next
   // frame copies all the text.
   void FrameLost();
@@ -63,12 +67,12 @@ class WindowPainter {
  private:
   // A character in ink, or in paper for a selected cell.
   SDL_Texture* Glyph(unsigned char c, bool inverted);
-  void DrawText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  void DrawText(const Frame& frame, const WindowLayout& layout, const PaintState& state);
   // `origin` is where the drawing's corner lies in the window: the view's in its texture.
-  void DrawCell(const ConsoleWindow& window, const WindowLayout& layout, int row, int column,
-                const Selection* selection, SDL_Point origin = {0, 0});
+  void DrawCell(const WindowLayout& layout, int row, int column, unsigned char c, bool inverted,
+                SDL_Point origin = {0, 0});
   // Brings the view's texture up to the window's text; false where there is none.
-  bool UpdateText(const ConsoleWindow& window, const WindowLayout& layout);
+  bool UpdateText(const Frame& frame, const WindowLayout& layout);
   bool MakeTextTexture(int width, int height);
   void DropTextTextures();
   // Where a band of the view lies in the texture.
@@ -77,18 +81,18 @@ class WindowPainter {
   void CopyText(const WindowLayout& layout, const PixelRect& part);
   // A band of the view in the window, cut by the view's edge.
   PixelRect BandRect(const WindowLayout& layout, int band) const;
-  void DrawBand(const ConsoleWindow& window, const WindowLayout& layout, int band);
-  // The cells of a band of the view as they are to show; empty below the buffer.
-  std::string BandCells(const ConsoleWindow& window, const WindowLayout& layout, int band) const;
+  void DrawBand(const Frame& frame, const WindowLayout& layout, int band);
+  // The cells of a band of the view as they are to show; empty below the text.
+  std::string_view BandCells(const Frame& frame, const WindowLayout& layout, int band) const;
   int Bands(const WindowLayout& layout) const;
   // The selection's cells and the caret, over the text copied into the window.
-  void DrawOverText(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  void DrawOverText(const Frame& frame, const WindowLayout& layout, const PaintState& state);
   void DrawString(const std::string& utf8, int x, int y, const PixelRect& clip, bool inverted);
   void DrawErrorBox(const WindowLayout& layout, const std::string& message);
   // The bars, their corner and the end line (where the layout has one).
-  void DrawFrame(const ConsoleWindow& window, const WindowLayout& layout, const PaintState& state);
+  void DrawFrame(const Frame& frame, const WindowLayout& layout, const PaintState& state);
   void DrawEndLine(const WindowLayout& layout, std::string_view words);
-  void DrawCaret(const ConsoleWindow& window, const WindowLayout& layout, const Selection* selection);
+  void DrawCaret(const Frame& frame, const WindowLayout& layout, const Selection* selection);
   void DrawBar(const BarLayout& bar, int total, int visible, int position, bool held);
 
   SDL_Renderer* renderer_;
@@ -110,15 +114,17 @@ class WindowPainter {
   std::vector<bool> changed_;
   std::vector<int> overlaid_;
   bool no_text_texture_ = false;  // the renderer cannot draw into one: frames are drawn afresh
-  // What the texture holds: the cells of each band of the view (none where it must be
-  // drawn), and the geometry and buffer's place they were drawn at.
-  std::vector<std::optional<std::string>> bands_;
+  // What the texture holds: whether each band of the view shows its row of the last
+  // frame drawn, and the geometry and column they were drawn at.
+  std::vector<bool> bands_;
   PixelRect drawn_view_;
   PixelRect drawn_text_;
   PixelSize drawn_cell_;
   int drawn_left_ = -1;
-  int drawn_top_ = 0;
-  std::uint64_t drawn_scrolled_ = 0;
+  // The change since the last frame drawn: the view's move, the rows of the view new.
+  bool pending_afresh_ = false;
+  int pending_shift_ = 0;
+  std::vector<bool> pending_rows_;
 };
 
 }  // namespace kvarbunya

@@ -19,8 +19,8 @@ int CellAlong(int pixel, int start, int size, int count) {
 CellPosition CellAt(const WindowLayout& layout, const ViewState& view, int x, int y) {
   const int row = CellAlong(y, layout.text.y, layout.cell.height, std::max(view.rows, 1));
   const int column = CellAlong(x, layout.text.x, layout.cell.width, std::max(view.columns, 1));
-  return {std::clamp(view.top + row, 0, ConsoleWindow::kRows - 1),
-          std::clamp(view.left + column, 0, ConsoleWindow::kColumns - 1)};
+  return {std::clamp(view.top + row, 0, std::max(view.total_rows, 1) - 1),
+          std::clamp(view.left + column, 0, std::max(view.total_columns, 1) - 1)};
 }
 
 std::optional<Selection> Scrolled(const Selection& selection, int rows) {

@@ -1,6 +1,6 @@
 // Text selected with the mouse, as a terminal selects it: from the cell where the
 // button went down to the cell under the pointer, row after row in reading order, in
-// the buffer's own rows and columns (so that it stays on its text while the view
+// the frame's rows and columns of text (so that it stays on its text while the view
 // scrolls). Pure: positions in, cells and text out.
 #pragma once
 

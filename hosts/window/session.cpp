@@ -25,10 +25,13 @@ namespace kvarbunya {
 
 namespace {
 
-// The font's size in points we like best at start, and the smallest we go down to so
-// that the whole buffer fits on a small screen (or in a window made small).
+// The font's size in points (pixels at 96 dots per inch) we like best at start, and the
+// smallest we go down to so that the whole buffer fits on a small screen (or in a window
+// made small): 14, the 10.5 pt of a desktop's monospace text. Where the buffer does not
+// fit at it, the view shows fewer rows and the text flows to fewer columns; only the
+// player's zoom goes smaller.
 constexpr int kFontPoints = 16;
-constexpr int kSmallestFontPoints = 8;
+constexpr int kSmallestFontPoints = 14;
 // Room the window manager's frame takes around the window, a guess that errs large.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;

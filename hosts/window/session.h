@@ -35,7 +35,7 @@ class WindowSession {
   // The font at an em of `pixels`; false, with the font as it was, where it cannot open.
   bool UseFont(int pixels);
   // The largest em at which the whole buffer shows in `drawable`, the end line too where
-  // it shows.
+  // it shows; never below the readable size, where fewer rows and columns show.
   int FittingFontPixels(PixelSize drawable, EndLine end = EndLine::kNone);
   // The scroll bars' thickness in drawable pixels.
   int Bar() const { return bar_; }

@@ -12,6 +12,7 @@
 #include "console/close_keys.h"
 #include "console/console_window.h"
 #include "console/cp1251.h"
+#include "console/frame.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/posix/signals.h"
@@ -31,15 +32,15 @@ namespace kvarbunya {
 
 namespace {
 
+// How far, in points, the pointer may move with the button down and still click.
+constexpr float kClickSlopPoints = 4.0f;
+
 class WindowHost final : public ConsoleHost {
  public:
   explicit WindowHost(std::unique_ptr<WindowSession> session);
 
   void LineWritten(const StoryLine&) override {}
-  void WindowChanged() override {
-    opened_ = true;
-    dirty_ = true;
-  }
+  void Present(const Frame& frame, const FrameChange& change) override;
   std::optional<HostEvent> PollEvent() override;
   HostEvent WaitEvent(WaitKind kind) override;
   void ReportError(const RunTimeError& error) override;
@@ -64,6 +65,13 @@ class WindowHost final : public ConsoleHost {
   void TakeButton(const SDL_MouseButtonEvent& button);
   void TakeMotion(const SDL_MouseMotionEvent& motion);
   void TakeWheel(const SDL_MouseWheelEvent& wheel);
+  // The option of the frame under the pixel (x, y), while a key is awaited.
+  const Choice* ChoiceUnder(int x, int y) const;
+  // The pointer is at (x, y), or out of the window: the option under it shows.
+  void Hover(std::optional<std::pair<int, int>> at);
+  // A click on the text, without a drag: on an option it types the option's keys; on
+  // the text at a pause or the restart prompt it goes on, as Enter does.
+  void Click(int x, int y);
   // Whether an event dismisses the error box; the rest it does as ever.
   bool DismissesBox(const SDL_Event& event);
   void Do(WindowCommand command);
@@ -71,8 +79,8 @@ class WindowHost final : public ConsoleHost {
   // The selected text, UTF-8; empty where nothing is selected.
   std::string SelectedUtf8();
   void CopySelection();
-  // Moves the selection with its text as the buffer's rows move up.
-  void FollowScroll();
+  // Moves the selection with its text as the frame's rows move up.
+  void FollowText(const FrameChange& change);
   void Push(const std::vector<HostEvent>& events);
   // The event the console gets next, from `ready_`; a break during play is noted.
   HostEvent Deliver();
@@ -104,18 +112,22 @@ class WindowHost final : public ConsoleHost {
   bool text_is_typing_ = true;  // the last key press was no Ctrl, Alt or Super chord
   bool selecting_ = false;      // the button is down on the text
   CellPosition pressed_;        // where
-  std::optional<Selection> selection_;
-  std::uint64_t selection_scrolled_ = 0;  // the buffer's ScrolledRows() it was made at
-  std::optional<std::string> error_;      // the error box's message, while it shows
-  bool broke_ = false;                    // a break was delivered during play
-  bool end_shown_ = false;                // the end line shows; the close keys close
-  bool destroyed_ = false;                // another program destroyed the window
-  bool opened_ = false;                   // the console has shown something: the window opens
+  int pressed_x_ = 0;           // and in pixels
+  int pressed_y_ = 0;
+  bool dragged_ = false;                        // it moved further than a click does: a selection, no click
+  std::optional<std::pair<int, int>> pointer_;  // where the pointer is in the window
+  int hovered_ = -1;                            // the first row of the option under it, or -1
+  std::optional<Selection> selection_;          // in the frame's rows of text
+  Frame blank_;                                 // what shows before the first frame: nothing
+  const Frame* frame_ = &blank_;                // the frame presented last
+  std::optional<std::string> error_;            // the error box's message, while it shows
+  bool end_shown_ = false;                      // the end line shows; the close keys close
+  bool destroyed_ = false;                      // another program destroyed the window
+  bool opened_ = false;                         // the console has shown something: the window opens
   bool dirty_ = true;
   bool caret_dirty_ = false;  // only the caret blinked: its cell is drawn, not the frame
   bool shown_ = false;
   bool focused_ = false;
-  std::string shown_title_;
 };
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
@@ -123,7 +135,9 @@ WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
       painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(),
                                                session_->KeepsFrame())),
       blink_(SDL_GetTicks()) {
-  SetExitCodeIfDisplayLost(kExitDisplayLost);
+  blank_.vertical = {ConsoleWindow::kRows, ConsoleWindow::kRows, 0};
+  blank_.horizontal = {ConsoleWindow::kColumns, ConsoleWindow::kColumns, 0};
+  SetExitCodeIfDisplayLost(kExitBreakOrClose);  // the code of a game that stops in play
   Relayout();
 }
 
@@ -164,22 +178,43 @@ void WindowHost::Zoom(int steps) {
   Relayout();
 }
 
-void WindowHost::FollowScroll() {
-  if (window() == nullptr) return;
-  const std::uint64_t now = window()->ScrolledRows();
-  const std::uint64_t moved = now - selection_scrolled_;
-  selection_scrolled_ = now;
-  if (moved == 0 || (!selection_ && !selecting_)) return;
-  const int rows = int(std::min<std::uint64_t>(moved, ConsoleWindow::kRows));
-  if (selection_) selection_ = Scrolled(*selection_, rows);
-  pressed_.row -= rows;
+void WindowHost::Present(const Frame& frame, const FrameChange& change) {
+  frame_ = &frame;
+  painter_->Take(change);
+  if (change.title) SDL_SetWindowTitle(Window(), Cp1251ToUtf8(frame.title).c_str());
+  FollowText(change);
+  Hover(pointer_);  // another frame, other options under the pointer
+  opened_ = true;
+  dirty_ = true;
+}
+
+void WindowHost::FollowText(const FrameChange& change) {
+  if (!selection_ && !selecting_) return;
+  if (change.afresh) {
+    // Rows laid out anew: what was selected is not where it was.
+    selection_.reset();
+    selecting_ = false;
+    return;
+  }
+  if (selection_) selection_ = Scrolled(*selection_, change.text_shift);
+  pressed_.row -= change.text_shift;
   if (pressed_.row < 0) pressed_ = {0, 0};
+  // A selection whose text is not as it was (gone out of the buffer, written over) is none.
+  if (!selection_) return;
+  for (int row = selection_->First().row; row <= selection_->Last().row; ++row) {
+    if (row >= int(change.text_rows.size()) || change.text_rows[std::size_t(row)]) {
+      selection_.reset();
+      return;
+    }
+  }
 }
 
 std::string WindowHost::SelectedUtf8() {
-  FollowScroll();
-  if (!selection_ || window() == nullptr) return {};
-  return Cp1251ToUtf8(SelectedText(*selection_, [this](int row) { return window()->RowText(row); }));
+  if (!selection_) return {};
+  const Frame& frame = *frame_;
+  return Cp1251ToUtf8(SelectedText(*selection_, [&frame](int row) {
+    return row >= 0 && row < frame.TextRows() ? std::string(frame.Text(row)) : std::string();
+  }));
 }
 
 void WindowHost::CopySelection() {
@@ -205,13 +240,17 @@ void WindowHost::Do(WindowCommand command) {
 HostEvent WindowHost::Deliver() {
   const HostEvent event = ready_.front();
   ready_.pop_front();
-  if (event.type == HostEvent::Type::kBreak && window() != nullptr && !window()->Finished()) broke_ = true;
   return event;
 }
 
 ViewState WindowHost::View() const {
-  if (window() == nullptr) return {0, 0, layout_.view_rows, layout_.view_columns};
-  return {window()->ViewTop(), window()->ViewLeft(), window()->ViewRows(), window()->ViewColumns()};
+  const Frame& frame = *frame_;
+  return {frame.top,
+          frame.left,
+          std::max(frame.vertical.shown, 1),
+          std::max(frame.horizontal.shown, 1),
+          std::max(frame.vertical.total, 1),
+          std::max(frame.horizontal.total, 1)};
 }
 
 void WindowHost::Push(const std::vector<HostEvent>& events) {
@@ -240,6 +279,7 @@ void WindowHost::TakeWindowEvent(const SDL_WindowEvent& event) {
       blink_.Restart(SDL_GetTicks());
       dirty_ = true;
       break;
+    case SDL_WINDOWEVENT_LEAVE: Hover(std::nullopt); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
       mouse_.Release();
@@ -312,7 +352,6 @@ void WindowHost::Take(const SDL_Event& event) {
 
 void WindowHost::TakeKey(const SDL_Keysym& key) {
   text_is_typing_ = TypesText(key.mod);
-  FollowScroll();  // a selection whose text has scrolled away is none
   const TextSelected selected = selection_ ? TextSelected::kYes : TextSelected::kNo;
   if (const auto command = WindowCommandOf(key.sym, key.scancode, key.mod, selected)) {
     Do(*command);
@@ -341,8 +380,10 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
   if (button.state == SDL_PRESSED) {
     if (layout_.view.Contains(x, y)) {
       // A press on the text starts a selection, and a click clears the one there was.
-      FollowScroll();
       selecting_ = true;
+      dragged_ = false;
+      pressed_x_ = x;
+      pressed_y_ = y;
       pressed_ = CellAt(layout_, View(), x, y);
       if (selection_) dirty_ = true;
       selection_.reset();
@@ -357,6 +398,7 @@ void WindowHost::TakeButton(const SDL_MouseButtonEvent& button) {
   if (selecting_ && selection_ && session_->HasPrimarySelection()) {
     SDL_SetPrimarySelectionText(SelectedUtf8().c_str());
   }
+  if (selecting_ && !dragged_) Click(x, y);
   selecting_ = false;
   if (mouse_.Dragging()) {
     mouse_.Release();
@@ -368,7 +410,10 @@ void WindowHost::TakeMotion(const SDL_MouseMotionEvent& motion) {
   const int x = PixelX(motion.x);
   const int y = PixelY(motion.y);
   if (selecting_) {
-    FollowScroll();
+    // A hand never holds still while it clicks: a few pixels of move are still a click.
+    const int slop = int(std::lround(kClickSlopPoints * std::max(session_->ScaleX(), 1.0f)));
+    if (!dragged_ && std::abs(x - pressed_x_) <= slop && std::abs(y - pressed_y_) <= slop) return;
+    dragged_ = true;
     const CellPosition at = CellAt(layout_, View(), x, y);
     if (!selection_ && at == pressed_) return;
     if (selection_ && selection_->end == at) return;
@@ -376,7 +421,36 @@ void WindowHost::TakeMotion(const SDL_MouseMotionEvent& motion) {
     dirty_ = true;
     return;
   }
-  if (mouse_.Dragging()) Push(mouse_.Motion(layout_, View(), x, y));
+  if (mouse_.Dragging()) {
+    Push(mouse_.Motion(layout_, View(), x, y));
+    return;
+  }
+  Hover(std::pair(x, y));
+}
+
+const Choice* WindowHost::ChoiceUnder(int x, int y) const {
+  if (frame_->state != FrameState::kWaiting || !layout_.view.Contains(x, y)) return nullptr;
+  const CellPosition at = CellAt(layout_, View(), x, y);
+  return frame_->ChoiceAt(at.row);
+}
+
+void WindowHost::Hover(std::optional<std::pair<int, int>> at) {
+  pointer_ = at;
+  const Choice* choice = at ? ChoiceUnder(at->first, at->second) : nullptr;
+  const int hovered = choice != nullptr ? choice->first_row : -1;
+  if (hovered == hovered_) return;
+  hovered_ = hovered;
+  dirty_ = true;
+}
+
+void WindowHost::Click(int x, int y) {
+  if (frame_->state != FrameState::kWaiting || !layout_.view.Contains(x, y)) return;
+  if (const Choice* choice = ChoiceUnder(x, y)) {
+    for (const char key : choice->keys) ready_.push_back(HostEvent::Key(static_cast<unsigned char>(key)));
+    return;
+  }
+  if (frame_->hint == WaitHint::kPause || frame_->hint == WaitHint::kRestart)
+    ready_.push_back(HostEvent::Key(kKeyEnter));
 }
 
 void WindowHost::TakeWheel(const SDL_MouseWheelEvent& wheel) {
@@ -390,9 +464,7 @@ void WindowHost::TakeWheel(const SDL_MouseWheelEvent& wheel) {
   Push(WheelEvents(wheel.x * flip, wheel.y * flip, (modifiers & KMOD_SHIFT) != 0));
 }
 
-bool WindowHost::CaretWanted() const {
-  return focused_ && window() != nullptr && window()->Waiting() && !window()->Finished();
-}
+bool WindowHost::CaretWanted() const { return focused_ && frame_->state == FrameState::kWaiting; }
 
 std::optional<Uint32> WindowHost::BlinkWait() const {
   const Uint32 now = SDL_GetTicks();
@@ -406,30 +478,36 @@ void WindowHost::Blink() {
 
 void WindowHost::Paint() {
   if (!opened_ || window() == nullptr || oversized_) return;
-  FollowScroll();
+  const Frame& frame = *frame_;
   PaintState state;
   state.caret = CaretWanted() && blink_.Shown() && !error_;
   state.vertical_drag = mouse_.Dragging(true);
   state.horizontal_drag = mouse_.Dragging(false);
   state.selection = selection_ ? &*selection_ : nullptr;
+  // The option under the pointer shows inverse, as a selection does, where none is made.
+  std::optional<Selection> hover;
+  if (!selection_ && hovered_ >= 0 && frame.state == FrameState::kWaiting) {
+    for (const Choice& choice : frame.choices) {
+      if (choice.first_row != hovered_) continue;
+      const int last = choice.first_row + choice.rows - 1;
+      const int end = last < frame.TextRows() ? int(frame.Text(last).size()) - 1 : 0;
+      hover = Selection{{choice.first_row, 0}, {last, std::max(end, 0)}};
+      state.selection = &*hover;
+    }
+  }
   state.error = error_ ? &*error_ : nullptr;
   if (layout_.end_line.height > 0) {
     state.end_line = EndLineText(layout_.end_line.width / layout_.cell.width - 2);
   }
   if (!dirty_ && caret_dirty_ && shown_ && !error_) {
     caret_dirty_ = false;
-    const PixelRect cell = painter_->DrawCursorCell(*window(), layout_, state);
+    const PixelRect cell = painter_->DrawCursorCell(frame, layout_, state);
     if (cell.width == 0 || session_->UpdatePart(cell)) return;
     dirty_ = true;  // the renderer shows whole frames only
   }
   if (!dirty_) return;
   dirty_ = false;
   caret_dirty_ = false;
-  const std::string title = Cp1251ToUtf8(window()->Title());
-  if (title != shown_title_) {
-    SDL_SetWindowTitle(Window(), title.c_str());
-    shown_title_ = title;
-  }
   if (!shown_) {
     // What is drawn into a window before X maps it is lost: the first frame is drawn once
     // it is mapped, straight into it, and the text kept for the frames after is made
@@ -437,11 +515,11 @@ void WindowHost::Paint() {
     SDL_ShowWindow(Window());
     SDL_RaiseWindow(Window());
     shown_ = true;
-    painter_->DrawAfresh(*window(), layout_, state);
-    painter_->Prepare(*window(), layout_);
+    painter_->DrawAfresh(frame, layout_, state);
+    painter_->Prepare(frame, layout_);
     return;
   }
-  painter_->Draw(*window(), layout_, state);
+  painter_->Draw(frame, layout_, state);
 }
 
 std::optional<HostEvent> WindowHost::PollEvent() {
@@ -457,7 +535,7 @@ std::optional<HostEvent> WindowHost::PollEvent() {
 
 HostEvent WindowHost::WaitEvent(WaitKind kind) {
   // Once the game is over, a lost display ends it with the code it ends with anyway.
-  if (kind == WaitKind::kFinished) SetExitCodeIfDisplayLost(broke_ ? kExitDisplayLost : 0);
+  if (kind == WaitKind::kFinished && window() != nullptr) SetExitCodeIfDisplayLost(window()->ExitCode());
   if (kind == WaitKind::kFinished && !end_shown_) ShowEnd();
   while (ready_.empty()) {
     Paint();
@@ -485,7 +563,7 @@ void WindowHost::ReportError(const RunTimeError& error) {
   const std::string message = FormatRunTimeError(error);
   error_ = std::string(message);
   posix::WriteAll(STDERR_FILENO, *error_ + "\n");
-  SetExitCodeIfDisplayLost(ErrorCodeOf(message).value_or(kExitDisplayLost));
+  SetExitCodeIfDisplayLost(window() != nullptr ? window()->ExitCode() : error.code);
   // The box stands over the text as it was left; the window opens for it if need be.
   opened_ = true;
   dirty_ = true;

@@ -10,18 +10,23 @@
 //   Alt and Super with a key give nothing.
 // - The window's own keys never reach the game: Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl
 //   with the wheel zoom (the font otherwise follows the window's size: the largest that
-//   shows the whole buffer); F11 and Alt+Enter go full screen and back; a drag with the
-//   mouse selects text (and makes it X's primary selection), Ctrl+Shift+C or
-//   Ctrl+Insert copies it, Escape or a click clears it.
+//   shows the whole buffer, but never below a desktop's 10.5 pt: there fewer rows show,
+//   and the console's text flows to the columns that fit); F11 and Alt+Enter go full
+//   screen and back; a drag with the mouse selects text (and makes it X's primary
+//   selection), Ctrl+Shift+C or Ctrl+Insert copies it, Escape or a click clears it.
+// - A click on an option of the frame types its keys; one on the text at a pause or the
+//   restart prompt goes on, as Enter does; the option under the pointer shows inverse. A
+//   press that moves more than a few pixels is a drag: it selects, and chooses nothing.
 // - The close button, Alt+F4, the window manager's close, SIGTERM and SIGHUP close the
 //   window; SIGINT is the break key.
 // - The window's title is the console's. Once the game is over, a line along its bottom
 //   says so and how to close it (end_line.*); Escape, q (й), Ctrl+D, the break key and
 //   F10 close it then, as in every console with a finished state (console/close_keys.h),
 //   but none typed before.
-// - The window is drawn only when something changed, once before each wait; waiting
-//   blocks in SDL's event queue, woken by posted events (a signal, the caret's blink,
-//   which stops after ten seconds without a key).
+// - The window paints the console's frames (console/frame.h), drawn only when something
+//   changed, once before each wait; waiting blocks in SDL's event queue, woken by
+//   posted events (a signal, the caret's blink, which stops after ten seconds without a
+//   key).
 // - The run-time error report is a box drawn in the window (error_box.*), which a close
 //   or break signal dismisses as its OK button does.
 // - A lost display ends the game with the code it would have ended with; a window that

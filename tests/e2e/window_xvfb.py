@@ -40,6 +40,7 @@ SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_su
 BAR = 16  # the scroll bars' thickness on a screen of ordinary density
 COLUMNS, ROWS = 117, 40
 SCREEN = (1280, 1024)
+READABLE_ROW = 16  # the test font's line at 10.5 pt (17 px), less a pixel where the ink starts
 LARGEST_DRAWN = 8192  # the largest window the game draws in, each way
 ERROR_CAPTION_BLUE = (30, 100, 200)  # the error box's caption bar
 STOP_RED = (196, 43, 28)  # its stop sign's disc
@@ -65,10 +66,10 @@ def skip(why):
     sys.exit(77)
 
 
-def start_xvfb():
+def start_xvfb(screen=SCREEN):
     """Starts Xvfb on a display number it finds free itself; returns (process, ':N')."""
     read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen,
                                 "-nolisten", "tcp"], pass_fds=(write_end,),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -147,12 +148,16 @@ def buffer_rows(keys):
 
 class OwnDisplay:
     """A display of its own for the tests that take it away: `with OwnDisplay() as d:`
-    points every tool and game started inside at it; d.kill() ends the X server."""
+    points every tool and game started inside at it; d.kill() ends the X server. Its
+    screen is `screen` pixels."""
+
+    def __init__(self, screen=SCREEN):
+        self.screen = screen
 
     def __enter__(self):
         global DISPLAY
         self.saved = DISPLAY
-        self.process, DISPLAY = start_xvfb()
+        self.process, DISPLAY = start_xvfb(self.screen)
         return self
 
     def kill(self):
@@ -296,6 +301,22 @@ class Game:
         if len(raw) != width * height * 3:
             return None
         return width, height, raw
+
+
+def ink_bands(shot):
+    """Where the text area (the window without its bars) has ink: the pixel rows each
+    stretch of inked rows starts at, and the rightmost inked column."""
+    width, height, raw = shot
+    starts, right, inked_before = [], -1, False
+    for y in range(height - BAR):
+        line = raw[y * width * 3:(y * width + width - BAR) * 3]
+        inked = [x for x in range(len(line) // 3) if line[3 * x] + line[3 * x + 1] + line[3 * x + 2] < 3 * 128]
+        if inked:
+            right = max(right, inked[-1])
+            if not inked_before:
+                starts.append(y)
+        inked_before = bool(inked)
+    return starts, right
 
 
 def ink_by_row(shot):
@@ -552,6 +573,61 @@ class WindowTest(ShowsTheBuffer, unittest.TestCase):
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 255)
 
+    def test_clicks_play_a_death_road_and_the_restart(self):
+        # No key typed: the pauses and the restart prompt go on by a click on the text, the
+        # quiz's «4.» and the stranger's «1.» (running away, a death) are chosen by a click
+        # on them, and the option under the pointer shows inverse before.
+        game = self.start()
+        game.wait_for_title(RUNNING_TITLE)
+        self.assertShows(game, *buffer_rows(""))
+
+        def click(row, column=3):
+            x, y = game.cell_centre(row, column)
+            tool("xdotool", "mousemove", "--window", str(game.window), str(x), str(y), "click", "1")
+
+        def row_of(rows, start):  # the last such row: the menu that waits
+            return max(i for i, text in enumerate(rows) if text.startswith(start))
+
+        def inverse(row):
+            shot = game.screenshot()
+            if shot is None:
+                return False
+            width, _, raw = shot
+            _, y = game.cell_centre(row, 0)
+            x0, _ = game.cell_centre(row, 0)
+            x1, _ = game.cell_centre(row, 10)
+            line = raw[(y * width + x0) * 3:(y * width + x1) * 3]
+            dark = sum(1 for x in range(len(line) // 3) if sum(line[3 * x:3 * x + 3]) < 3 * 128)
+            return dark > (x1 - x0) * 3 // 4
+
+        click(0)
+        rows, cursor = buffer_rows(" ")
+        self.assertShows(game, rows, cursor)
+        option = row_of(rows, "4. ")
+        self.assertFalse(inverse(option))
+        x, y = game.cell_centre(option, 3)
+        tool("xdotool", "mousemove", "--window", str(game.window), str(x), str(y))
+        eventually("the option under the pointer inverse", lambda: inverse(option))
+        click(option)
+        self.assertShows(game, *buffer_rows(" 4"))
+        click(0)
+        self.assertShows(game, *buffer_rows(" 4 "))
+        click(0)
+        rows, cursor = buffer_rows(" 4  ")
+        self.assertShows(game, rows, cursor)
+        click(row_of(rows, "1. "))
+        self.assertShows(game, *buffer_rows(" 4  1"))
+        click(0)  # the restart prompt: the game starts again, at the quiz
+        self.assertShows(game, *buffer_rows(" 4  1r"))
+        click(0)  # a click beside the options is none of them
+        time.sleep(0.3)
+        self.assertShows(game, *buffer_rows(" 4  1r"))
+        self.assertEqual(game.title(), RUNNING_TITLE)
+        game.key("ctrl+c")
+        game.wait_for_title(OVER_TITLE)
+        game.close_as_a_window_manager_does()
+        self.assertEqual(game.wait(), 255)
+
     def test_a_drag_selects_and_ctrl_shift_c_copies_without_breaking(self):
         rows, _ = buffer_rows("")
         game = self.start()
@@ -605,22 +681,67 @@ class WindowTest(ShowsTheBuffer, unittest.TestCase):
     def test_full_screen_and_back(self):
         game = self.start()
         game.type(" ")
+        self.assertShows(game, *buffer_rows(" "))  # measured once the screen is the one typed to
         first = geometry(game.window)
-        _, _, text_width, _ = game.ink_box()
+        # The caret blinks below the text: the box's height is taken with it lit.
+        boxes = []
+        for _ in range(8):
+            boxes.append(game.ink_box())
+            time.sleep(0.15)
+        text_width = max(box[2] for box in boxes)
+        text_height = max(box[3] for box in boxes)
         for keys in (["F11"], ["alt+Return"]):
             with self.subTest(keys[0]):
                 game.key(*keys)
                 eventually("full screen", lambda: geometry(game.window) == (0, 0) + SCREEN)
-                # The text is larger, and stands in the middle.
+                # The text is larger, and stands in the middle. The cells may grow in
+                # height alone: one pixel more of DejaVu Sans Mono at 16 is as wide.
                 def centred():
-                    x, _, width, _ = game.ink_box()
-                    return width > text_width and x > 2 * BAR
+                    x, _, width, height = game.ink_box()
+                    return width >= text_width and height > text_height and x > 2 * BAR
                 eventually("the text larger and in the middle", centred)
                 game.key(*keys)
                 eventually("the window as it was", lambda: geometry(game.window) == first)
         self.assertShows(game, *buffer_rows(" "))
         game.close_as_a_window_manager_does()
         self.assertEqual(game.wait(), 255)
+
+    def test_a_small_screen_keeps_the_text_readable_and_flows_it(self):
+        # On a laptop's 1366 x 768, and in a window made 700 x 450 there, the rows are
+        # at least DejaVu Sans Mono's line at 10.5 pt (14 px at 96 dpi: 17 px apart), and
+        # in the small window the sentences flow to its width: no row runs into the
+        # view's edge, where a row cut in a word would.
+        with OwnDisplay((1366, 768)):
+            game = self.start()
+            game.type(" ")
+            game.wait_for_title(RUNNING_TITLE)
+            for size in (None, (700, 450)):
+                with self.subTest(size or "as it opens"):
+                    if size:
+                        tool("xdotool", "windowsize", str(game.window), *map(str, size))
+                        eventually("the window's size", lambda: geometry(game.window)[2:] == size)
+                    def readable_and_whole():
+                        shot = game.screenshot()
+                        if shot is None:
+                            return False
+                        starts, right = ink_bands(shot)
+                        if len(starts) < 2:
+                            return False
+                        # Rows next to each other are a line apart, give or take where their
+                        # letters' ink starts: the commonest distance is the line.
+                        apart = [b - a for a, b in zip(starts, starts[1:])]
+                        pitch = max(set(apart), key=apart.count)
+                        self.last_seen = (pitch, right, shot[0])
+                        return pitch >= READABLE_ROW and right < shot[0] - BAR - 4
+                    try:
+                        eventually("rows readable and whole", readable_and_whole)
+                    except AssertionError:
+                        self.fail("rows not readable and whole (rows apart, rightmost ink, window's width): %r" %
+                                  (getattr(self, "last_seen", None),))
+            game.key("ctrl+c")
+            game.wait_for_title(OVER_TITLE)
+            game.close_as_a_window_manager_does()
+            self.assertEqual(game.wait(), 255)
 
     def test_a_window_forced_far_too_large_is_made_smaller_and_plays_on(self):
         game = self.start()

@@ -59,12 +59,13 @@ class WindowHostTest : public ::testing::Test {
     event.window.event = what;
     Push(event);
   }
-  // The left button pressed, moved or let go over the middle of a cell of the view.
-  void PushMouse(Uint32 type, int row, int column) {
+  // The left button pressed, moved or let go over the middle of a cell of the view (or
+  // `dx` pixels right of it).
+  void PushMouse(Uint32 type, int row, int column, int dx = 0) {
     const WindowTextArea text = TextAreaOf(*host_);
     SDL_Event event = {};
     event.type = type;
-    const int x = text.x + column * text.cell_width + text.cell_width / 2;
+    const int x = text.x + column * text.cell_width + text.cell_width / 2 + dx;
     const int y = text.y + row * text.cell_height + text.cell_height / 2;
     if (type == SDL_MOUSEMOTION) {
       event.motion.windowID = SDL_GetWindowID(window_);
@@ -78,6 +79,14 @@ class WindowHostTest : public ::testing::Test {
       event.button.y = y;
     }
     Push(event);
+  }
+  // The console waits for a key, which comes at once: the window shows its frame. What
+  // showing it brought (the window's own events) is taken too.
+  void Present(ConsoleWindow& console) {
+    PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE);  // and its text, as SDL brings it
+    PushText(" ");
+    ASSERT_EQ(console.WaitForKey(), ' ');
+    for (const HostEvent& event : PollAll()) EXPECT_EQ(event.type, HostEvent::Type::kResize);
   }
   std::vector<HostEvent> PollAll() {
     std::vector<HostEvent> events;
@@ -252,6 +261,7 @@ TEST_F(WindowHostTest, ScrollBarsScrollTheView) {
   SDL_GetWindowSize(window_, &width, &height);
   SDL_SetWindowSize(window_, width, height / 2);
   console.WriteLine("Еще строка"_line);  // the console takes the resize after the line
+  Present(console);
   const auto event = [&](const SDL_Event& e) {
     Push(e);
     return PollAll();
@@ -307,7 +317,7 @@ TEST_F(WindowHostTest, ZoomKeysAndChordsDeliverNothing) {
 TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были дед да баба"_line);
-  PollAll();
+  Present(console);
   const auto mouse = [&](Uint32 type, int column) { PushMouse(type, 0, column); };
   SDL_SetClipboardText("");
   // Backwards, from the last letter of «дед» past its first and back to it.
@@ -334,13 +344,46 @@ TEST_F(WindowHostTest, ADragSelectsCtrlShiftCCopiesEscapeClears) {
   SDL_free(copied);
 }
 
+// A click on an option types its key; one on the text at a pause goes on, as Enter; one
+// beside the options is nothing. A press that moves a few pixels is still a click; one
+// that moves further selects, and goes on with nothing.
+TEST_F(WindowHostTest, AClickChoosesAnOptionOrGoesOnAndADragSelects) {
+  ConsoleWindow console(*host_);
+  console.WriteLine("Что делать?"_line);
+  console.WriteLine("1. Убежать"_line);
+  console.WriteLine("2. Остаться"_line);
+  PollAll();
+  PushMouse(SDL_MOUSEBUTTONDOWN, 2, 3);
+  PushMouse(SDL_MOUSEMOTION, 2, 3, 2);
+  PushMouse(SDL_MOUSEBUTTONUP, 2, 3, 2);
+  EXPECT_EQ(console.WaitForKey(WaitHint::kMenu), '2');
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0, 1);
+  PushMouse(SDL_MOUSEBUTTONUP, 0, 1);
+  EXPECT_EQ(console.WaitForKey(), kKeyEnter);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0, 1);
+  PushMouse(SDL_MOUSEBUTTONUP, 0, 1);
+  PushText("1");
+  EXPECT_EQ(console.WaitForKey(WaitHint::kMenu), '1');
+  // A drag over the option, which the menu's frame still offers, types nothing.
+  SDL_SetClipboardText("before");
+  PushMouse(SDL_MOUSEBUTTONDOWN, 1, 0);
+  PushMouse(SDL_MOUSEMOTION, 1, 4);
+  PushMouse(SDL_MOUSEBUTTONUP, 1, 4);
+  EXPECT_TRUE(PollAll().empty());
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
+  EXPECT_TRUE(PollAll().empty());
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "1. Уб");
+  SDL_free(copied);
+}
+
 // As in a desktop's terminal: Ctrl+C while text is selected copies it and clears the
 // selection, and is no break; the next Ctrl+C, with nothing selected, is the break key.
 // (The X primary selection a drag sets is window_xvfb.py's: SDL's dummy driver has none.)
 TEST_F(WindowHostTest, CtrlCCopiesASelectionAndClearsItThenBreaks) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были дед да баба"_line);
-  PollAll();
+  Present(console);
   SDL_SetClipboardText("before");
   PushMouse(SDL_MOUSEBUTTONDOWN, 0, 17);
   PushMouse(SDL_MOUSEMOTION, 0, 20);
@@ -360,7 +403,7 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   ConsoleWindow console(*host_);
   for (int i = 0; i < ConsoleWindow::kRows - 2; ++i) console.WriteLine("Строка"_line);
   console.WriteLine("Жили-были дед да баба"_line);  // on row 38
-  PollAll();
+  Present(console);
   const WindowTextArea text = TextAreaOf(*host_);
   const int top = console.ViewTop();
   const auto press = [&](Uint32 type, int column) {
@@ -383,6 +426,7 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   PollAll();
   // Three more lines move every row up twice: «дед» is on row 36 now.
   for (int i = 0; i < 3; ++i) console.WriteLine("Еще строка"_line);
+  Present(console);
   PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
   PollAll();
   char* copied = SDL_GetClipboardText();
@@ -390,6 +434,7 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
   SDL_free(copied);
   // Forty more take its row out of the buffer, and the selection with it.
   for (int i = 0; i < ConsoleWindow::kRows; ++i) console.WriteLine("Строка"_line);
+  Present(console);
   SDL_SetClipboardText("before");
   PushKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL);
   PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);  // nothing to clear: a key
@@ -405,15 +450,19 @@ TEST_F(WindowHostTest, ASelectionFollowsItsTextAsTheBufferScrolls) {
 TEST_F(WindowHostTest, TheEndShowsAndTheCloseKeysCloseItButNoneTypedBefore) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были"_line);
+  Present(console);
   PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
   PushText("q");
   PushKey(SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE);
   PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
   PushKey(SDLK_END, SDL_SCANCODE_END, KMOD_NONE);  // no key: what follows them shows they went
   EXPECT_EQ(host_->WaitEvent(WaitKind::kFinished), HostEvent::Scroll(ScrollCommand::kBottom));
-  // The end line took its room; the font then shows all of the buffer above it.
+  // The end line took its room: the font shows all of the buffer above it where it can
+  // stay readable; on the dummy's 768 rows of pixels, a row or two fewer.
   const HostEvent resized = host_->WaitEvent(WaitKind::kFinished);
-  EXPECT_EQ(resized, HostEvent::Resize(ConsoleWindow::kRows, ConsoleWindow::kColumns));
+  EXPECT_EQ(resized.type, HostEvent::Type::kResize);
+  EXPECT_EQ(resized.columns, ConsoleWindow::kColumns);
+  EXPECT_GE(resized.rows, ConsoleWindow::kRows - 3);
   const struct {
     const char* what;
     std::function<void()> press;
@@ -444,7 +493,7 @@ TEST_F(WindowHostTest, TheEndShowsAndTheCloseKeysCloseItButNoneTypedBefore) {
   const WindowTextArea area = TextAreaOf(*host_);
   ASSERT_GT(area.end_line_height, area.cell_height);
   EXPECT_EQ(area.end_line_y + area.end_line_height, surface->h);
-  EXPECT_GE(area.end_line_y, area.y + ConsoleWindow::kRows * area.cell_height + kBarThicknessPoints);
+  EXPECT_GE(area.end_line_y, area.y + resized.rows * area.cell_height + kBarThicknessPoints);
   EXPECT_TRUE(Inked(surface, {area.x, area.y, 9 * area.cell_width, area.cell_height}));
   const PixelRect end_line{0, area.end_line_y, surface->w, area.end_line_height};
   EXPECT_TRUE(HasColour(surface, end_line, 244, 244, 244));
@@ -485,7 +534,7 @@ TEST_F(WindowHostTest, TheErrorBoxHasAStopSign) {
   ConsoleWindow console(*host_);
   console.WriteLine("Жили-были"_line);
   PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
-  host_->ReportError(RunTimeError{106, 0x0002, 0x0001});
+  console.ReportError(RunTimeError{106, 0x0002, 0x0001});
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   ASSERT_NE(surface, nullptr);
   // The red pixels' bounds: a square, two rows of text high.

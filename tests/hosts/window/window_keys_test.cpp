@@ -213,26 +213,5 @@ TEST(WindowErrorBox, KeysThatDismissIt) {
     EXPECT_FALSE(DismissesErrorBox(key));
 }
 
-TEST(WindowErrorBox, TheCodeItsReportNames) {
-  struct Case {
-    const char* report;
-    std::optional<int> code;
-  };
-  const Case cases[] = {
-      {"Runtime error 106 at 0002:0001.", 106},
-      {"Runtime error 2 at 0001:0001.", 2},
-      {"Runtime error 255 at 0000:0000.", 255},
-      {"Runtime error at 0002:0001.", std::nullopt},
-      {"Runtime error 1060 at 0002:0001.", std::nullopt},
-      {"Runtime error 10x at 0002:0001.", std::nullopt},
-      {"Something else 106", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.report);
-    EXPECT_EQ(ErrorCodeOf(c.report), c.code);
-  }
-}
-
 }  // namespace
 }  // namespace kvarbunya

@@ -99,7 +99,10 @@ class ComparingHost final : public ConsoleHost {
   int Frames() const { return frames_; }
 
   void LineWritten(const StoryLine&) override {}
-  void WindowChanged() override {}
+  void Present(const Frame& frame, const FrameChange& change) override {
+    frame_ = &frame;
+    kept_.painter->Take(change);
+  }
   std::optional<HostEvent> PollEvent() override {
     if (told_size_) return std::nullopt;
     told_size_ = true;
@@ -121,23 +124,24 @@ class ComparingHost final : public ConsoleHost {
     state.caret = caret_;
     state.selection = selection_ ? &*selection_ : nullptr;
     if (frames_ == 0) {
-      kept_.painter->DrawAfresh(*window(), layout_, state);
-      kept_.painter->Prepare(*window(), layout_);
+      kept_.painter->DrawAfresh(*frame_, layout_, state);
+      kept_.painter->Prepare(*frame_, layout_);
     } else {
-      kept_.painter->Draw(*window(), layout_, state);
+      kept_.painter->Draw(*frame_, layout_, state);
     }
     Canvas fresh(size_, font_);
     ASSERT_NE(fresh.painter, nullptr);
-    fresh.painter->DrawAfresh(*window(), layout_, state);
+    fresh.painter->DrawAfresh(*frame_, layout_, state);
     ++frames_;
     EXPECT_EQ(FirstDifference(kept_.surface, fresh.surface), "")
-        << "frame " << frames_ << ", view at row " << window()->ViewTop() << ", column "
-        << window()->ViewLeft();
+        << "frame " << frames_ << ", view at row " << frame_->top << ", column " << frame_->left
+        << (frame_->flowed ? ", flowed" : "");
   }
 
  private:
   WindowLayout layout_;
   Canvas kept_;
+  const Frame* frame_ = nullptr;
   TTF_Font* font_;
   PixelSize size_;
   bool keeps_frame_;
