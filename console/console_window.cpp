@@ -155,7 +155,6 @@ bool ConsoleWindow::HandleWindowEvent(const HostEvent& event) {
       break;
     case HostEvent::Type::kClose: throw WindowClosed{};
   }
-  host_.WindowChanged();
   return true;
 }
 
@@ -193,7 +192,6 @@ HostEvent ConsoleWindow::NextEvent(WaitKind kind) {
   presenter_.FollowCursor();
   waiting_ = true;
   Present(FrameState::kWaiting);
-  host_.WindowChanged();
   for (;;) {
     const HostEvent event = host_.WaitEvent(kind);
     if (event.type == HostEvent::Type::kKey) {
@@ -252,7 +250,6 @@ void ConsoleWindow::WriteLine(const StoryLine& line) {
   ScrollViewToCursor();
   presenter_.FollowCursor();
   host_.LineWritten(line);
-  host_.WindowChanged();
   TakePendingEvents();
 }
 
@@ -285,7 +282,6 @@ std::string ConsoleWindow::ReadTypedLine(WaitHint hint, Asked asked) {
   ScrollViewToCursor();
   presenter_.FollowCursor();
   host_.LineWritten(StoryLine(line));
-  host_.WindowChanged();
   return line;
 }
 
@@ -294,7 +290,6 @@ void ConsoleWindow::RunFinishedState() {
   title_ = "Игра окончена"_line;
   queued_ = 0;
   Present(FrameState::kFinished);
-  host_.WindowChanged();
   for (;;) {
     const HostEvent event = host_.WaitEvent(WaitKind::kFinished);
     if (event.type == HostEvent::Type::kClose) return;

@@ -114,8 +114,6 @@ class ConsoleHost {
   // Whether this host paints frames at all: one that only writes lines out (a plain
   // stream) says no, and no frame is made for it.
   virtual bool ShowsFrames() const { return true; }
-  // The window changed (text, cursor, view, title, waiting or finished state).
-  virtual void WindowChanged() {}
   // An event that is already waiting, without blocking; called after every printed line.
   virtual std::optional<HostEvent> PollEvent() = 0;
   // Blocks, without using the processor, until the next event.
