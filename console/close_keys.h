@@ -3,6 +3,8 @@
 // game allows at all times. Every console that has a finished state asks this one rule.
 #pragma once
 
+#include <string_view>
+
 #include "console/host.h"
 
 namespace kvarbunya {
@@ -23,5 +25,10 @@ constexpr bool ClosesFinishedWindow(const HostEvent& event) {
     default: return false;
   }
 }
+
+// What a finished window says along its bottom, UTF-8: that the game is over and which
+// keys close it, in the longest wording that fits in `columns` cells (the shortest where
+// none does). For the windows, whose F10 closes too; the terminal's frame says its own.
+std::string_view FinishedWindowLine(int columns);
 
 }  // namespace kvarbunya

@@ -13,23 +13,6 @@ namespace {
 constexpr int kBufferRows = ConsoleWindow::kRows;
 constexpr int kBufferColumns = ConsoleWindow::kColumns;
 
-// Longest first; each says the game is over while it can, then how to close.
-constexpr std::string_view kEndWordings[] = {
-    "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10.",
-    "Игра окончена. Esc, q, F10 — закрыть окно",
-    "Игра окончена. Esc — закрыть",
-    "Игра окончена",
-    "Esc",
-};
-
-int CharactersOf(std::string_view utf8) {
-  int count = 0;
-  for (const char c : utf8) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 int PointsToPixels(int points, int dpi) { return int(std::lround(double(points) * double(dpi) / 72.0)); }
@@ -95,13 +78,6 @@ int FittingPixels(PixelSize client, EndLine end, int smallest, int largest,
     (fits(middle) ? low : high) = middle;
   }
   return low;
-}
-
-std::string_view EndLineText(int columns) {
-  for (const std::string_view wording : kEndWordings) {
-    if (CharactersOf(wording) <= columns) return wording;
-  }
-  return kEndWordings[std::size(kEndWordings) - 1];
 }
 
 }  // namespace kvarbunya::win32_window

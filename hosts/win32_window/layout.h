@@ -86,8 +86,4 @@ TextLayout LayOutText(PixelSize client, PixelSize cell, EndLine end);
 int FittingPixels(PixelSize client, EndLine end, int smallest, int largest,
                   const std::function<PixelSize(int)>& cell_at);
 
-// What the end line says, UTF-8: the longest wording that fits in `columns` cells (the
-// shortest where none does).
-std::string_view EndLineText(int columns);
-
 }  // namespace kvarbunya::win32_window

@@ -635,7 +635,7 @@ void Win32WindowHost::OnPaint() {
   input.hover =
       frame_ != nullptr && hover_row_ && !button_down_ ? ChoiceUnder(*frame_, *hover_row_) : nullptr;
   if (layout_.end_line.height > 0) {
-    input.end_text = Wide(EndLineText(layout_.end_line.width / layout_.cell.width - 2));
+    input.end_text = Wide(FinishedWindowLine(layout_.end_line.width / layout_.cell.width - 2));
   }
   painter_.Paint(dc, paint.rcPaint, client_, input);
   EndPaint(window_, &paint);

@@ -497,7 +497,7 @@ void WindowHost::Paint() {
   }
   state.error = error_ ? &*error_ : nullptr;
   if (layout_.end_line.height > 0) {
-    state.end_line = EndLineText(layout_.end_line.width / layout_.cell.width - 2);
+    state.end_line = FinishedWindowLine(layout_.end_line.width / layout_.cell.width - 2);
   }
   if (!dirty_ && caret_dirty_ && shown_ && !error_) {
     caret_dirty_ = false;

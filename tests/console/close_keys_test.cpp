@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace kvarbunya {
 namespace {
 
@@ -31,6 +33,29 @@ TEST(ClosesFinishedWindow, TheCloseKeysAndNoOther) {
       {HostEvent::Resize(24, 80), false, "a resize"},
   };
   for (const Case& c : cases) EXPECT_EQ(ClosesFinishedWindow(c.event), c.closes) << c.what;
+}
+
+// A finished window's line says as much as fits: that the game is over first, then how to close.
+TEST(FinishedWindowLine, SaysAsMuchAsFits) {
+  struct Case {
+    int columns;
+    std::string_view words;
+  };
+  const Case cases[] = {
+      {117, "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10."},
+      {58, "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10."},
+      {57, "Игра окончена. Esc, q, F10 — закрыть окно"},
+      {41, "Игра окончена. Esc, q, F10 — закрыть окно"},
+      {40, "Игра окончена. Esc — закрыть"},
+      {27, "Игра окончена"},
+      {13, "Игра окончена"},
+      {12, "Esc"},
+      {0, "Esc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    EXPECT_EQ(FinishedWindowLine(c.columns), c.words);
+  }
 }
 
 }  // namespace

@@ -262,15 +262,6 @@ TEST(WindowFont, EveryZoomStepChangesTheSizeWithinItsRange) {
   }
 }
 
-TEST(WindowEndLine, SaysAsMuchAsFits) {
-  EXPECT_EQ(EndLineText(117), "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10.");
-  EXPECT_EQ(EndLineText(58), "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10.");
-  EXPECT_EQ(EndLineText(57), "Игра окончена. Esc, q, F10 — закрыть окно");
-  EXPECT_EQ(EndLineText(28), "Игра окончена. Esc — закрыть");
-  EXPECT_EQ(EndLineText(13), "Игра окончена");
-  EXPECT_EQ(EndLineText(1), "Esc");
-}
-
 // --- The mouse on the text ---
 
 std::string Cp(const std::string& utf8) { return Utf8ToCp1251(utf8).value(); }

@@ -171,29 +171,6 @@ TEST(WindowKeys, TextInputBecomesCp1251) {
   }
 }
 
-// The end line says as much as fits: that the game is over first, then how to close.
-TEST(WindowEndLine, SaysAsMuchAsFits) {
-  struct Case {
-    int columns;
-    std::string_view words;
-  };
-  const Case cases[] = {
-      {117, "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10."},
-      {58, "Игра окончена. Чтобы закрыть окно, нажмите Esc, q или F10."},
-      {57, "Игра окончена. Esc, q, F10 — закрыть окно"},
-      {41, "Игра окончена. Esc, q, F10 — закрыть окно"},
-      {40, "Игра окончена. Esc — закрыть"},
-      {27, "Игра окончена"},
-      {13, "Игра окончена"},
-      {12, "Esc"},
-      {0, "Esc"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.columns);
-    EXPECT_EQ(EndLineText(c.columns), c.words);
-  }
-}
-
 // F10 closes the finished window by itself, as in the terminal; with a modifier it is
 // no close, and no other key is (the rest come as the console's events).
 TEST(WindowEndLine, F10ClosesTheFinishedWindow) {
