@@ -262,22 +262,24 @@ unsigned char ConsoleWindow::WaitForKey(WaitHint hint, Asked asked) {
 std::string ConsoleWindow::ReadTypedLine(WaitHint hint, Asked asked) {
   OpenIfNeeded();
   StartWait(hint, asked);
-  std::string line;
+  typed_.clear();
   for (;;) {
     const unsigned char key = NextEvent(WaitKind::kTypedLine).key;
     if (key == kKeyEnter) break;
     if (key == kKeyBackspace) {
-      if (!line.empty()) {
-        line.pop_back();
+      if (!typed_.empty()) {
+        typed_.pop_back();
         EraseBack();
       }
-    } else if (key >= 32 && line.size() < kTypedLineLimit) {
-      line += static_cast<char>(key);
+    } else if (key >= 32 && typed_.size() < kTypedLineLimit) {
+      typed_ += static_cast<char>(key);
       marks_[RowStart(cursor_row_) / kColumns] |= kEchoed;
       PutChar(key);
     }
     // Other control characters (Escape, Tab, Ctrl+letters) are ignored.
   }
+  std::string line = std::move(typed_);
+  typed_.clear();
   NewLine();
   ScrollViewToCursor();
   presenter_.FollowCursor();

@@ -88,6 +88,8 @@ class ConsoleWindow {
   // which its prompt was printed: since the wait before, or since the first time a
   // prompt asked again was asked.
   WaitHint Hint() const { return hint_; }
+  // What a typed line holds so far, while one is read (CP1251); empty otherwise.
+  std::string_view TypedSoFar() const { return typed_; }
   std::uint64_t PromptStart() const { return prompt_start_; }
 
  private:
@@ -138,6 +140,7 @@ class ConsoleWindow {
   std::uint64_t prompt_start_ = 0;
   std::uint64_t last_wait_line_ = 0;
   bool broke_ = false;
+  std::string typed_;  // the typed line being read
   std::optional<RunTimeError> error_;
   Presenter presenter_;
 };

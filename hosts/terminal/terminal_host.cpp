@@ -67,8 +67,6 @@ class TerminalHost final : public ConsoleHost {
   void Deliver(const HostEvent& event);
   // Where the view stands in the last frame, for the mouse on the scroll bar.
   ViewPosition Position() const;
-  // How many characters of a typed line stand echoed before the cursor.
-  int TypedSoFar() const;
   // The first wait of the finished state: what was typed before it is dropped.
   void StartFinished();
   // The window's text up to the cursor, flowed to the terminal's width, kept to be
@@ -150,15 +148,6 @@ void TerminalHost::Present(const Frame& frame, const FrameChange& change) {
   title_owed_ = title_owed_ || change.title;
   frame_ = &frame;
   shown_ = false;
-}
-
-int TerminalHost::TypedSoFar() const {
-  // A typed line starts a row of its own; one longer than the buffer goes on below it.
-  int typed = 0;
-  for (int row = window()->CursorRow(); row >= 0 && window()->Echoed(row); --row) {
-    typed += row == window()->CursorRow() ? window()->CursorColumn() : ConsoleWindow::kColumns;
-  }
-  return typed;
 }
 
 ViewPosition TerminalHost::Position() const {
@@ -253,7 +242,8 @@ void TerminalHost::Take(const TerminalRead& read) {
         break;
       }
       if (frame_ != nullptr && window() != nullptr) {
-        const std::vector<HostEvent> chosen = ChoiceEvents(layout_, *frame_, read.mouse, TypedSoFar());
+        const std::vector<HostEvent> chosen =
+            ChoiceEvents(layout_, *frame_, read.mouse, int(window()->TypedSoFar().size()));
         if (!chosen.empty()) {
           for (const HostEvent& event : chosen) Deliver(event);
           break;

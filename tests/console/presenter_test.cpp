@@ -281,6 +281,16 @@ TEST(Presenter, TheTypedNumbersOptionsTypeTheNumberAndEnter) {
   EXPECT_EQ(offered[1].keys, "13\r");
 }
 
+// What is typed so far, as the window tells a host that takes it back before a wish's keys.
+TEST(Presenter, TheTypedLineSoFarIsWhatTheKeysLeft) {
+  Console c(40, 117, Keys("13") + std::vector{HostEvent::Key(kKeyBackspace)} + Typed("2"));
+  std::vector<std::string> typed;
+  c.host.OnPresent([&](const Frame&, const FrameChange&) { typed.emplace_back(c.window.TypedSoFar()); });
+  EXPECT_EQ(c.window.ReadTypedLine(), "12");
+  EXPECT_EQ(typed, (std::vector<std::string>{"", "1", "13", "1", "12"}));
+  EXPECT_TRUE(c.window.TypedSoFar().empty());
+}
+
 TEST(Presenter, TheFrameSaysTheStateAndTheExitCode) {
   struct Case {
     const char* name;
