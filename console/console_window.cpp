@@ -141,7 +141,7 @@ bool ConsoleWindow::HandleWindowEvent(const HostEvent& event) {
     case HostEvent::Type::kScroll:
       // The window's own view scrolls as ever; a flowed view scrolls in its own rows.
       ScrollView(event.scroll);
-      if (presenter_.Flowed()) presenter_.Scroll(event.scroll, *this);
+      if (presenter_.Flowed()) presenter_.Scroll(event.scroll, *this, waiting_ || finished_);
       break;
     case HostEvent::Type::kResize:
       Resize(event.rows, event.columns);

@@ -147,24 +147,30 @@ int Presenter::PlaceView(const Frame& frame) {
   return top;
 }
 
-void Presenter::Scroll(ScrollCommand command, const ConsoleWindow& window) {
-  Frame frame;
-  frame.rows = rows_;
-  frame.columns = columns_;
-  frame.flowed = true;
-  LayOut(window, frame);
-  int top = PlaceView(frame);
+void Presenter::Scroll(ScrollCommand command, const ConsoleWindow& window, bool shown) {
+  // The last frame made is the text as it stands when the window has not changed since;
+  // otherwise the text is laid out afresh, into the frame kept for comparing (Make
+  // fills it anew before it compares).
+  const Frame* frame = &frame_;
+  if (!shown || !made_ || resized_) {
+    last_.rows = rows_;
+    last_.columns = columns_;
+    last_.flowed = true;
+    LayOut(window, last_);
+    frame = &last_;
+  }
+  int top = PlaceView(*frame);
   switch (command) {
     case ScrollCommand::kLineUp: --top; break;
     case ScrollCommand::kLineDown: ++top; break;
     case ScrollCommand::kPageUp: top -= rows_; break;
     case ScrollCommand::kPageDown: top += rows_; break;
     case ScrollCommand::kTop: top = 0; break;
-    case ScrollCommand::kBottom: top = int(frame.text.size()); break;
+    case ScrollCommand::kBottom: top = frame->TextRows(); break;
     case ScrollCommand::kColumnLeft:  // every column shows already
     case ScrollCommand::kColumnRight: return;
   }
-  StandAt(frame, std::clamp(top, 0, std::max(0, int(frame.text.size()) - rows_)));
+  StandAt(*frame, std::clamp(top, 0, std::max(0, frame->TextRows() - rows_)));
 }
 
 void Presenter::FindChoices(const ConsoleWindow& window, Frame& frame) const {

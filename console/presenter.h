@@ -23,8 +23,9 @@ class Presenter {
   void FollowCursor() { follow_ = true; }
   // Whether scroll commands move this presenter's own view rather than the window's.
   bool Flowed() const { return columns_ < kBufferColumns; }
-  // A scroll command, for a flowed view.
-  void Scroll(ScrollCommand command, const ConsoleWindow& window);
+  // A scroll command, for a flowed view. `shown`: the window is as the last frame made
+  // showed it (a wait's), so that frame's rows are the text to scroll in.
+  void Scroll(ScrollCommand command, const ConsoleWindow& window, bool shown);
 
   // The frame for the window as it is now, and what changed since the last one made.
   // Both stay valid until the next call.
