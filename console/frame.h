@@ -34,7 +34,9 @@ struct FrameRow {
 struct Choice {
   int first_row = 0;  // the rows of the text it takes
   int rows = 1;
-  std::string keys;  // what choosing it types: the option's digit, or the number and Enter
+  // What choosing it types: the option's digit; at a typed number, a Backspace for each
+  // character typed so far, then the number and Enter.
+  std::string keys;
 
   friend bool operator==(const Choice&, const Choice&) = default;
 };

@@ -189,7 +189,11 @@ void Presenter::FindChoices(const ConsoleWindow& window, Frame& frame) const {
     if (!IsOptionRow(text)) continue;
     std::string keys = text.substr(0, text.find('.'));
     if (hint == WaitHint::kMenu && keys.size() != 1) continue;  // a menu takes one key
-    if (hint == WaitHint::kNumber) keys += static_cast<char>(kKeyEnter);
+    if (hint == WaitHint::kNumber) {
+      // What was typed already is taken back first.
+      keys.insert(0, window.TypedSoFar().size(), static_cast<char>(kKeyBackspace));
+      keys += static_cast<char>(kKeyEnter);
+    }
     options.emplace(line, std::move(keys));
   }
   if (options.empty()) return;

@@ -121,8 +121,8 @@ std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition
   return {};
 }
 
-std::vector<HostEvent> ChoiceEvents(const FrameLayout& layout, const Frame& frame, const MouseAction& action,
-                                    int typed) {
+std::vector<HostEvent> ChoiceEvents(const FrameLayout& layout, const Frame& frame,
+                                    const MouseAction& action) {
   if (action.kind != MouseAction::Kind::kPress || action.shift || frame.state != FrameState::kWaiting)
     return {};
   const int row = action.row - layout.view_row;
@@ -131,8 +131,6 @@ std::vector<HostEvent> ChoiceEvents(const FrameLayout& layout, const Frame& fram
   const Choice* choice = frame.ChoiceAt(frame.top + row);
   if (choice == nullptr) return {};
   std::vector<HostEvent> events;
-  if (frame.hint == WaitHint::kNumber)
-    events.assign(std::size_t(std::max(typed, 0)), HostEvent::Key(kKeyBackspace));
   for (const char key : choice->keys) events.push_back(HostEvent::Key(static_cast<unsigned char>(key)));
   return events;
 }

@@ -99,10 +99,9 @@ struct ViewPosition {
 std::vector<HostEvent> MouseEvents(const FrameLayout& layout, const ViewPosition& view,
                                    const MouseAction& action);
 // A press on the view's text where `frame` offers a choice (a menu's option, the typed
-// number's): the keys that choose it, after as many Backspaces as `typed` characters
-// were typed already. None anywhere else, and with Shift (the terminal's own selection).
-std::vector<HostEvent> ChoiceEvents(const FrameLayout& layout, const Frame& frame, const MouseAction& action,
-                                    int typed);
+// number's): the keys that choose it. None anywhere else, and with Shift (the
+// terminal's own selection).
+std::vector<HostEvent> ChoiceEvents(const FrameLayout& layout, const Frame& frame, const MouseAction& action);
 
 // The modal error box: a stop sign, the message wrapped to the box beside it, and an OK
 // button. Where the terminal is too narrow for the sign, the message alone, centred.

@@ -241,9 +241,8 @@ void TerminalHost::Take(const TerminalRead& read) {
         }
         break;
       }
-      if (frame_ != nullptr && window() != nullptr) {
-        const std::vector<HostEvent> chosen =
-            ChoiceEvents(layout_, *frame_, read.mouse, int(window()->TypedSoFar().size()));
+      if (frame_ != nullptr) {
+        const std::vector<HostEvent> chosen = ChoiceEvents(layout_, *frame_, read.mouse);
         if (!chosen.empty()) {
           for (const HostEvent& event : chosen) Deliver(event);
           break;

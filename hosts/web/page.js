@@ -328,12 +328,12 @@ kvPage = (function () {
   function pushKeys(text) {
     for (const ch of text) {
       if (ch === '\r') pushKey(P.key, P.enter);
+      else if (ch === '\b') pushKey(P.key, P.backspace);
       else pushKey(P.character, ch.codePointAt(0));
     }
   }
-  // An option's keys; at the typed number, what was typed before goes first.
+  // An option's keys (at the typed number, they take back what was typed first).
   function choose(index) {
-    if (model.hint === P.number) for (let i = 0; i < model.cursorColumn; ++i) pushKey(P.key, P.backspace);
     pushKeys(model.choices[index].keys);
     light(-1);
   }

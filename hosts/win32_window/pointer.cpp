@@ -15,19 +15,6 @@ int CellAlong(int pixel, int start, int size, int count) {
   return std::min((pixel - start) / std::max(size, 1), std::max(count, 1) - 1);
 }
 
-// The characters typed so far at the wish list: those echoed in the cursor's line of
-// the buffer before the cursor (a typed word has no spaces for a flowed row to break
-// at).
-int TypedSoFar(const Frame& frame) {
-  if (frame.cursor_row < 0 || frame.cursor_row >= frame.TextRows()) return frame.cursor_column;
-  const std::uint64_t line = frame.text[std::size_t(frame.cursor_row)].line;
-  int typed = frame.cursor_column;
-  for (int row = frame.cursor_row - 1; row >= 0 && frame.text[std::size_t(row)].line == line; --row) {
-    typed += frame.text[std::size_t(row)].length;
-  }
-  return typed;
-}
-
 }  // namespace
 
 TextCell CellAt(const TextLayout& layout, const Frame& frame, ViewCorner corner, int x, int y) {
@@ -84,9 +71,7 @@ std::string ClickKeys(const Frame& frame, int row) {
     case WaitHint::kNumber: break;
   }
   const Choice* choice = frame.ChoiceAt(row);
-  if (choice == nullptr) return {};
-  if (frame.hint == WaitHint::kMenu) return choice->keys;
-  return std::string(std::size_t(TypedSoFar(frame)), static_cast<char>(kKeyBackspace)) + choice->keys;
+  return choice != nullptr ? choice->keys : std::string();
 }
 
 }  // namespace kvarbunya::win32_window

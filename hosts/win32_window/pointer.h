@@ -62,8 +62,7 @@ std::string SelectedText(const Selection& selection, const Frame& frame);
 bool IsDrag(int dx, int dy, PixelSize threshold);
 
 // What a click on the text's row `row` types, for a frame that waits: an option's keys
-// at a menu or the wish list (there after as many Backspaces as characters are typed
-// already), Enter at a pause; nothing elsewhere, and nothing while the game prints.
+// at a menu or the wish list, Enter at a pause; nothing elsewhere, and nothing while the game prints.
 std::string ClickKeys(const Frame& frame, int row);
 
 // The choice under row `row`, while the frame waits at a menu; nullptr elsewhere.

@@ -268,26 +268,25 @@ TEST(Presenter, MenusWithoutNumberedRowsOfferNothingAndTheNumberIsTyped) {
   ASSERT_EQ(c.host.Presented(), 4);  // the wait, then each key of the line
 }
 
-TEST(Presenter, TheTypedNumbersOptionsTypeTheNumberAndEnter) {
-  Console c(40, 117, Typed("13"));
-  c.Print({"12. Книги", "13. Машину времени", "Введите номер."});
-  std::vector<Choice> offered;
-  c.host.OnPresent([&](const Frame& frame, const FrameChange&) {
-    if (offered.empty()) offered = frame.choices;
-  });
-  c.window.ReadTypedLine(WaitHint::kNumber);
-  ASSERT_EQ(offered.size(), 2u);
-  EXPECT_EQ(offered[0].keys, "12\r");
-  EXPECT_EQ(offered[1].keys, "13\r");
-}
-
-// What is typed so far, as the window tells a host that takes it back before a wish's keys.
-TEST(Presenter, TheTypedLineSoFarIsWhatTheKeysLeft) {
+// An option of the typed number types it and Enter, after a Backspace for each character
+// typed so far, whatever was typed and taken back before.
+TEST(Presenter, TheTypedNumbersOptionsTakeBackWhatIsTypedAndTypeTheNumberAndEnter) {
   Console c(40, 117, Keys("13") + std::vector{HostEvent::Key(kKeyBackspace)} + Typed("2"));
+  c.Print({"12. Книги", "13. Машину времени", "Введите номер."});
   std::vector<std::string> typed;
-  c.host.OnPresent([&](const Frame&, const FrameChange&) { typed.emplace_back(c.window.TypedSoFar()); });
-  EXPECT_EQ(c.window.ReadTypedLine(), "12");
+  std::vector<std::vector<std::string>> keys;
+  c.host.OnPresent([&](const Frame& frame, const FrameChange&) {
+    typed.emplace_back(c.window.TypedSoFar());
+    keys.emplace_back();
+    for (const Choice& choice : frame.choices) keys.back().push_back(choice.keys);
+  });
+  EXPECT_EQ(c.window.ReadTypedLine(WaitHint::kNumber), "12");
   EXPECT_EQ(typed, (std::vector<std::string>{"", "1", "13", "1", "12"}));
+  const std::vector<std::vector<std::string>> expected = {
+      {"12\r", "13\r"},     {"\b12\r", "\b13\r"},     {"\b\b12\r", "\b\b13\r"},
+      {"\b12\r", "\b13\r"}, {"\b\b12\r", "\b\b13\r"},
+  };
+  EXPECT_EQ(keys, expected);
   EXPECT_TRUE(c.window.TypedSoFar().empty());
 }
 

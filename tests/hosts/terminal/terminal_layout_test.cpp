@@ -264,26 +264,23 @@ TEST(TerminalLayout, APressOnAnOptionTypesItsKeys) {
     const char* what;
     const Frame& frame;
     MouseAction action;
-    int typed;
     std::string keys;
   };
   const Case cases[] = {
-      {"the first option", menu, {Kind::kPress, false, 3, 4}, 0, "1"},
-      {"the second's first row", menu, {Kind::kPress, false, 4, 70}, 0, "2"},
-      {"the second's next row", menu, {Kind::kPress, false, 5, 0 + 1}, 0, "2"},
-      {"the row above the options", menu, {Kind::kPress, false, 2, 4}, 0, ""},
-      {"the row below them", menu, {Kind::kPress, false, 6, 4}, 0, ""},
-      {"the frame beside the option", menu, {Kind::kPress, false, 3, 0}, 0, ""},
-      {"the scroll bar beside it", menu, {Kind::kPress, false, 3, 78}, 0, ""},
-      {"with Shift, the terminal's selection", menu, {Kind::kPress, true, 3, 4}, 0, ""},
-      {"the wheel over it", menu, {Kind::kWheelUp, false, 3, 4}, 0, ""},
-      {"the wish, nothing typed", number, {Kind::kPress, false, 3, 4}, 0, "13\r"},
-      {"the wish, two typed", number, {Kind::kPress, false, 3, 4}, 2, "\b\b13\r"},
-      {"a pause offers none", pause, {Kind::kPress, false, 3, 4}, 0, ""},
-      {"the game over", finished, {Kind::kPress, false, 3, 4}, 0, ""},
+      {"the first option", menu, {Kind::kPress, false, 3, 4}, "1"},
+      {"the second's first row", menu, {Kind::kPress, false, 4, 70}, "2"},
+      {"the second's next row", menu, {Kind::kPress, false, 5, 0 + 1}, "2"},
+      {"the row above the options", menu, {Kind::kPress, false, 2, 4}, ""},
+      {"the row below them", menu, {Kind::kPress, false, 6, 4}, ""},
+      {"the frame beside the option", menu, {Kind::kPress, false, 3, 0}, ""},
+      {"the scroll bar beside it", menu, {Kind::kPress, false, 3, 78}, ""},
+      {"with Shift, the terminal's selection", menu, {Kind::kPress, true, 3, 4}, ""},
+      {"the wheel over it", menu, {Kind::kWheelUp, false, 3, 4}, ""},
+      {"the wish, nothing typed", number, {Kind::kPress, false, 3, 4}, "13\r"},
+      {"a pause offers none", pause, {Kind::kPress, false, 3, 4}, ""},
+      {"the game over", finished, {Kind::kPress, false, 3, 4}, ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(KeysOf(ChoiceEvents(l, c.frame, c.action, c.typed)), c.keys) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(KeysOf(ChoiceEvents(l, c.frame, c.action)), c.keys) << c.what;
 }
 
 TEST(TerminalLayout, TheErrorBox) {
