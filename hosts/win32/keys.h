@@ -14,25 +14,11 @@
 #include <optional>
 
 #include "console/host.h"
+#include "hosts/win32/virtual_keys.h"
 
 namespace kvarbunya::win32 {
 
-// The virtual keys used here, with the values of their VK_ names in <windows.h>.
-inline constexpr std::uint16_t kVkBack = 0x08;
-inline constexpr std::uint16_t kVkTab = 0x09;
-inline constexpr std::uint16_t kVkReturn = 0x0D;
-inline constexpr std::uint16_t kVkMenu = 0x12;    // Alt
-inline constexpr std::uint16_t kVkCancel = 0x03;  // Ctrl+Break
-inline constexpr std::uint16_t kVkEscape = 0x1B;
-inline constexpr std::uint16_t kVkPrior = 0x21;  // Page Up
-inline constexpr std::uint16_t kVkNext = 0x22;   // Page Down
-inline constexpr std::uint16_t kVkEnd = 0x23;
-inline constexpr std::uint16_t kVkHome = 0x24;
-inline constexpr std::uint16_t kVkLeft = 0x25;
-inline constexpr std::uint16_t kVkUp = 0x26;
-inline constexpr std::uint16_t kVkRight = 0x27;
-inline constexpr std::uint16_t kVkDown = 0x28;
-inline constexpr std::uint16_t kVkF10 = 0x79;
+using namespace virtual_keys;  // NOLINT(google-build-using-namespace): the VK_ names
 
 // The control key state bits used here (dwControlKeyState).
 inline constexpr std::uint32_t kRightAltPressed = 0x0001;
