@@ -9,8 +9,7 @@ namespace {
 // A usage error, as the shell's own tools report one.
 constexpr int kExitUsage = 2;
 
-std::string Usage(std::string_view program) {
-  const command_line::SystemUsage system = command_line::UsageOfSystem();
+std::string Usage(std::string_view program, const command_line::SystemUsage& system) {
   std::string text = "Использование: ";
   text += program;
   text +=
@@ -54,11 +53,12 @@ int Answer(const std::string& text, std::string_view program) {
 }  // namespace
 
 std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv,
-                                                   std::string_view program) {
+                                                   std::string_view program,
+                                                   const command_line::SystemUsage& usage) {
   if (argc <= 1) return std::nullopt;
   const std::string_view argument = argv[1];
   if (argc == 2 && (argument == "--help" || argument == "-h"))
-    return CommandLineAnswer{0, Usage(program), false};
+    return CommandLineAnswer{0, Usage(program, usage), false};
   if (argc == 2 && (argument == "--version" || argument == "-V")) {
     std::string text(program);
     text += " " KVARBUNYA_VERSION "\n";
@@ -77,7 +77,7 @@ std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* 
 }
 
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::string_view program) {
-  const auto answer = AnswerCommandLine(argc, argv, program);
+  const auto answer = AnswerCommandLine(argc, argv, program, command_line::UsageOfSystem());
   if (!answer) return std::nullopt;
   if (answer->refused) {
     command_line::Write(command_line::Stream::kError, answer->text);

@@ -17,10 +17,24 @@ struct CommandLineAnswer {
   bool refused = false;  // the text is an error's, for standard error
 };
 
+namespace command_line {
+
+// What the usage tells of one program: its consoles, the keys of its consoles (after the
+// keys every console has), and where more is told.
+struct SystemUsage {
+  std::string_view consoles;
+  std::string_view keys;
+  std::string_view more;
+};
+
+}  // namespace command_line
+
 // The answer to the command line; std::nullopt when there are no arguments and the game
-// is to be played. For a program that shows the answer its own way (a window's box).
+// is to be played. For a program that shows the answer its own way (a window's box);
+// `usage` is what its help tells of it.
 std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv,
-                                                   std::string_view program);
+                                                   std::string_view program,
+                                                   const command_line::SystemUsage& usage);
 
 // AnswerCommandLine, written to standard output (or a refusal to standard error): the
 // exit code to end with when the command line is answered or refused; std::nullopt
@@ -31,13 +45,7 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::str
 // What differs by system, in command_line_posix.cpp and command_line_win32.cpp.
 namespace command_line {
 
-// What the usage tells of this system's game: its consoles, the keys of its consoles
-// (after the keys every console has), and where more is told.
-struct SystemUsage {
-  std::string_view consoles;
-  std::string_view keys;
-  std::string_view more;
-};
+// What the usage tells of this system's game, the program with every console.
 SystemUsage UsageOfSystem();
 
 enum class Stream { kOutput, kError };
@@ -46,6 +54,8 @@ enum class Stream { kOutput, kError };
 bool Write(Stream stream, std::string_view utf8);
 
 #ifdef _WIN32
+// What the usage tells of kvarbunya-window.exe, the game in a window of its own.
+SystemUsage UsageOfWindow();
 // The arguments of wmain in UTF-8.
 std::vector<std::string> Utf8Arguments(int argc, const wchar_t* const* argv);
 #endif

@@ -21,6 +21,25 @@ SystemUsage UsageOfSystem() {
       "readme.txt рядом с kvarbunya.exe"};
 }
 
+SystemUsage UsageOfWindow() {
+  return {
+      "  окно             собственное окно игры; kvarbunya.exe — та же игра\n"
+      "                   в окне консоли.\n",
+      "  щелчок мышью     выбрать вариант или продолжить после паузы;\n"
+      "  стрелки, Page Up, Page Down, Home, End\n"
+      "                   прокрутить текст;\n"
+      "  Ctrl и плюс или минус (или Ctrl и колесо мыши)\n"
+      "                   крупнее или мельче; Ctrl+0 — прежний размер;\n"
+      "  F11 или Alt+Enter\n"
+      "                   во весь экран и обратно;\n"
+      "  Ctrl+C           скопировать выделенный мышью текст, а без выделения\n"
+      "                   закончить игру (текст остается на экране);\n"
+      "  Ctrl+Break       закончить игру;\n"
+      "  Escape, Q, Ctrl+C, Ctrl+D или F10\n"
+      "                   закрыть окно, когда игра окончена.\n",
+      "readme.txt рядом с kvarbunya-window.exe"};
+}
+
 bool Write(Stream stream, std::string_view utf8) {
   HANDLE handle = GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;

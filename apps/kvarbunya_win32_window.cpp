@@ -17,7 +17,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<std::string> arguments = command_line::Utf8Arguments(argc, argv);
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  if (const auto answer = AnswerCommandLine(argc, pointers.data(), "kvarbunya-window")) {
+  if (const auto answer =
+          AnswerCommandLine(argc, pointers.data(), "kvarbunya-window", command_line::UsageOfWindow())) {
     ShowProgramMessage(answer->text, answer->refused ? MessageKind::kRefusal : MessageKind::kAnswer);
     return answer->exit_code;
   }

@@ -470,6 +470,11 @@ class WindowTest(unittest.TestCase):
                 tool("xdotool", "key", "Return")
                 self.assertEqual(game.wait(), code)
                 self.assertTrue(getattr(game, stream).startswith(text), getattr(game, stream))
+                if arguments == ["-h"]:
+                    # The window's own keys, not the console's.
+                    self.assertIn("F11 или Alt+Enter", game.stdout)
+                    self.assertIn("readme.txt рядом с kvarbunya-window.exe", game.stdout)
+                    self.assertNotIn("окно консоли: свое или cmd", game.stdout)
 
 
 def main():
