@@ -56,7 +56,7 @@ class Limits(unittest.TestCase):
         self.assertIn("libstdc++.so.6", game)
         if "libasan.so.8" in game or any(name.startswith("libasan") for name in game):
             self.skipTest("the sanitizer build links the game with libraries of its own")
-        for limit in (self.bench.empty, self.bench.replay):
+        for limit in (self.bench.empty, self.bench.replay, self.bench.bare_linked):
             with self.subTest(limit=os.path.basename(limit)):
                 self.assertEqual(loaded(limit), game)
 
