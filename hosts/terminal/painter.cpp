@@ -137,9 +137,12 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
     if (edge_ != nullptr) delwin(edge_);
     edge_ = newwin(LINES, 1, 0, 0);
   }
-  if (edge_ == nullptr || wredrawln(edge_, top, rows) == ERR) {
-    wtouchln(stdscr, top, rows, 1);  // no window: every row compared, as curses would
+  if (edge_ == nullptr) {  // no memory for it: the rows forgotten whole, and all compared
+    wredrawln(stdscr, top, rows);
+    copywin(stdscr, curscr, top, 0, top, 0, bottom, getmaxx(stdscr) - 1, FALSE);
+    return true;
   }
+  wredrawln(edge_, top, rows);
   copywin(stdscr, curscr, top, 0, top, 0, bottom, 0, FALSE);
   for (int row = top; row <= bottom; ++row) {
     cchar_t cell{};

@@ -134,9 +134,9 @@ class PaintingHost final : public ConsoleHost {
 };
 
 const std::map<std::string, ScrollCommand> kScrolls = {
-    {"up", ScrollCommand::kLineUp},        {"down", ScrollCommand::kLineDown},
-    {"page-up", ScrollCommand::kPageUp},   {"page-down", ScrollCommand::kPageDown},
-    {"top", ScrollCommand::kTop},          {"bottom", ScrollCommand::kBottom},
+    {"up", ScrollCommand::kLineUp},      {"down", ScrollCommand::kLineDown},
+    {"page-up", ScrollCommand::kPageUp}, {"page-down", ScrollCommand::kPageDown},
+    {"top", ScrollCommand::kTop},        {"bottom", ScrollCommand::kBottom},
 };
 
 std::string Cp1251(const std::string& utf8) {
