@@ -56,6 +56,10 @@ void ScrollCells(WINDOW* window, int top, int bottom, int shift) {
 
 TerminalPainter::TerminalPainter(bool utf8) : utf8_(utf8) {}
 
+TerminalPainter::~TerminalPainter() {
+  if (edge_ != nullptr) delwin(edge_);
+}
+
 void TerminalPainter::StartAfresh() {
   clearok(curscr, TRUE);
   shown_.reset();
@@ -112,17 +116,39 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   if (isendwin() || is_cleared(curscr) || !CanScroll(top, top + rows - 1, shift)) return false;
   // The sequence waits in curses' output buffer and leaves with the update, before it.
   SendScroll(top, top + rows - 1, shift);
-  // stdscr holds the last picture, as the terminal shows it: scrolled as the terminal
-  // will be, it is what the terminal shows after the scroll, and only the rows that
-  // scroll in are copied into it. curses' idea of the terminal is made the same:
-  // wredrawln makes curses forget its rows first, and with them what its line matcher
-  // knew of them, which would otherwise scroll them again.
-  const int cursor_row = getcury(curscr);
-  const int cursor_column = getcurx(curscr);
-  ScrollCells(stdscr, top, top + rows - 1, shift);
-  wredrawln(stdscr, top, rows);
-  copywin(stdscr, curscr, top, 0, top, 0, top + rows - 1, getmaxx(stdscr) - 1, FALSE);
-  wmove(curscr, cursor_row, cursor_column);
+  const int bottom = top + rows - 1;
+  // stdscr holds the last picture, newscr what curses last sent, curscr what the
+  // terminal shows: each is scrolled as the terminal will be, and its rows marked
+  // unchanged, so that curses compares only the rows that scroll in and the cells the
+  // new picture changes, not every row of the region.
+  for (WINDOW* window : {stdscr, newscr, curscr}) {
+    ScrollCells(window, top, bottom, shift);
+    wtouchln(window, top, rows, 0);
+  }
+  // curses keeps a hash of every row of both screens, and before each update scrolls
+  // where the rows' hashes say text moved; scrolled behind its back, its hashes are
+  // those of the rows before the scroll, and would have it scroll them again, or move
+  // rows it then does not draw. wredrawln is the one call that hashes rows of curscr
+  // afresh: through a window one column wide, it blanks and hashes their first cell
+  // only, a hash no row of a picture has, and that cell is copied back. Each row of
+  // newscr is marked changed in its first cell, for curses to hash it again, and
+  // compares that cell alone.
+  if (edge_ == nullptr || getmaxy(edge_) != LINES) {
+    if (edge_ != nullptr) delwin(edge_);
+    edge_ = newwin(LINES, 1, 0, 0);
+  }
+  if (edge_ == nullptr) {  // no memory for it: the rows forgotten whole, and all compared
+    wredrawln(stdscr, top, rows);
+    copywin(stdscr, curscr, top, 0, top, 0, bottom, getmaxx(stdscr) - 1, FALSE);
+    return true;
+  }
+  wredrawln(edge_, top, rows);
+  copywin(stdscr, curscr, top, 0, top, 0, bottom, 0, FALSE);
+  for (int row = top; row <= bottom; ++row) {
+    cchar_t cell{};
+    mvwin_wch(newscr, row, 0, &cell);
+    mvwchgat(newscr, row, 0, 1, cell.attr, 0, nullptr);
+  }
   return true;
 }
 

@@ -26,6 +26,9 @@ class TerminalPainter {
   // `utf8`: the locale encodes Unicode, so arrows and the shaded track are sent as
   // such; otherwise through the terminal's alternate character set.
   explicit TerminalPainter(bool utf8);
+  ~TerminalPainter();
+  TerminalPainter(const TerminalPainter&) = delete;
+  TerminalPainter& operator=(const TerminalPainter&) = delete;
 
   bool Utf8() const { return utf8_; }
   // Brings the terminal up to date with `picture`, the caret where it wants it; `change`
@@ -53,6 +56,7 @@ class TerminalPainter {
   std::optional<TerminalPicture> shown_;
   std::vector<std::uint64_t> shown_rows_;  // RowHashes of shown_
   std::vector<cchar_t> cells_;             // CopyOut's row, kept for its room
+  WINDOW* edge_ = nullptr;                 // the terminal's first column, for ScrollTerminal
 };
 
 }  // namespace kvarbunya
