@@ -33,6 +33,9 @@
     const why = error === tooOld ? tooOld : 'браузер не смог загрузить ее код — возможно, страница повреждена';
     const where = document.getElementById('status') || document.body;
     where.textContent = 'Игра не запустилась: ' + why + '.';
+    // The line stands in the bar below the view, which is shown only once a game is over.
+    const bar = document.getElementById('bar');
+    if (bar) bar.classList.add('ended');
   }
 
   Module['instantiateWasm'] = (imports, receive) => {
