@@ -127,8 +127,9 @@ kvPage = (function () {
       event.preventDefault();
       event.returnValue = '';  // a game is in progress: the browser asks before leaving
     });
-    // The page has most often been laid out by now: the game hears its size before it
-    // prints, so that its first frame is the one shown.
+    // Where the page has been laid out already, the game hears its size before it prints;
+    // else it hears it from the first layout. Either way no row is drawn at another size
+    // (draw()): the first frame shown is the game's at the page's size.
     if (sizes.changed) applySizes();
     focusPending = true;
     schedule();
