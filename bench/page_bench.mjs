@@ -18,9 +18,30 @@ const pairs = Number(pairsArgument || 5);
 const rowsOnlyPage = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'tests', 'web', 'rows_only.html');
 const TITLE = '        КВАРБУНЯ';
 
+// Before a page's first script: a promise of the time (from the navigation's start) at
+// which the first frame that shows the title row has been drawn. On every animation frame
+// a message is posted, which the browser runs once that frame is rendered; it looks for
+// the row. The page itself reads the clock, the same way for the game's page, whose rows
+// are written on an animation frame, and for the bare page, which writes its row at once:
+// the harness's round trip (the predicate's answer, then a request for frames) is left
+// out. It took tens of ms on a slow phone, more behind a busy page than an idle one, and
+// brought every ratio nearer to one.
+function watchTitleFrame(title) {
+  window.kvTitleFrame = new Promise((resolve) => {
+    const channel = new MessageChannel();
+    const drawn = () => channel.port2.postMessage(0);
+    channel.port1.onmessage = () => {
+      const row = document.querySelector('#screen > div');
+      if (row && row.textContent.trimEnd() === title) resolve(performance.now());
+      else requestAnimationFrame(drawn);
+    };
+    requestAnimationFrame(drawn);
+  });
+}
+
 // Navigates to a page; resolves with the milliseconds from the navigation's start to the
-// first frame drawn after the title row is there. `slowPhone`: in a viewport of 390 x 844
-// with chromium's CPU throttled four times (DevTools' emulation of a slow phone's CPU).
+// title frame drawn (watchTitleFrame). `slowPhone`: in a viewport of 390 x 844 with
+// chromium's CPU throttled four times (DevTools' emulation of a slow phone's CPU).
 async function load(browser, file, slowPhone = false) {
   const page = await browser.newPage();
   await page.bringToFront();
@@ -29,14 +50,11 @@ async function load(browser, file, slowPhone = false) {
     const session = await page.createCDPSession();
     await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   }
+  await page.evaluateOnNewDocument(watchTitleFrame, TITLE);
   await page.goto(pathToFileURL(path.resolve(file)).href, { waitUntil: 'domcontentloaded' });
-  await page.waitForFunction((title) => {
-    const row = document.querySelector('#screen > div');
-    return row && row.textContent.trimEnd() === title;
-  }, { polling: 'mutation', timeout: 20000 }, TITLE);
-  const ms = await page.evaluate(() => new Promise((resolve) => {
-    requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())));
-  }));
+  const ms = await page.evaluate(() => Promise.race([window.kvTitleFrame, new Promise((resolve, reject) => {
+    setTimeout(() => reject(new Error('no title frame in 20 s')), 20000);
+  })]));
   return { page, ms };
 }
 

@@ -122,16 +122,16 @@ kvPage = (function () {
     ]);
     model.state = P.playing;
     model.hint = P.pause;
-    probe.style.width = `${kProbeColumns}ch`;
-    const observer = new ResizeObserver(sizesChanged);
-    observer.observe(view);
-    observer.observe(probe);
     window.addEventListener('beforeunload', (event) => {
       if (ended) return;
       event.preventDefault();
       event.returnValue = '';  // a game is in progress: the browser asks before leaving
     });
-    focusPending = true;  // once laid out: focusing now would force a layout
+    // Where the page has been laid out already, the game hears its size before it prints;
+    // else it hears it from the first layout. Either way no row is drawn at another size
+    // (draw()): the first frame shown is the game's at the page's size.
+    if (sizes.changed) applySizes();
+    focusPending = true;
     schedule();
   }
 
@@ -253,7 +253,13 @@ kvPage = (function () {
 
   function draw() {
     frame = 0;
-    if (sizes.changed) applySizes();
+    // The game's rows wait for the page's first layout, which gives the first size.
+    if (!metrics.rows) return;
+    // Nothing has changed since that layout: taking the focus costs none.
+    if (focusPending) {
+      focusPending = false;
+      if (!fingers.matches) focusKeys();  // a touch screen's keyboard comes only when asked for
+    }
     // The keypad coming or going changes the view's size: the rows wait for the game's
     // frame at the size that follows, as they do for any size sent that it has not
     // answered yet.
@@ -302,6 +308,7 @@ kvPage = (function () {
       viewMoved = false;
       placeView();
     }
+    siteLater();
   }
 
   // ---- Choosing by pointing: an option, the text at a pause or the restart prompt, the
@@ -427,13 +434,14 @@ kvPage = (function () {
   document.addEventListener('keydown', wakeField, true);
 
   // ---- Size. The resize observer gives the view's size and the size of a cell of the
-  // text's font (the probe, kProbeColumns cells wide and a row high); they are used on the
-  // next frame, never inside the observer's callback, and nothing is measured by forcing
-  // a layout. The game is told the whole rows and columns that fit.
+  // text's font (the probe, kProbeColumns cells wide and a row high), from the page's
+  // first layout on, before the game has started; nothing is measured by forcing a
+  // layout. The game is told the whole rows and columns that fit, from the observer's
+  // callback (which only sends it; the page changes on the next frame).
   const sizes = { changed: false, viewWidth: 0, viewHeight: 0, textWidth: 0, line: 0 };
   let focusPending = false;
   let sizeSent = false;  // a size the game has not answered with a frame yet
-  const metrics = { line: 20, viewHeight: 0, rows: 0, columns: 0 };
+  const metrics = { line: 20, viewHeight: 0, rows: 0, columns: 0 };  // rows: 0 until sent
 
   function sizesChanged(entries) {
     for (const entry of entries) {
@@ -449,13 +457,14 @@ kvPage = (function () {
       }
     }
     sizes.changed = true;
+    if (!P) return;  // start() sends it
+    applySizes();
     schedule();
-    // The layout is fresh here, so taking the focus costs none; it changes no size.
-    if (focusPending) {
-      focusPending = false;
-      if (!fingers.matches) focusKeys();  // a touch screen's keyboard comes only when asked for
-    }
   }
+  probe.style.width = `${kProbeColumns}ch`;
+  const resizes = new ResizeObserver(sizesChanged);
+  resizes.observe(view);
+  resizes.observe(probe);
 
   function applySizes() {
     sizes.changed = false;
@@ -688,10 +697,21 @@ kvPage = (function () {
   // A new game: the page as it was at its start.
   again.addEventListener('click', () => location.reload());
 
-  // Served over http (localhost, or https), the page's service worker keeps it for play
-  // with no network; opened from the disk it plays as it is.
-  if (/^https?:$/.test(location.protocol) && navigator.serviceWorker) {
-    navigator.serviceWorker.register('sw.js').catch((error) => console.error(error));
+  // Served over http (localhost, or https), the page installs as an app: its manifest, and
+  // its service worker, which keeps it for play with no network. Neither is needed for the
+  // first frame, so both come after it (siteLater()). Opened from the disk it plays as it is.
+  let siteAsked = false;
+  function siteLater() {
+    if (siteAsked) return;
+    siteAsked = true;
+    if (!/^https?:$/.test(location.protocol)) return;
+    setTimeout(() => {  // after the frame being drawn
+      const manifest = document.createElement('link');
+      manifest.rel = 'manifest';
+      manifest.href = 'manifest.webmanifest';
+      document.head.append(manifest);
+      if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch((error) => console.error(error));
+    });
   }
 
   return { start, setText, setRow, addLines, setTitle, setState, poll, wait, showError, end };

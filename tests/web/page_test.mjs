@@ -132,6 +132,7 @@ describe('the page', { concurrency: false }, () => {
                                 { polling: 'mutation', timeout: 10000 });
       const shown = await screenState(tab);
       assert.match(shown.status, status, name);
+      assert.equal(await tab.evaluate(() => document.getElementById('status').checkVisibility()), true, name);
       assert.equal(shown.caret, null, name);
       await tab.close();
     }
