@@ -17,8 +17,11 @@
 #include "hosts/posix/wake_forwarder.h"
 #include "hosts/window/font.h"
 #include "hosts/window/layout.h"
+#include "hosts/window/painter.h"
 
 namespace kvarbunya {
+
+class WindowPixels;
 
 class WindowSession {
  public:
@@ -58,8 +61,12 @@ class WindowSession {
   // renderer draws somewhere else than the window's own pixels (a GPU's), which only a
   // whole frame brings to the screen.
   bool UpdatePart(const PixelRect& part);
-  // Whether the window keeps the last frame's pixels until the next is presented.
-  bool KeepsFrame() const { return into_window_; }
+  // The window's pixels, where it keeps the last frame's until the next is presented
+  // (SDL's own renderer drawing into them); nullptr where it does not.
+  KeptFrame* Kept() const;
+  // Whether an event says that what the window shows is not what was drawn: the X
+  // server found part of what it was to move hidden (under another window).
+  bool ShowsOtherPixels(const SDL_Event& event) const;
   // Whether the desktop has a primary selection of its own (X's, Wayland's), which a
   // drag sets; SDL's drivers that show nothing only keep it in memory.
   bool HasPrimarySelection() const { return primary_selection_; }
@@ -80,7 +87,8 @@ class WindowSession {
   bool ttf_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  bool into_window_ = false;  // SDL's own renderer, drawing into the window's pixels
+  bool into_window_ = false;              // SDL's own renderer, drawing into the window's pixels
+  std::unique_ptr<WindowPixels> pixels_;  // where it does
   bool primary_selection_ = false;
   FontFile font_file_;
   std::unique_ptr<ConsoleFont> font_;

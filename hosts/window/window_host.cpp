@@ -132,8 +132,7 @@ class WindowHost final : public ConsoleHost {
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
     : session_(std::move(session)),
-      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(),
-                                               session_->KeepsFrame())),
+      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font(), session_->Kept())),
       blink_(SDL_GetTicks()) {
   blank_.vertical = {ConsoleWindow::kRows, ConsoleWindow::kRows, 0};
   blank_.horizontal = {ConsoleWindow::kColumns, ConsoleWindow::kColumns, 0};
@@ -151,8 +150,7 @@ void WindowHost::Relayout() {
   const EndLine end = end_shown_ ? EndLine::kShown : EndLine::kNone;
   const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable, end), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
-    painter_ =
-        std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
+    painter_ = std::make_unique<WindowPainter>(session_->Renderer(), session_->Font(), session_->Kept());
   }
   layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar(), end);
   ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
@@ -326,6 +324,11 @@ void WindowHost::Take(const SDL_Event& event) {
   }
   TakeSignals();
   if (event.type == session_->WakeEvent()) return;
+  if (session_->ShowsOtherPixels(event)) {
+    painter_->FrameLost();
+    dirty_ = true;
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT: ready_.push_back(HostEvent::Close()); break;
     case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
@@ -539,6 +542,15 @@ HostEvent WindowHost::WaitEvent(WaitKind kind) {
   if (kind == WaitKind::kFinished && !end_shown_) ShowEnd();
   while (ready_.empty()) {
     Paint();
+    // While the game waits for the player, the characters not shown yet are made ahead,
+    // one between each look for an event, so that no key waits for them (once the game
+    // is over no text comes that needs them).
+    if (shown_ && kind != WaitKind::kFinished && painter_->MakeNextGlyph()) {
+      SDL_Event event;
+      if (SDL_PollEvent(&event) != 0) Take(event);
+      TakeSignals();
+      continue;
+    }
     // Either an event, or the time of the next blink.
     SDL_Event event;
     const std::optional<Uint32> blink = BlinkWait();

@@ -1,6 +1,8 @@
 // The painter keeps the view's text between frames and draws only what changed: every
 // frame it shows must be, pixel for pixel, the frame drawn afresh from the same buffer.
-// Both are drawn by SDL's software renderer into surfaces of their own; no window.
+// Both are drawn by SDL's software renderer into surfaces of their own; no window. A
+// window that keeps its pixels is a surface of its own that only what the painter shows
+// is copied into, and that moves its pixels when asked, as the X server does.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -29,24 +31,86 @@ namespace {
 
 constexpr int kBar = 16;
 
-// A drawing surface with its own renderer and painter.
+// How the window keeps its frame: not at all (every frame drawn whole), its pixels
+// shown part by part, and those moved by the window itself too.
+enum class Keeps { kNothing, kPixels, kPixelsMoved };
+
+// A window's pixels: what is shown is copied from the renderer's surface.
+class Screen final : public KeptFrame {
+ public:
+  Screen(SDL_Surface* drawn, SDL_Renderer* renderer, bool moves)
+      : drawn_(drawn),
+        renderer_(renderer),
+        pixels_(SDL_CreateRGBSurfaceWithFormat(0, drawn->w, drawn->h, 32, SDL_PIXELFORMAT_RGB888)),
+        moves_(moves) {
+    SDL_FillRect(pixels_, nullptr, SDL_MapRGB(pixels_->format, 90, 0, 90));  // nothing shown yet
+  }
+  ~Screen() override { SDL_FreeSurface(pixels_); }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  SDL_Surface* Pixels() const { return pixels_; }
+  void Show(const std::vector<PixelRect>& parts) override {
+    SDL_RenderFlush(renderer_);
+    for (const PixelRect& part : parts) {
+      SDL_Rect rect{part.x, part.y, part.width, part.height};
+      SDL_Rect to = rect;
+      SDL_BlitSurface(drawn_, &rect, pixels_, &to);
+    }
+  }
+  bool Scroll(const PixelRect& area, int dy) override {
+    if (!moves_) return false;
+    const int high = area.height - std::abs(dy);
+    for (int i = 0; i < high; ++i) {
+      // Upward from the top, downward from the bottom, so that no row is read overwritten.
+      const int row = dy > 0 ? i : high - 1 - i;
+      const int from = dy > 0 ? area.y + dy + row : area.y + row;
+      const int to = dy > 0 ? area.y + row : area.y - dy + row;
+      auto* base = static_cast<Uint8*>(pixels_->pixels);
+      std::memmove(base + std::size_t(to) * std::size_t(pixels_->pitch) + std::size_t(area.x) * 4,
+                   base + std::size_t(from) * std::size_t(pixels_->pitch) + std::size_t(area.x) * 4,
+                   std::size_t(area.width) * 4);
+    }
+    return true;
+  }
+
+ private:
+  SDL_Surface* drawn_;
+  SDL_Renderer* renderer_;
+  SDL_Surface* pixels_;
+  bool moves_;
+};
+
+// A drawing surface with its own renderer and painter, and the window's pixels where
+// the window keeps them.
 struct Canvas {
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Screen> screen;
   std::unique_ptr<WindowPainter> painter;
 
-  Canvas(PixelSize size, TTF_Font* font, bool keeps_frame = false) {
+  Canvas(PixelSize size, const ConsoleFont& font, Keeps keeps = Keeps::kNothing) {
     surface = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGB888);
     if (surface != nullptr) renderer = SDL_CreateSoftwareRenderer(surface);
-    if (renderer != nullptr) painter = std::make_unique<WindowPainter>(renderer, font, keeps_frame);
+    if (renderer == nullptr) return;
+    if (keeps != Keeps::kNothing)
+      screen = std::make_unique<Screen>(surface, renderer, keeps == Keeps::kPixelsMoved);
+    NewPainter(font);
   }
   ~Canvas() {
     painter.reset();
+    screen.reset();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (surface != nullptr) SDL_FreeSurface(surface);
   }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
+
+  void NewPainter(const ConsoleFont& font) {
+    painter = std::make_unique<WindowPainter>(renderer, font, screen.get());
+  }
+  // What the window shows.
+  SDL_Surface* Shown() const { return screen != nullptr ? screen->Pixels() : surface; }
 };
 
 // Where two frames first differ, or "" where they are the same.
@@ -67,12 +131,8 @@ std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
 // is painted as the window paints its first: afresh, then the text made for later.
 class ComparingHost final : public ConsoleHost {
  public:
-  ComparingHost(PixelSize size, PixelSize cell, TTF_Font* font, bool keeps_frame)
-      : layout_(LayOutWindow(size, cell, kBar)),
-        kept_(size, font, keeps_frame),
-        font_(font),
-        size_(size),
-        keeps_frame_(keeps_frame) {}
+  ComparingHost(PixelSize size, const ConsoleFont& font, Keeps keeps)
+      : layout_(LayOutWindow(size, font.Cell(), kBar)), kept_(size, font, keeps), font_(&font), size_(size) {}
 
   bool Ready() const { return kept_.painter != nullptr; }
   void Script(std::deque<HostEvent> events) { script_ = std::move(events); }
@@ -89,10 +149,10 @@ class ComparingHost final : public ConsoleHost {
   }
   HostEvent SizeEvent() const { return HostEvent::Resize(layout_.view_rows, layout_.view_columns); }
   // Another size of font, as the zoom makes: a new painter over the frame kept.
-  void Zoom(TTF_Font* font, PixelSize cell) {
-    font_ = font;
-    layout_ = LayOutWindow(size_, cell, kBar);
-    kept_.painter = std::make_unique<WindowPainter>(kept_.renderer, font, keeps_frame_);
+  void Zoom(const ConsoleFont& font) {
+    font_ = &font;
+    layout_ = LayOutWindow(size_, font.Cell(), kBar);
+    kept_.NewPainter(font);
   }
   // Runs `hook` just before the `n`th event of the script (from 0) is delivered.
   void Before(std::size_t n, std::function<void()> hook) { hooks_[n] = std::move(hook); }
@@ -129,11 +189,11 @@ class ComparingHost final : public ConsoleHost {
     } else {
       kept_.painter->Draw(*frame_, layout_, state);
     }
-    Canvas fresh(size_, font_);
+    Canvas fresh(size_, *font_);
     ASSERT_NE(fresh.painter, nullptr);
     fresh.painter->DrawAfresh(*frame_, layout_, state);
     ++frames_;
-    EXPECT_EQ(FirstDifference(kept_.surface, fresh.surface), "")
+    EXPECT_EQ(FirstDifference(kept_.Shown(), fresh.surface), "")
         << "frame " << frames_ << ", view at row " << frame_->top << ", column " << frame_->left
         << (frame_->flowed ? ", flowed" : "");
   }
@@ -142,9 +202,8 @@ class ComparingHost final : public ConsoleHost {
   WindowLayout layout_;
   Canvas kept_;
   const Frame* frame_ = nullptr;
-  TTF_Font* font_;
+  const ConsoleFont* font_;
   PixelSize size_;
-  bool keeps_frame_;
   bool told_size_ = false;
   std::deque<HostEvent> script_;
   std::map<std::size_t, std::function<void()>> hooks_;
@@ -182,17 +241,20 @@ std::string Line(int n) {
 
 // Sizes where the view shows the whole buffer with room to spare, and where its edges
 // cut through a row and a column; a window that keeps the last frame's pixels (where
-// only what changed is copied in) and one that does not.
+// only what changed is copied in and shown), one that moves them too as the view
+// scrolls, and one that keeps nothing.
 TEST_F(WindowPainterTest, EveryFrameKeptIsTheFrameDrawnAfresh) {
   const PixelSize cell = font_->Cell();
   const PixelSize whole = WholeBufferSize(cell, kBar);
-  for (const bool keeps_frame : {false, true}) {
+  for (const Keeps keeps : {Keeps::kNothing, Keeps::kPixels, Keeps::kPixelsMoved}) {
     for (const PixelSize size :
          {PixelSize{whole.width + 37, whole.height + 23},
           PixelSize{whole.width / 2 + cell.width / 3, whole.height / 2 + cell.height / 2}}) {
       SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
-                   (keeps_frame ? ", the window keeps its frame" : ""));
-      ComparingHost host(size, cell, font_->get(), keeps_frame);
+                   (keeps == Keeps::kPixels        ? ", the window keeps its pixels"
+                    : keeps == Keeps::kPixelsMoved ? ", the window keeps and moves its pixels"
+                                                   : ""));
+      ComparingHost host(size, *font_, keeps);
       ASSERT_TRUE(host.Ready()) << SDL_GetError();
       ConsoleWindow window(host);
       // Lines that scroll the buffer by one and by many at a time, and the view moved by
@@ -227,6 +289,15 @@ TEST_F(WindowPainterTest, EveryFrameKeptIsTheFrameDrawnAfresh) {
       write(2);
       host.Script({HostEvent::Key(' ')});
       window.WaitForKey();
+      // A selection gone as the text scrolls on: where the window moved its cells with
+      // the text, the text shows again.
+      host.Select(Selection{{34, 2}, {36, 30}});
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
+      host.Select(std::nullopt);
+      write(2);
+      host.Script({HostEvent::Key(' ')});
+      window.WaitForKey();
       // The textures lost, as on SDL_RENDER_TARGETS_RESET: drawn whole again.
       host.LoseTextures();
       write(40);
@@ -250,7 +321,7 @@ TEST_F(WindowPainterTest, EveryFrameKeptIsTheFrameDrawnAfresh) {
   }
 }
 
-// The happy ending played through in a window that keeps its frame, every wait painted
+// The happy ending played through in a window that keeps and moves its pixels, every wait painted
 // as the window paints it and compared with the frame drawn afresh: on the way the view
 // is scrolled back and forth, a selection comes and goes, the window is made smaller,
 // then full screen (larger than the buffer needs), and the font zoomed in and back.
@@ -258,7 +329,7 @@ TEST_F(WindowPainterTest, TheHappyEndingKeptIsTheHappyEndingDrawnAfresh) {
   const PixelSize cell = font_->Cell();
   const PixelSize whole = WholeBufferSize(cell, kBar);
   const PixelSize screen{whole.width * 3 / 2, whole.height * 3 / 2};
-  ComparingHost host(screen, cell, font_->get(), true);
+  ComparingHost host(screen, *font_, Keeps::kPixelsMoved);
   ASSERT_TRUE(host.Ready()) << SDL_GetError();
   host.Resize(whole, cell);
   std::deque<HostEvent> script;
@@ -293,11 +364,11 @@ TEST_F(WindowPainterTest, TheHappyEndingKeptIsTheHappyEndingDrawnAfresh) {
     host.Insert(host.SizeEvent());
   });
   host.Before(events * 2 / 3, [&] {
-    host.Zoom(larger->get(), larger->Cell());
+    host.Zoom(*larger);
     host.Insert(host.SizeEvent());
   });
   host.Before(events * 5 / 6, [&] {
-    host.Zoom(font_->get(), cell);
+    host.Zoom(*font_);
     host.Insert(host.SizeEvent());
   });
   host.Script(std::move(script));
