@@ -332,12 +332,22 @@ void WindowSession::StartForwarding() {
 bool WindowSession::UseFont(int pixels) {
   pixels = std::clamp(pixels, kSmallestFontPixels, kLargestFontPixels);
   if (font_ && pixels == font_pixels_) return true;
-  auto font = ConsoleFont::Open(font_file_, pixels);
+  auto font = ahead_ && ahead_pixels_ == pixels ? std::move(ahead_) : ConsoleFont::Open(font_file_, pixels);
+  ahead_.reset();
   if (!font) return false;
   font_ = std::move(font);
   font_pixels_ = pixels;
   cells_[pixels] = font_->Cell();
   return true;
+}
+
+const ConsoleFont* WindowSession::FontAhead(int pixels) {
+  pixels = std::clamp(pixels, kSmallestFontPixels, kLargestFontPixels);
+  if (ahead_ && ahead_pixels_ == pixels) return ahead_.get();
+  ahead_ = ConsoleFont::Open(font_file_, pixels);
+  ahead_pixels_ = pixels;
+  if (ahead_) cells_[pixels] = ahead_->Cell();
+  return ahead_.get();
 }
 
 std::optional<PixelSize> WindowSession::CellAt(int pixels) {
@@ -364,6 +374,7 @@ int WindowSession::FittingFontPixels(PixelSize drawable, EndLine end) {
 
 WindowSession::~WindowSession() {
   forwarder_.reset();  // no more events from its thread
+  ahead_.reset();
   font_.reset();
   pixels_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);

@@ -37,6 +37,10 @@ class WindowSession {
   int FontPixels() const { return font_pixels_; }
   // The font at an em of `pixels`; false, with the font as it was, where it cannot open.
   bool UseFont(int pixels);
+  // A font at an em of `pixels` kept beside the one in use, one at a time, for a painter
+  // to make its characters ahead; the next UseFont of that size takes it, and any other
+  // lets it go. nullptr where it cannot open.
+  const ConsoleFont* FontAhead(int pixels);
   // The largest em at which the whole buffer shows in `drawable`, the end line too where
   // it shows; never below the readable size, where fewer rows and columns show.
   int FittingFontPixels(PixelSize drawable, EndLine end = EndLine::kNone);
@@ -93,6 +97,8 @@ class WindowSession {
   FontFile font_file_;
   std::unique_ptr<ConsoleFont> font_;
   int font_pixels_ = 0;
+  std::unique_ptr<ConsoleFont> ahead_;
+  int ahead_pixels_ = 0;
   std::map<int, PixelSize> cells_;
   int smallest_pixels_ = 0;
   bool covering_ = false;  // full screen by hand, where no window manager does it
