@@ -619,12 +619,23 @@ void WindowPainter::Draw(const Frame& frame, const WindowLayout& layout, const P
   whole_ = false;
   overlaid_.clear();
   DrawOverText(frame, layout, state);
-  DrawFrame(frame, layout, state);
+  Edges edges{frame.vertical,
+              frame.horizontal,
+              state.vertical_drag,
+              state.horizontal_drag,
+              std::string(state.end_line),
+              layout.vertical.rect,
+              layout.horizontal.rect,
+              layout.corner,
+              layout.end_line};
+  const bool edges_changed = whole || edges != edges_;
+  if (edges_changed) DrawFrame(frame, layout, state);
+  edges_ = std::move(edges);
   if (state.error != nullptr) {
     DrawErrorBox(layout, *state.error);
     whole_ = true;  // the box stands over the text
   }
-  Show(layout, whole, copy);
+  Show(layout, whole, copy, edges_changed);
 }
 
 void WindowPainter::ShowWhole() {
@@ -638,7 +649,7 @@ void WindowPainter::ShowWhole() {
   kept_->Show({{0, 0, wide, high}});
 }
 
-void WindowPainter::Show(const WindowLayout& layout, bool whole, const std::vector<bool>& bands) {
+void WindowPainter::Show(const WindowLayout& layout, bool whole, const std::vector<bool>& bands, bool edges) {
   if (kept_ == nullptr || whole) {
     ShowWhole();
     return;
@@ -657,9 +668,9 @@ void WindowPainter::Show(const WindowLayout& layout, bool whole, const std::vect
   }
   for (const PixelRect& part :
        {layout.vertical.rect, layout.horizontal.rect, layout.corner, layout.end_line}) {
-    if (part.width > 0 && part.height > 0) parts.push_back(part);
+    if (edges && part.width > 0 && part.height > 0) parts.push_back(part);
   }
-  kept_->Show(parts);
+  if (!parts.empty()) kept_->Show(parts);
 }
 
 void WindowPainter::DrawFrame(const Frame& frame, const WindowLayout& layout, const PaintState& state) {

@@ -126,8 +126,9 @@ class WindowPainter {
   void DrawBar(const BarLayout& bar, int total, int visible, int position, bool held);
 
   // Shows the frame drawn: whole, or where the window keeps its pixels and `whole` is
-  // false, only the bands marked and the frame round the view.
-  void Show(const WindowLayout& layout, bool whole, const std::vector<bool>& bands);
+  // false, only the bands marked, and the bars, their corner and the end line where
+  // `edges` says they were drawn.
+  void Show(const WindowLayout& layout, bool whole, const std::vector<bool>& bands, bool edges);
   void ShowWhole();
 
   SDL_Renderer* renderer_;
@@ -156,6 +157,17 @@ class WindowPainter {
   // its pixels by as many bands, and shows only the bands that came in.
   int window_shift_ = 0;
   bool no_text_texture_ = false;  // the renderer cannot draw into one: frames are drawn afresh
+  // What the bars, their corner and the end line show as the window shows them last;
+  // a kept frame draws them again only where that changes.
+  struct Edges {
+    ScrollRange rows, columns;
+    bool vertical_drag = false;
+    bool horizontal_drag = false;
+    std::string end_line;
+    PixelRect vertical, horizontal, corner, end;
+    bool operator==(const Edges&) const = default;
+  };
+  std::optional<Edges> edges_;
   // What the texture holds: whether each band of the view shows its row of the last
   // frame drawn, and the geometry and column they were drawn at.
   std::vector<bool> bands_;

@@ -8,14 +8,17 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_window.h"
+#include "console/cp1251.h"
 #include "console/runtime_error.h"
 #include "console/story_text.h"
 #include "hosts/window/font.h"
@@ -318,6 +321,117 @@ TEST_F(WindowPainterTest, EveryFrameKeptIsTheFrameDrawnAfresh) {
       window.WaitForKey();
       EXPECT_GT(host.Frames(), 14);
     }
+  }
+}
+
+// A console that draws each frame it waits in afresh, and hands it to `check`.
+class DrawingHost final : public ConsoleHost {
+ public:
+  DrawingHost(Canvas& canvas, const WindowLayout& layout, std::function<void(const Frame&)> check)
+      : canvas_(canvas), layout_(layout), check_(std::move(check)) {}
+  void Select(std::optional<Selection> selection) { selection_ = selection; }
+
+  void LineWritten(const StoryLine&) override {}
+  void Present(const Frame& frame, const FrameChange&) override { frame_ = &frame; }
+  std::optional<HostEvent> PollEvent() override {
+    if (told_size_) return std::nullopt;
+    told_size_ = true;
+    return HostEvent::Resize(layout_.view_rows, layout_.view_columns);
+  }
+  HostEvent WaitEvent(WaitKind) override {
+    PaintState state;
+    state.selection = selection_ ? &*selection_ : nullptr;
+    canvas_.painter->DrawAfresh(*frame_, layout_, state);
+    check_(*frame_);
+    return HostEvent::Key(' ');
+  }
+  void ReportError(const RunTimeError&) override {}
+
+ private:
+  Canvas& canvas_;
+  WindowLayout layout_;
+  std::function<void(const Frame&)> check_;
+  const Frame* frame_ = nullptr;
+  bool told_size_ = false;
+  std::optional<Selection> selection_;
+};
+
+// Every character the code page has, side by side, drawn as the painter draws it (each a
+// whole cell made once, copied without blending), against SDL_ttf's rendering of its
+// glyph blended onto the cell here by the rule, paper + (ink - paper) x coverage, in ink
+// on paper and, selected, in paper on ink: no channel of any pixel of the text more than
+// two levels off (the rounding of a blend, twice where a glyph's ink reaches into the
+// next cell).
+TEST_F(WindowPainterTest, EveryCharacterIsItsGlyphBlendedOntoItsCell) {
+  const PixelSize cell = font_->Cell();
+  const PixelSize size = WholeBufferSize(cell, kBar);
+  const WindowLayout layout = LayOutWindow(size, cell, kBar);
+  constexpr int kPerRow = 56;
+  std::vector<std::string> rows;
+  for (int c = 0x21; c <= 0xFF; c += kPerRow) {
+    std::string row;
+    for (int at = c; at < std::min(c + kPerRow, 0x100); ++at) row += char(at);
+    rows.push_back(row);
+  }
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "selected" : "in ink on paper");
+    const float paper = selected ? 0.0f : 255.0f;
+    const float ink = 255.0f - paper;
+    Canvas canvas(size, *font_);
+    ASSERT_NE(canvas.painter, nullptr);
+    int checked = 0;
+    DrawingHost host(canvas, layout, [&](const Frame& frame) {
+      // The text's rows as the rule blends them, glyph after glyph in each row.
+      const int wide = int(rows[0].size()) * cell.width + cell.width;
+      const int high = int(rows.size()) * cell.height;
+      std::vector<float> expected(std::size_t(wide) * std::size_t(high), paper);
+      for (int r = 0; r < int(rows.size()); ++r) {
+        const std::string_view text = frame.Text(r);
+        for (int c = 0; c < int(text.size()); ++c) {
+          const auto cp = Cp1251ToUnicode(static_cast<unsigned char>(text[std::size_t(c)]));
+          if (!cp || *cp <= U' ') continue;
+          SDL_Surface* glyph = TTF_RenderGlyph32_Blended(font_->get(), Uint32{*cp}, SDL_Color{0, 0, 0, 255});
+          if (glyph == nullptr) continue;  // nothing to draw: the soft hyphen has no width
+          for (int y = 0; y < glyph->h && r * cell.height + y < high; ++y) {
+            for (int x = 0; x < glyph->w && c * cell.width + x < wide; ++x) {
+              const Uint32 pixel = static_cast<const Uint32*>(glyph->pixels)[y * glyph->pitch / 4 + x];
+              const float alpha = float((pixel & glyph->format->Amask) >> glyph->format->Ashift) / 255.0f;
+              float& to = expected[std::size_t(r * cell.height + y) * std::size_t(wide) +
+                                   std::size_t(c * cell.width + x)];
+              to += (ink - to) * alpha;
+            }
+          }
+          SDL_FreeSurface(glyph);
+        }
+      }
+      int worst = 0;
+      std::string where;
+      for (int y = 0; y < high; ++y) {
+        for (int x = 0; x < wide && layout.text.x + x < layout.view.x + layout.view.width; ++x) {
+          const Uint32 pixel = static_cast<const Uint32*>(
+              canvas.surface->pixels)[(layout.text.y + y) * canvas.surface->pitch / 4 + layout.text.x + x];
+          Uint8 red = 0;
+          Uint8 green = 0;
+          Uint8 blue = 0;
+          SDL_GetRGB(pixel, canvas.surface->format, &red, &green, &blue);
+          const float want = expected[std::size_t(y) * std::size_t(wide) + std::size_t(x)];
+          for (const Uint8 channel : {red, green, blue}) {
+            const int off = int(std::lround(std::abs(float(channel) - want)));
+            if (off > worst) {
+              worst = off;
+              where = "(" + std::to_string(x) + ", " + std::to_string(y) + ") of the text";
+            }
+          }
+          ++checked;
+        }
+      }
+      EXPECT_LE(worst, 2) << "at " << where;
+    });
+    if (selected) host.Select(Selection{{0, 0}, {int(rows.size()) - 1, kPerRow}});
+    ConsoleWindow window(host);
+    for (const std::string& row : rows) window.WriteLine(row);
+    window.WaitForKey();
+    EXPECT_GT(checked, int(rows.size()) * kPerRow * cell.width * cell.height / 2);
   }
 }
 
