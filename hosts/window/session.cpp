@@ -122,10 +122,13 @@ class WindowPixels final : public KeptFrame {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     display_ = info.info.x11.display;
     drawable_ = info.info.x11.window;
-    // A copy from a part of the window that is hidden says so (GraphicsExpose), where it
-    // cannot move what is not there.
+    // The window moves its pixels only while nothing covers any of it (X would leave
+    // what is hidden unmoved): X says when that changes, and each copy says nothing back.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, drawable_, &attributes) == 0) return;
+    XSelectInput(display_, drawable_, attributes.your_event_mask | VisibilityChangeMask);
     XGCValues values = {};
-    values.graphics_exposures = True;
+    values.graphics_exposures = False;
     gc_ = XCreateGC(display_, drawable_, GCGraphicsExposures, &values);
 #endif
   }
@@ -148,7 +151,7 @@ class WindowPixels final : public KeptFrame {
 
   bool Scroll(const PixelRect& area, int dy) override {
 #ifdef KVARBUNYA_X11
-    if (gc_ == nullptr) return false;
+    if (gc_ == nullptr || !unobscured_) return false;
     const int high = area.height - std::abs(dy);
     if (high <= 0 || area.width <= 0) return true;  // nothing stays in view
     const int from = dy > 0 ? area.y + dy : area.y;
@@ -164,16 +167,17 @@ class WindowPixels final : public KeptFrame {
 #endif
   }
 
-  bool Hidden(const SDL_Event& event) const {
+  // Takes X's word of whether anything covers the window.
+  void Take(const SDL_Event& event) {
 #ifdef KVARBUNYA_X11
     if (gc_ == nullptr || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
         event.syswm.msg->subsystem != SDL_SYSWM_X11)
-      return false;
+      return;
     const XEvent& x = event.syswm.msg->msg.x11.event;
-    return x.type == GraphicsExpose && x.xgraphicsexpose.drawable == drawable_;
+    if (x.type == VisibilityNotify && x.xvisibility.window == drawable_)
+      unobscured_ = x.xvisibility.state == VisibilityUnobscured;
 #else
     (void)event;
-    return false;
 #endif
   }
 
@@ -184,6 +188,7 @@ class WindowPixels final : public KeptFrame {
   Display* display_ = nullptr;
   ::Window drawable_ = 0;
   GC gc_ = nullptr;
+  bool unobscured_ = false;  // until X says so
 #endif
 };
 
@@ -460,8 +465,8 @@ float WindowSession::ScaleY() const {
 
 KeptFrame* WindowSession::Kept() const { return pixels_.get(); }
 
-bool WindowSession::ShowsOtherPixels(const SDL_Event& event) const {
-  return pixels_ != nullptr && pixels_->Hidden(event);
+void WindowSession::Take(const SDL_Event& event) {
+  if (pixels_ != nullptr) pixels_->Take(event);
 }
 
 bool WindowSession::UpdatePart(const PixelRect& part) {

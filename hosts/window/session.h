@@ -68,9 +68,9 @@ class WindowSession {
   // The window's pixels, where it keeps the last frame's until the next is presented
   // (SDL's own renderer drawing into them); nullptr where it does not.
   KeptFrame* Kept() const;
-  // Whether an event says that what the window shows is not what was drawn: the X
-  // server found part of what it was to move hidden (under another window).
-  bool ShowsOtherPixels(const SDL_Event& event) const;
+  // Takes what an event says of the window's pixels (whether another window covers
+  // part of it, where the X server could not move them all).
+  void Take(const SDL_Event& event);
   // Whether the desktop has a primary selection of its own (X's, Wayland's), which a
   // drag sets; SDL's drivers that show nothing only keep it in memory.
   bool HasPrimarySelection() const { return primary_selection_; }

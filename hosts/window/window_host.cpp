@@ -337,11 +337,7 @@ void WindowHost::Take(const SDL_Event& event) {
   }
   TakeSignals();
   if (event.type == session_->WakeEvent()) return;
-  if (session_->ShowsOtherPixels(event)) {
-    painter_->FrameLost();
-    dirty_ = true;
-    return;
-  }
+  session_->Take(event);
   switch (event.type) {
     case SDL_QUIT: ready_.push_back(HostEvent::Close()); break;
     case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
@@ -623,6 +619,7 @@ void WindowHost::ReportError(const RunTimeError& error) {
 
 bool WindowHost::DismissesBox(const SDL_Event& event) {
   if (WindowDestroyed(event) || SignalsDismiss()) return true;
+  session_->Take(event);
   if (event.type == session_->WakeEvent()) return false;
   switch (event.type) {
     case SDL_QUIT: return true;
