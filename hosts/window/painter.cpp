@@ -142,6 +142,10 @@ void WindowPainter::Forget() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     texture = nullptr;
   }
+  for (SDL_Surface*& white : whites_) {
+    SDL_FreeSurface(white);
+    white = nullptr;
+  }
   tried_.fill(false);
   blends_.fill(false);
   next_ahead_ = 0;
@@ -305,15 +309,30 @@ void WindowPainter::CopyText(const WindowLayout& layout, const PixelRect& part) 
 
 SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted, bool* opaque) {
   if (!tried_[c]) MakeGlyph(c);
+  if (inverted && whites_[c] != nullptr) MakeInverted(c);
   if (opaque != nullptr) *opaque = !blends_[c];
   return glyphs_[c + (inverted ? 256u : 0u)];
 }
 
 bool WindowPainter::MakeNextGlyph() {
+  // Every character in ink first, then in paper.
   while (next_ahead_ < 256 && tried_[std::size_t(next_ahead_)]) ++next_ahead_;
-  if (next_ahead_ == 256) return false;
-  MakeGlyph(static_cast<unsigned char>(next_ahead_++));
+  while (next_ahead_ >= 256 && next_ahead_ < 512 && whites_[std::size_t(next_ahead_ - 256)] == nullptr)
+    ++next_ahead_;
+  if (next_ahead_ == 512) return false;
+  const int c = next_ahead_++;
+  if (c < 256) {
+    MakeGlyph(static_cast<unsigned char>(c));
+  } else {
+    MakeInverted(static_cast<unsigned char>(c - 256));
+  }
   return true;
+}
+
+void WindowPainter::MakeInverted(unsigned char c) {
+  glyphs_[c + 256u] = OpaqueGlyph(whites_[c], Sdl(kInk), Sdl(kPaper));
+  SDL_FreeSurface(whites_[c]);
+  whites_[c] = nullptr;
 }
 
 namespace {
@@ -347,17 +366,19 @@ void WindowPainter::MakeGlyph(unsigned char c) {
   SDL_Surface* white = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{255, 255, 255, 255});
   if (white == nullptr) return;
   if (InkWithin(white, cell_)) {
+    // The copy in paper, for a selected cell, from the same rendering once one is drawn
+    // (or ahead): a first frame has none.
     glyphs_[c] = OpaqueGlyph(white, Sdl(kPaper), Sdl(kInk));
-    glyphs_[c + 256u] = OpaqueGlyph(white, Sdl(kInk), Sdl(kPaper));
-  } else {
-    // Its ink reaches into the next cell: drawn blended, after its row's other cells.
-    blends_[c] = true;
-    glyphs_[c + 256u] = SDL_CreateTextureFromSurface(renderer_, white);
-    SDL_Surface* ink = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{kInk.r, kInk.g, kInk.b, 255});
-    if (ink != nullptr) glyphs_[c] = SDL_CreateTextureFromSurface(renderer_, ink);
-    SDL_FreeSurface(ink);
+    whites_[c] = white;
+    return;
   }
+  // Its ink reaches into the next cell: drawn blended, after its row's other cells.
+  blends_[c] = true;
+  glyphs_[c + 256u] = SDL_CreateTextureFromSurface(renderer_, white);
   SDL_FreeSurface(white);
+  SDL_Surface* ink = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{kInk.r, kInk.g, kInk.b, 255});
+  if (ink != nullptr) glyphs_[c] = SDL_CreateTextureFromSurface(renderer_, ink);
+  SDL_FreeSurface(ink);
 }
 
 SDL_Texture* WindowPainter::OpaqueGlyph(SDL_Surface* white, SDL_Color paper, SDL_Color ink) {

@@ -90,6 +90,7 @@ class WindowPainter {
   // past its cell).
   SDL_Texture* Glyph(unsigned char c, bool inverted, bool* opaque = nullptr);
   void MakeGlyph(unsigned char c);
+  void MakeInverted(unsigned char c);
   // A cell of `paper` with the character's ink in `ink` on it.
   SDL_Texture* OpaqueGlyph(SDL_Surface* white, SDL_Color paper, SDL_Color ink);
   // The window's pixel format, or one without alpha where there is no window.
@@ -139,8 +140,10 @@ class WindowPainter {
   // blending takes SDL's fast blit.
   std::array<SDL_Texture*, 512> glyphs_ = {};
   std::array<bool, 256> blends_ = {};  // the character's ink reaches past its cell
-  std::array<bool, 256> tried_ = {};   // a character the font could not render is not tried again
-  int next_ahead_ = 0;                 // the next character to make ahead
+  // The rendering of a character kept until its copy in paper is made.
+  std::array<SDL_Surface*, 256> whites_ = {};
+  std::array<bool, 256> tried_ = {};  // a character the font could not render is not tried again
+  int next_ahead_ = 0;                // the next character to make ahead
 
   // The view's text, a band of the view's width for each row it shows, kept as a ring:
   // the view's first band is at `first_slot_`, so that a scroll turns the ring and draws
