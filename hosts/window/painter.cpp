@@ -154,6 +154,14 @@ void WindowPainter::Forget() {
   whole_ = true;
 }
 
+void WindowPainter::TakeTextTexture(WindowPainter& other) {
+  if (other.text_ == nullptr || other.renderer_ != renderer_) return;
+  DropTextTextures();
+  text_ = other.text_;
+  other.text_ = nullptr;
+  other.bands_.clear();
+}
+
 void WindowPainter::DropTextTextures() {
   if (text_ != nullptr) SDL_DestroyTexture(text_);
   text_ = nullptr;
@@ -224,8 +232,12 @@ bool WindowPainter::UpdateText(const Frame& frame, const WindowLayout& layout) {
   int width = 0;
   int height = 0;
   if (text_ != nullptr) SDL_QueryTexture(text_, nullptr, nullptr, &width, &height);
-  if (text_ == nullptr || width != view.width || height != bands * layout.cell.height) {
-    if (!MakeTextTexture(view.width, bands * layout.cell.height)) {
+  const int high = bands * layout.cell.height;
+  // One a little larger than needed serves (one made for another font in the window).
+  const bool fits = text_ != nullptr && width >= view.width && height >= high &&
+                    std::int64_t(width) * height <= std::int64_t(view.width) * high * 5 / 4;
+  if (!fits) {
+    if (!MakeTextTexture(view.width, high)) {
       no_text_texture_ = true;
       return false;
     }

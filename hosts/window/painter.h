@@ -83,6 +83,10 @@ class WindowPainter {
   // The textures are gone (the renderer lost its device, or its targets): they are made
   // again, and the text drawn whole.
   void Forget();
+  // Takes the texture `other` keeps the view's text in (a painter for another font in the
+  // same window), to draw this painter's text in where it is large enough: a frame of
+  // the whole window's size is not allocated again.
+  void TakeTextTexture(WindowPainter& other);
 
  private:
   // A character in ink, or in paper for a selected cell; `opaque` says whether it is a

@@ -159,10 +159,12 @@ void WindowHost::Relayout() {
   const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable, end), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
     // The painter that made its characters ahead for this font, where there is one.
-    painter_ =
+    std::unique_ptr<WindowPainter> painter =
         ahead_ && ahead_pixels_ == pixels
             ? std::move(ahead_)
             : std::make_unique<WindowPainter>(session_->Renderer(), session_->Font(), session_->Kept());
+    painter->TakeTextTexture(*painter_);  // the text's texture, where it is large enough
+    painter_ = std::move(painter);
     ahead_.reset();  // its font is gone with the one used before
   }
   layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar(), end);

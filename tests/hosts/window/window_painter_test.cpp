@@ -109,8 +109,11 @@ struct Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
+  // A painter for `font`, taking the last one's texture of the text, as the window's does.
   void NewPainter(const ConsoleFont& font) {
-    painter = std::make_unique<WindowPainter>(renderer, font, screen.get());
+    auto next = std::make_unique<WindowPainter>(renderer, font, screen.get());
+    if (painter) next->TakeTextTexture(*painter);
+    painter = std::move(next);
   }
   // What the window shows.
   SDL_Surface* Shown() const { return screen != nullptr ? screen->Pixels() : surface; }
