@@ -37,8 +37,8 @@ benchmarks are built too) and measures:
   memory        peak memory (RSS) of each host after 10 and 100,000 restarts, and its
                 PSS (shared pages counted in part) at the same moment
   window        the desktop window under Xvfb: start, CPU per key cold and warm (after a
-                warm-up road that shows the happy ending's characters first), CPU at a
-                menu, blinking and steady; memory
+                warm-up road that shows the happy ending's characters first), the same
+                in a window made 3840 x 2160, CPU at a menu, blinking and steady; memory
   page          the web page in chromium: load (as on a desktop, and on a slow phone:
                 390 x 844, the CPU throttled 4 x), CPU at a menu, script and rows per key
   explorer      the story explorer's walk of every road, in process

@@ -1,6 +1,7 @@
 """The desktop window on a virtual display (Xvfb), driven by xdotool: start to the first
 frame with text and CPU per key, each against a bare SDL2 + SDL2_ttf program
-(bench/bare_sdl.c); CPU at a menu, the caret blinking and steady; peak memory."""
+(bench/bare_sdl.c), the keys also in a window as large as a 4K screen; CPU at a menu, the
+caret blinking and steady; peak memory."""
 import os
 import shutil
 import signal
@@ -12,16 +13,18 @@ from .harness import peak_kib, pss_kib, schedstat_ns, wait_until
 from .roads import happy_chunks, happy_keys
 
 FIGURE = "window: CPU while waiting 10 s at a menu (Xvfb)"
+# The screen of the 4K figures, which the window is made to cover.
+LARGE = (3840, 2160)
 
 
 class Display:
     """A virtual X display of our own, ended with the figures."""
 
-    def __init__(self):
+    def __init__(self, size=(1280, 1024)):
         read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-                                      "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        screen = "%dx%dx24" % size
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+                                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as number:
             self.env = dict(os.environ, DISPLAY=":" + number.readline().strip())
@@ -31,14 +34,19 @@ class Display:
         return subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                               timeout=60).stdout
 
-    def start(self, argv):
-        """Starts a program on the display and waits for its window: (process, window id)."""
+    def start(self, argv, size=None):
+        """Starts a program on the display and waits for its window: (process, window id);
+        with `size`, the window is then made that large, at the screen's corner (no window
+        manager runs to keep it smaller)."""
         with open(os.devnull, "rb") as stdin:
             process = subprocess.Popen(argv, env=self.env, stdin=stdin, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         ids = []
         wait_until(lambda: ids.extend(self.x("xdotool", "search", "--onlyvisible", "--pid", str(process.pid)).split())
                    or ids, "the window to show", 30)
+        if size:
+            self.x("xdotool", "windowmove", "--sync", ids[0], "0", "0")
+            self.x("xdotool", "windowsize", "--sync", ids[0], str(size[0]), str(size[1]))
         self.x("xdotool", "mousemove", "--window", ids[0], "100", "100")
         self.x("xdotool", "windowfocus", "--sync", ids[0])
         time.sleep(0.3)  # SDL takes the focus at its next event
@@ -73,11 +81,11 @@ def first_frame(display, argv, watcher):
     return ns / 1e9, width, height
 
 
-def cpu_per_key(display, argv, keys, warm_up=""):
+def cpu_per_key(display, argv, keys, warm_up="", size=None):
     """CPU per key of a window program from a moment after its first frame (and after the
     `warm_up` keys, typed first and not counted) to a moment after its last key, in
-    nanoseconds a key."""
-    process, _ = display.start(argv)
+    nanoseconds a key; with `size`, in a window made that large first."""
+    process, _ = display.start(argv, size)
     time.sleep(0.5)
     if warm_up:
         display.type(warm_up)
@@ -122,6 +130,11 @@ def window(bench):
         rows += waiting(bench, display, game)
     finally:
         display.close()
+    large = Display(LARGE)
+    try:
+        rows += keys(bench, large, game, bare, font, LARGE)
+    finally:
+        large.close()
     return rows
 
 
@@ -183,15 +196,19 @@ def warm_up_road(game):
     return " " + chosen, len(covered), len(wanted)
 
 
-def keys(bench, display, game, bare, font):
-    width, height = bench.window_size
+def keys(bench, display, game, bare, font, large=None):
+    """CPU per key cold and warm, in the window at its first size or, with `large`, made
+    that large (the screen's size)."""
+    width, height = large or bench.window_size
     pressed = happy_keys()
-    warm_up, covered, shown = warm_up_road(os.path.join(bench.build, "kvarbunya"))
+    if not hasattr(bench, "window_warm_up"):
+        bench.window_warm_up = warm_up_road(os.path.join(bench.build, "kvarbunya"))
+    warm_up, covered, shown = bench.window_warm_up
     pairs = bench.runs(3, 1)
     games, warms, bares, ratios, warm_ratios = [], [], [], [], []
     for _ in range(pairs):
-        g = cpu_per_key(display, [game], pressed)
-        w = cpu_per_key(display, [game], pressed[1:], warm_up)  # past the title screen already
+        g = cpu_per_key(display, [game], pressed, size=large)
+        w = cpu_per_key(display, [game], pressed[1:], warm_up, large)  # past the title screen already
         b = cpu_per_key(display, [bare, "keys", font, str(width), str(height)], pressed)
         games.append(g)
         warms.append(w)
@@ -201,12 +218,21 @@ def keys(bench, display, game, bare, font):
     ratio = statistics.median(ratios)
     warm = statistics.median(warm_ratios)
     floor = "the same window presenting after each key, drawing nothing: %.0f µs" % (statistics.median(bares) / 1e3)
-    return [("window: CPU per key, the happy ending typed 30 ms a key (the caret's blinks included), cold: each "
-             "character made the first time it shows", "%.0f µs" % (statistics.median(games) / 1e3), floor,
-             "%.2f ×" % ratio, "≤ 2 ×", ratio <= 2),
-            ("window: CPU per key, the same keys warm: after %d keys of roads that leave it for a death and start "
-             "again (%d of the %d characters it shows drawn before; not counted)" % (len(warm_up), covered, shown),
-             "%.0f µs" % (statistics.median(warms) / 1e3), floor, "%.2f ×" % warm, "—", None)]
+    if large:
+        limit = 3
+        cold_name = ("window: CPU per key at %d x %d (the window made as large as the screen), the happy ending typed "
+                     "30 ms a key, cold" % large)
+        warm_name = "window: CPU per key at %d x %d, the same keys warm" % large
+    else:
+        limit = 2
+        cold_name = ("window: CPU per key, the happy ending typed 30 ms a key (the caret's blinks included), cold: "
+                     "from half a second after the window shows (its characters made ahead by then)")
+        warm_name = ("window: CPU per key, the same keys warm: after %d keys of roads that leave it for a death and "
+                     "start again (%d of the %d characters it shows drawn before; not counted)"
+                     % (len(warm_up), covered, shown))
+    return [(cold_name, "%.0f µs" % (statistics.median(games) / 1e3), floor, "%.2f ×" % ratio, "≤ %d ×" % limit,
+             ratio <= limit),
+            (warm_name, "%.0f µs" % (statistics.median(warms) / 1e3), floor, "%.2f ×" % warm, "—", None)]
 
 
 def waiting(bench, display, game):

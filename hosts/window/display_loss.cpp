@@ -57,6 +57,25 @@ void SetExitCodeIfDisplayLost(int code) { code_if_lost = code; }
 
 void ReportDisplayLossTo(int fd) { report_fd = fd; }
 
+#ifdef KVARBUNYA_X11
+namespace {
+
+// Of X's events passed on, only those the window looks at are queued: its end, and
+// whether another window covers it. SDL wakes a wait of its own for every event it
+// queues, with an X event it sends itself, which comes back as one more: queuing every
+// X event kept the wait turning, tens of wake-ups a key, ten times the CPU of the key.
+// Called in whichever thread queues an event (the signals' too): it reads the event alone.
+int KeepTheWindowsXEvents(void*, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  const SDL_SysWMmsg* msg = event->syswm.msg;
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
+  const int type = msg->msg.x11.event.type;
+  return type == DestroyNotify || type == VisibilityNotify ? 1 : 0;
+}
+
+}  // namespace
+#endif
+
 void WatchWindow(SDL_Window* window) {
 #ifdef KVARBUNYA_X11
   SDL_SysWMinfo info;
@@ -64,6 +83,7 @@ void WatchWindow(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   watched = info.info.x11.window;
   destroyed = false;
+  SDL_SetEventFilter(KeepTheWindowsXEvents, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
   (void)window;

@@ -27,7 +27,8 @@ void SetExitCodeIfDisplayLost(int code);
 void ReportDisplayLossTo(int fd);
 
 // Watches for the end of `window` where SDL drives it on X (SDL then passes X's events
-// on as SDL_SYSWMEVENT); does nothing on any other display.
+// on as SDL_SYSWMEVENT: only the window's end and its being covered or uncovered, which
+// the session looks at); does nothing on any other display.
 void WatchWindow(SDL_Window* window);
 // Whether the watched window is gone: `event` tells of its end, or an X error has.
 bool WindowDestroyed(const SDL_Event& event);

@@ -32,6 +32,8 @@ constexpr Colour kEndLineEdge{187, 187, 187};
 constexpr const char* kErrorCaption = "Ошибка";
 constexpr const char* kOk = "OK";
 
+SDL_Color Sdl(Colour c) { return SDL_Color{c.r, c.g, c.b, 255}; }
+
 void SetColour(SDL_Renderer* renderer, Colour c) { SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255); }
 
 void Fill(SDL_Renderer* renderer, Colour c, const PixelRect& rect) {
@@ -106,8 +108,8 @@ bool Selected(const Selection* selection, const Frame& frame, int row, int colum
 
 }  // namespace
 
-WindowPainter::WindowPainter(SDL_Renderer* renderer, TTF_Font* font, bool keeps_frame)
-    : renderer_(renderer), font_(font), keeps_frame_(keeps_frame) {}
+WindowPainter::WindowPainter(SDL_Renderer* renderer, const ConsoleFont& font, KeptFrame* kept)
+    : renderer_(renderer), font_(font.get()), cell_(font.Cell()), kept_(kept) {}
 
 void WindowPainter::FrameLost() { whole_ = true; }
 
@@ -140,10 +142,24 @@ void WindowPainter::Forget() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     texture = nullptr;
   }
+  for (SDL_Surface*& white : whites_) {
+    SDL_FreeSurface(white);
+    white = nullptr;
+  }
   tried_.fill(false);
+  blends_.fill(false);
+  next_ahead_ = 0;
   DropTextTextures();
   no_text_texture_ = false;
   whole_ = true;
+}
+
+void WindowPainter::TakeTextTexture(WindowPainter& other) {
+  if (other.text_ == nullptr || other.renderer_ != renderer_) return;
+  DropTextTextures();
+  text_ = other.text_;
+  other.text_ = nullptr;
+  other.bands_.clear();
 }
 
 void WindowPainter::DropTextTextures() {
@@ -152,16 +168,19 @@ void WindowPainter::DropTextTextures() {
   bands_.clear();
 }
 
-bool WindowPainter::MakeTextTexture(int width, int height) {
-  DropTextTextures();
+Uint32 WindowPainter::TextFormat() const {
   // The window's own format where the renderer takes it, so that the copy into the
   // window is a plain one and blending onto the texture is blending onto the window.
-  Uint32 format = SDL_PIXELFORMAT_RGB888;
   if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
     const Uint32 own = SDL_GetWindowPixelFormat(window);
-    if (own != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_ALPHA(own)) format = own;
+    if (own != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_ALPHA(own)) return own;
   }
-  text_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+  return SDL_PIXELFORMAT_RGB888;
+}
+
+bool WindowPainter::MakeTextTexture(int width, int height) {
+  DropTextTextures();
+  text_ = SDL_CreateTexture(renderer_, TextFormat(), SDL_TEXTUREACCESS_TARGET, width, height);
   if (text_ == nullptr) return false;
   SDL_SetTextureBlendMode(text_, SDL_BLENDMODE_NONE);
   return true;
@@ -194,8 +213,14 @@ void WindowPainter::DrawBand(const Frame& frame, const WindowLayout& layout, int
   // The band's cells at its slot: the view's corner moved to where the band's top lands.
   const SDL_Point origin{layout.view.x, layout.text.y + band * layout.cell.height - y};
   const std::string_view cells = BandCells(frame, layout, band);
+  bool later = false;
   for (int c = 0; c < int(cells.size()); ++c) {
-    DrawCell(layout, band, c, static_cast<unsigned char>(cells[std::size_t(c)]), false, origin);
+    later |= DrawCell(layout, band, c, static_cast<unsigned char>(cells[std::size_t(c)]), false,
+                      Pass::kOpaque, origin);
+  }
+  for (int c = 0; later && c < int(cells.size()); ++c) {
+    DrawCell(layout, band, c, static_cast<unsigned char>(cells[std::size_t(c)]), false, Pass::kBlended,
+             origin);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -207,8 +232,12 @@ bool WindowPainter::UpdateText(const Frame& frame, const WindowLayout& layout) {
   int width = 0;
   int height = 0;
   if (text_ != nullptr) SDL_QueryTexture(text_, nullptr, nullptr, &width, &height);
-  if (text_ == nullptr || width != view.width || height != bands * layout.cell.height) {
-    if (!MakeTextTexture(view.width, bands * layout.cell.height)) {
+  const int high = bands * layout.cell.height;
+  // One a little larger than needed serves (one made for another font in the window).
+  const bool fits = text_ != nullptr && width >= view.width && height >= high &&
+                    std::int64_t(width) * height <= std::int64_t(view.width) * high * 5 / 4;
+  if (!fits) {
+    if (!MakeTextTexture(view.width, high)) {
       no_text_texture_ = true;
       return false;
     }
@@ -234,7 +263,12 @@ bool WindowPainter::UpdateText(const Frame& frame, const WindowLayout& layout) {
         std::fill(bands_.begin(), bands_.begin() - by, false);
       }
       first_slot_ = ((first_slot_ + by) % bands + bands) % bands;
-      whole_ = true;
+      // The window moves what it shows with them, where it keeps the last frame.
+      if (kept_ != nullptr && !whole_) {
+        window_shift_ += by;
+      } else {
+        whole_ = true;
+      }
     } else if (by != 0) {
       bands_.assign(std::size_t(bands), false);
       whole_ = true;
@@ -285,18 +319,97 @@ void WindowPainter::CopyText(const WindowLayout& layout, const PixelRect& part) 
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted) {
-  const std::size_t at = c + (inverted ? 256u : 0u);
-  if (tried_[at]) return glyphs_[at];
-  tried_[at] = true;
+SDL_Texture* WindowPainter::Glyph(unsigned char c, bool inverted, bool* opaque) {
+  if (!tried_[c]) MakeGlyph(c);
+  if (inverted && whites_[c] != nullptr) MakeInverted(c);
+  if (opaque != nullptr) *opaque = !blends_[c];
+  return glyphs_[c + (inverted ? 256u : 0u)];
+}
+
+bool WindowPainter::MakeNextGlyph() {
+  // Every character in ink first, then in paper.
+  while (next_ahead_ < 256 && tried_[std::size_t(next_ahead_)]) ++next_ahead_;
+  while (next_ahead_ >= 256 && next_ahead_ < 512 && whites_[std::size_t(next_ahead_ - 256)] == nullptr)
+    ++next_ahead_;
+  if (next_ahead_ == 512) return false;
+  const int c = next_ahead_++;
+  if (c < 256) {
+    MakeGlyph(static_cast<unsigned char>(c));
+  } else {
+    MakeInverted(static_cast<unsigned char>(c - 256));
+  }
+  return true;
+}
+
+void WindowPainter::MakeInverted(unsigned char c) {
+  glyphs_[c + 256u] = OpaqueGlyph(whites_[c], Sdl(kInk), Sdl(kPaper));
+  SDL_FreeSurface(whites_[c]);
+  whites_[c] = nullptr;
+}
+
+namespace {
+
+// Whether any of the character's ink lies outside a cell at its corner.
+bool InkWithin(SDL_Surface* surface, PixelSize cell) {
+  if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0) return false;
+  if (SDL_LockSurface(surface) != 0) return false;
+  bool within = true;
+  for (int y = 0; y < surface->h && within; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      std::size_t(y) * std::size_t(surface->pitch));
+    for (int x = y < cell.height ? cell.width : 0; x < surface->w; ++x) {
+      if ((row[x] & surface->format->Amask) != 0) {
+        within = false;
+        break;
+      }
+    }
+  }
+  SDL_UnlockSurface(surface);
+  return within;
+}
+
+}  // namespace
+
+void WindowPainter::MakeGlyph(unsigned char c) {
+  tried_[c] = true;
   const auto cp = Cp1251ToUnicode(c);
-  if (!cp || *cp <= ' ') return nullptr;
-  const Colour ink = inverted ? kPaper : kInk;
-  SDL_Surface* surface = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{ink.r, ink.g, ink.b, 255});
-  if (surface == nullptr) return nullptr;
-  glyphs_[at] = SDL_CreateTextureFromSurface(renderer_, surface);
-  SDL_FreeSurface(surface);
-  return glyphs_[at];
+  if (!cp || *cp <= ' ') return;
+  // Rendered once, in paper's white: the ink's copy takes its colour from a modulation.
+  SDL_Surface* white = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{255, 255, 255, 255});
+  if (white == nullptr) return;
+  if (InkWithin(white, cell_)) {
+    // The copy in paper, for a selected cell, from the same rendering once one is drawn
+    // (or ahead): a first frame has none.
+    glyphs_[c] = OpaqueGlyph(white, Sdl(kPaper), Sdl(kInk));
+    whites_[c] = white;
+    return;
+  }
+  // Its ink reaches into the next cell: drawn blended, after its row's other cells.
+  blends_[c] = true;
+  glyphs_[c + 256u] = SDL_CreateTextureFromSurface(renderer_, white);
+  SDL_FreeSurface(white);
+  SDL_Surface* ink = TTF_RenderGlyph32_Blended(font_, Uint32{*cp}, SDL_Color{kInk.r, kInk.g, kInk.b, 255});
+  if (ink != nullptr) glyphs_[c] = SDL_CreateTextureFromSurface(renderer_, ink);
+  SDL_FreeSurface(ink);
+}
+
+SDL_Texture* WindowPainter::OpaqueGlyph(SDL_Surface* white, SDL_Color paper, SDL_Color ink) {
+  // In the text texture's format, so that the copy is a plain one.
+  const Uint32 format = TextFormat();
+  SDL_Surface* cell = SDL_CreateRGBSurfaceWithFormat(0, cell_.width, cell_.height, 32, format);
+  if (cell == nullptr) return nullptr;
+  SDL_FillRect(cell, nullptr, SDL_MapRGB(cell->format, paper.r, paper.g, paper.b));
+  SDL_SetSurfaceColorMod(white, ink.r, ink.g, ink.b);
+  SDL_SetSurfaceBlendMode(white, SDL_BLENDMODE_BLEND);
+  SDL_BlitSurface(white, nullptr, cell, nullptr);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, cell_.width, cell_.height);
+  if (texture != nullptr) {
+    SDL_UpdateTexture(texture, nullptr, cell->pixels, cell->pitch);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  }
+  SDL_FreeSurface(cell);
+  return texture;
 }
 
 void WindowPainter::DrawText(const Frame& frame, const WindowLayout& layout, const PaintState& state) {
@@ -311,8 +424,13 @@ void WindowPainter::DrawText(const Frame& frame, const WindowLayout& layout, con
   const int rows = (high + cell.height - 1) / cell.height;
   const int columns = (wide + cell.width - 1) / cell.width;
   for (int r = 0; r < rows; ++r) {
+    bool later = false;
     for (int c = 0; c < columns; ++c) {
-      DrawCell(layout, r, c, CellChar(frame, r, c), Selected(state.selection, frame, r, c));
+      later |= DrawCell(layout, r, c, CellChar(frame, r, c), Selected(state.selection, frame, r, c),
+                        Pass::kOpaque);
+    }
+    for (int c = 0; later && c < columns; ++c) {
+      DrawCell(layout, r, c, CellChar(frame, r, c), Selected(state.selection, frame, r, c), Pass::kBlended);
     }
   }
   if (state.caret) DrawCaret(frame, layout, state.selection);
@@ -320,18 +438,23 @@ void WindowPainter::DrawText(const Frame& frame, const WindowLayout& layout, con
 }
 
 // The character of a cell of the view, `row` and `column` counted from its corner.
-void WindowPainter::DrawCell(const WindowLayout& layout, int row, int column, unsigned char c, bool inverted,
-                             SDL_Point origin) {
+bool WindowPainter::DrawCell(const WindowLayout& layout, int row, int column, unsigned char c, bool inverted,
+                             Pass pass, SDL_Point origin) {
   const int x = layout.text.x - origin.x + column * layout.cell.width;
   const int y = layout.text.y - origin.y + row * layout.cell.height;
-  if (inverted) Fill(renderer_, kInk, {x, y, layout.cell.width, layout.cell.height});
-  SDL_Texture* glyph = Glyph(c, inverted);
-  if (glyph == nullptr) return;
+  bool opaque = true;
+  SDL_Texture* glyph = Glyph(c, inverted, &opaque);
+  if (pass != Pass::kBlended && inverted && (glyph == nullptr || !opaque))
+    Fill(renderer_, kInk, {x, y, layout.cell.width, layout.cell.height});
+  if (glyph == nullptr) return false;
+  if (pass == Pass::kOpaque && !opaque) return true;
+  if (pass == Pass::kBlended && opaque) return false;
   int w = 0;
   int h = 0;
   SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
   const SDL_Rect to{x, y, w, h};
   SDL_RenderCopy(renderer_, glyph, nullptr, &to);
+  return false;
 }
 
 void WindowPainter::DrawString(const std::string& utf8, int x, int y, const PixelRect& clip, bool inverted) {
@@ -405,10 +528,10 @@ PixelRect WindowPainter::DrawCursorCell(const Frame& frame, const WindowLayout& 
     const SDL_Rect from{rect.x - layout.view.x, SlotY(layout, r) + rect.y - band_top, rect.width,
                         rect.height};
     SDL_RenderCopy(renderer_, text_, &from, &clip);
-    if (selected) DrawCell(layout, r, c, CellChar(frame, r, c), true);
+    if (selected) DrawCell(layout, r, c, CellChar(frame, r, c), true, Pass::kBoth);
   } else {
     Fill(renderer_, kPaper, rect);
-    DrawCell(layout, r, c, CellChar(frame, r, c), selected);
+    DrawCell(layout, r, c, CellChar(frame, r, c), selected, Pass::kBoth);
   }
   if (state.caret) DrawCaret(frame, layout, state.selection);
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -462,8 +585,14 @@ void WindowPainter::DrawOverText(const Frame& frame, const WindowLayout& layout,
       // Every cell the view shows, blanks past the row's text too.
       const int wide = view.x + view.width - layout.text.x;
       const int columns = (wide + layout.cell.width - 1) / layout.cell.width;
+      bool later = false;
       for (int c = 0; c < columns; ++c) {
-        if (Selected(state.selection, frame, r, c)) DrawCell(layout, r, c, CellChar(frame, r, c), true);
+        if (Selected(state.selection, frame, r, c))
+          later |= DrawCell(layout, r, c, CellChar(frame, r, c), true, Pass::kOpaque);
+      }
+      for (int c = 0; later && c < columns; ++c) {
+        if (Selected(state.selection, frame, r, c))
+          DrawCell(layout, r, c, CellChar(frame, r, c), true, Pass::kBlended);
       }
     }
   }
@@ -492,27 +621,89 @@ void WindowPainter::Draw(const Frame& frame, const WindowLayout& layout, const P
     SDL_RenderClear(renderer_);
     whole_ = true;
   }
-  if (!keeps_frame_ || whole_) {
+  const int bands = int(bands_.size());
+  // The bands to copy from the text: those drawn again, those the last frame drew over
+  // (caret, selection) where they are now, and those this frame draws over.
+  std::vector<bool> copy = changed_;
+  const auto mark = [&copy, bands](int band) {
+    if (band >= 0 && band < bands) copy[std::size_t(band)] = true;
+  };
+  for (const int band : overlaid_) mark(band - window_shift_);
+  if (state.selection != nullptr) {
+    const int last = std::min(state.selection->Last().row - frame.top, bands - 1);
+    for (int r = std::max(state.selection->First().row - frame.top, 0); r <= last; ++r) mark(r);
+  }
+  if (state.caret) mark(frame.cursor_row - frame.top);
+  // Where the window keeps the last frame, it moves the text as the view moved, and only
+  // what is copied is shown; otherwise all the text is copied, and the frame shown whole.
+  bool whole = kept_ == nullptr || whole_ || state.error != nullptr;
+  if (!whole && window_shift_ != 0) {
+    const int dy = window_shift_ * layout.cell.height;
+    whole = !kept_->Scroll({view.x, layout.text.y, view.width, view.y + view.height - layout.text.y}, dy);
+  }
+  window_shift_ = 0;
+  if (whole) {
     CopyText(layout, view);
   } else {
-    // The window still shows the last frame: only the bands drawn again, and those the
-    // last frame drew over, are copied.
-    for (const int band : overlaid_) {
-      if (band >= 0 && band < int(changed_.size())) changed_[std::size_t(band)] = true;
-    }
-    for (int band = 0; band < int(changed_.size()); ++band) {
-      if (changed_[std::size_t(band)]) CopyText(layout, BandRect(layout, band));
+    for (int band = 0; band < bands; ++band) {
+      if (copy[std::size_t(band)]) CopyText(layout, BandRect(layout, band));
     }
   }
   whole_ = false;
   overlaid_.clear();
   DrawOverText(frame, layout, state);
-  DrawFrame(frame, layout, state);
+  Edges edges{frame.vertical,
+              frame.horizontal,
+              state.vertical_drag,
+              state.horizontal_drag,
+              std::string(state.end_line),
+              layout.vertical.rect,
+              layout.horizontal.rect,
+              layout.corner,
+              layout.end_line};
+  const bool edges_changed = whole || edges != edges_;
+  if (edges_changed) DrawFrame(frame, layout, state);
+  edges_ = std::move(edges);
   if (state.error != nullptr) {
     DrawErrorBox(layout, *state.error);
     whole_ = true;  // the box stands over the text
   }
-  SDL_RenderPresent(renderer_);
+  Show(layout, whole, copy, edges_changed);
+}
+
+void WindowPainter::ShowWhole() {
+  if (kept_ == nullptr) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  int wide = 0;
+  int high = 0;
+  SDL_GetRendererOutputSize(renderer_, &wide, &high);
+  kept_->Show({{0, 0, wide, high}});
+}
+
+void WindowPainter::Show(const WindowLayout& layout, bool whole, const std::vector<bool>& bands, bool edges) {
+  if (kept_ == nullptr || whole) {
+    ShowWhole();
+    return;
+  }
+  std::vector<PixelRect> parts;
+  for (int band = 0; band < int(bands.size());) {
+    if (!bands[std::size_t(band)]) {
+      ++band;
+      continue;
+    }
+    // A run of bands, one part.
+    const PixelRect first = BandRect(layout, band);
+    while (band < int(bands.size()) && bands[std::size_t(band)]) ++band;
+    const PixelRect last = BandRect(layout, band - 1);
+    parts.push_back({first.x, first.y, first.width, last.y + last.height - first.y});
+  }
+  for (const PixelRect& part :
+       {layout.vertical.rect, layout.horizontal.rect, layout.corner, layout.end_line}) {
+    if (edges && part.width > 0 && part.height > 0) parts.push_back(part);
+  }
+  if (!parts.empty()) kept_->Show(parts);
 }
 
 void WindowPainter::DrawFrame(const Frame& frame, const WindowLayout& layout, const PaintState& state) {
@@ -549,7 +740,7 @@ void WindowPainter::DrawAfresh(const Frame& frame, const WindowLayout& layout, c
   DrawText(frame, layout, state);
   DrawFrame(frame, layout, state);
   if (state.error != nullptr) DrawErrorBox(layout, *state.error);
-  SDL_RenderPresent(renderer_);
+  ShowWhole();
 }
 
 }  // namespace kvarbunya

@@ -111,6 +111,87 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
+// The window's own pixels, which SDL's own renderer draws into: shown part by part, and
+// moved where they are by the X server where the display is X's.
+class WindowPixels final : public KeptFrame {
+ public:
+  WindowPixels(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+#ifdef KVARBUNYA_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    display_ = info.info.x11.display;
+    drawable_ = info.info.x11.window;
+    // The window moves its pixels only while nothing covers any of it (X would leave
+    // what is hidden unmoved): X says when that changes, and each copy says nothing back.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, drawable_, &attributes) == 0) return;
+    XSelectInput(display_, drawable_, attributes.your_event_mask | VisibilityChangeMask);
+    XGCValues values = {};
+    values.graphics_exposures = False;
+    gc_ = XCreateGC(display_, drawable_, GCGraphicsExposures, &values);
+#endif
+  }
+  ~WindowPixels() override {
+#ifdef KVARBUNYA_X11
+    if (gc_ != nullptr) XFreeGC(display_, gc_);
+#endif
+  }
+  WindowPixels(const WindowPixels&) = delete;
+  WindowPixels& operator=(const WindowPixels&) = delete;
+
+  void Show(const std::vector<PixelRect>& parts) override {
+    SDL_RenderFlush(renderer_);
+    std::vector<SDL_Rect> rects;
+    rects.reserve(parts.size());
+    for (const PixelRect& part : parts) rects.push_back({part.x, part.y, part.width, part.height});
+    // One call: SDL waits for the X server once, after all of them.
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+  }
+
+  bool Scroll(const PixelRect& area, int dy) override {
+#ifdef KVARBUNYA_X11
+    if (gc_ == nullptr || !unobscured_) return false;
+    const int high = area.height - std::abs(dy);
+    if (high <= 0 || area.width <= 0) return true;  // nothing stays in view
+    const int from = dy > 0 ? area.y + dy : area.y;
+    const int to = dy > 0 ? area.y : area.y - dy;
+    // Before the parts drawn after it, on the same connection: X does them in order.
+    XCopyArea(display_, drawable_, drawable_, gc_, area.x, from, unsigned(area.width), unsigned(high), area.x,
+              to);
+    return true;
+#else
+    (void)area;
+    (void)dy;
+    return false;
+#endif
+  }
+
+  // Takes X's word of whether anything covers the window.
+  void Take(const SDL_Event& event) {
+#ifdef KVARBUNYA_X11
+    if (gc_ == nullptr || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11)
+      return;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == VisibilityNotify && x.xvisibility.window == drawable_)
+      unobscured_ = x.xvisibility.state == VisibilityUnobscured;
+#else
+    (void)event;
+#endif
+  }
+
+ private:
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+#ifdef KVARBUNYA_X11
+  Display* display_ = nullptr;
+  ::Window drawable_ = 0;
+  GC gc_ = nullptr;
+  bool unobscured_ = false;  // until X says so
+#endif
+};
+
 std::unique_ptr<WindowSession> WindowSession::Open(std::string& why) {
   std::unique_ptr<WindowSession> session(new WindowSession());
   if (!session->Start(why)) return nullptr;
@@ -205,6 +286,7 @@ bool WindowSession::CreateRenderer(std::string& why) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   into_window_ = renderer_ != nullptr;
+  if (into_window_) pixels_ = std::make_unique<WindowPixels>(window_, renderer_);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) why = Failed("SDL не нашел, чем рисовать в окне", SDL_GetError());
   return renderer_ != nullptr;
@@ -255,12 +337,22 @@ void WindowSession::StartForwarding() {
 bool WindowSession::UseFont(int pixels) {
   pixels = std::clamp(pixels, kSmallestFontPixels, kLargestFontPixels);
   if (font_ && pixels == font_pixels_) return true;
-  auto font = ConsoleFont::Open(font_file_, pixels);
+  auto font = ahead_ && ahead_pixels_ == pixels ? std::move(ahead_) : ConsoleFont::Open(font_file_, pixels);
+  ahead_.reset();
   if (!font) return false;
   font_ = std::move(font);
   font_pixels_ = pixels;
   cells_[pixels] = font_->Cell();
   return true;
+}
+
+const ConsoleFont* WindowSession::FontAhead(int pixels) {
+  pixels = std::clamp(pixels, kSmallestFontPixels, kLargestFontPixels);
+  if (ahead_ && ahead_pixels_ == pixels) return ahead_.get();
+  ahead_ = ConsoleFont::Open(font_file_, pixels);
+  ahead_pixels_ = pixels;
+  if (ahead_) cells_[pixels] = ahead_->Cell();
+  return ahead_.get();
 }
 
 std::optional<PixelSize> WindowSession::CellAt(int pixels) {
@@ -287,7 +379,9 @@ int WindowSession::FittingFontPixels(PixelSize drawable, EndLine end) {
 
 WindowSession::~WindowSession() {
   forwarder_.reset();  // no more events from its thread
+  ahead_.reset();
   font_.reset();
+  pixels_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (ttf_) TTF_Quit();
@@ -367,6 +461,12 @@ float WindowSession::ScaleY() const {
   SDL_GetWindowSize(window_, &width, &height);
   SDL_GetWindowSizeInPixels(window_, &pixels_wide, &pixels_high);
   return height > 0 ? float(pixels_high) / float(height) : 1.0f;
+}
+
+KeptFrame* WindowSession::Kept() const { return pixels_.get(); }
+
+void WindowSession::Take(const SDL_Event& event) {
+  if (pixels_ != nullptr) pixels_->Take(event);
 }
 
 bool WindowSession::UpdatePart(const PixelRect& part) {

@@ -17,8 +17,11 @@
 #include "hosts/posix/wake_forwarder.h"
 #include "hosts/window/font.h"
 #include "hosts/window/layout.h"
+#include "hosts/window/painter.h"
 
 namespace kvarbunya {
+
+class WindowPixels;
 
 class WindowSession {
  public:
@@ -34,6 +37,10 @@ class WindowSession {
   int FontPixels() const { return font_pixels_; }
   // The font at an em of `pixels`; false, with the font as it was, where it cannot open.
   bool UseFont(int pixels);
+  // A font at an em of `pixels` kept beside the one in use, one at a time, for a painter
+  // to make its characters ahead; the next UseFont of that size takes it, and any other
+  // lets it go. nullptr where it cannot open.
+  const ConsoleFont* FontAhead(int pixels);
   // The largest em at which the whole buffer shows in `drawable`, the end line too where
   // it shows; never below the readable size, where fewer rows and columns show.
   int FittingFontPixels(PixelSize drawable, EndLine end = EndLine::kNone);
@@ -58,8 +65,12 @@ class WindowSession {
   // renderer draws somewhere else than the window's own pixels (a GPU's), which only a
   // whole frame brings to the screen.
   bool UpdatePart(const PixelRect& part);
-  // Whether the window keeps the last frame's pixels until the next is presented.
-  bool KeepsFrame() const { return into_window_; }
+  // The window's pixels, where it keeps the last frame's until the next is presented
+  // (SDL's own renderer drawing into them); nullptr where it does not.
+  KeptFrame* Kept() const;
+  // Takes what an event says of the window's pixels (whether another window covers
+  // part of it, where the X server could not move them all).
+  void Take(const SDL_Event& event);
   // Whether the desktop has a primary selection of its own (X's, Wayland's), which a
   // drag sets; SDL's drivers that show nothing only keep it in memory.
   bool HasPrimarySelection() const { return primary_selection_; }
@@ -80,11 +91,14 @@ class WindowSession {
   bool ttf_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  bool into_window_ = false;  // SDL's own renderer, drawing into the window's pixels
+  bool into_window_ = false;              // SDL's own renderer, drawing into the window's pixels
+  std::unique_ptr<WindowPixels> pixels_;  // where it does
   bool primary_selection_ = false;
   FontFile font_file_;
   std::unique_ptr<ConsoleFont> font_;
   int font_pixels_ = 0;
+  std::unique_ptr<ConsoleFont> ahead_;
+  int ahead_pixels_ = 0;
   std::map<int, PixelSize> cells_;
   int smallest_pixels_ = 0;
   bool covering_ = false;  // full screen by hand, where no window manager does it

@@ -99,9 +99,17 @@ class WindowHost final : public ConsoleHost {
   void Blink();
   // Draws the window, if anything changed, and shows it the first time.
   void Paint();
+  // Makes one character ahead, while the game waits: the painter's own, then those of the
+  // font the end line's layout will take (the game's end makes the buffer show above
+  // it); false once there is nothing left to make.
+  bool MakeAhead();
 
   std::unique_ptr<WindowSession> session_;
   std::unique_ptr<WindowPainter> painter_;
+  std::unique_ptr<WindowPainter> ahead_;  // for the end's font, `ahead_pixels_`
+  int ahead_pixels_ = 0;
+  PixelSize ahead_for_{-1, -1};  // the drawable and the zoom it was chosen for
+  int ahead_zoom_ = 0;
   WindowLayout layout_;
   PixelSize laid_out_;  // the drawable's size `layout_` is for
   BarMouse mouse_;
@@ -132,8 +140,7 @@ class WindowHost final : public ConsoleHost {
 
 WindowHost::WindowHost(std::unique_ptr<WindowSession> session)
     : session_(std::move(session)),
-      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(),
-                                               session_->KeepsFrame())),
+      painter_(std::make_unique<WindowPainter>(session_->Renderer(), session_->Font(), session_->Kept())),
       blink_(SDL_GetTicks()) {
   blank_.vertical = {ConsoleWindow::kRows, ConsoleWindow::kRows, 0};
   blank_.horizontal = {ConsoleWindow::kColumns, ConsoleWindow::kColumns, 0};
@@ -151,8 +158,14 @@ void WindowHost::Relayout() {
   const EndLine end = end_shown_ ? EndLine::kShown : EndLine::kNone;
   const int pixels = ZoomedPixels(session_->FittingFontPixels(drawable, end), zoom_);
   if (pixels != session_->FontPixels() && session_->UseFont(pixels)) {
-    painter_ =
-        std::make_unique<WindowPainter>(session_->Renderer(), session_->Font().get(), session_->KeepsFrame());
+    // The painter that made its characters ahead for this font, where there is one.
+    std::unique_ptr<WindowPainter> painter =
+        ahead_ && ahead_pixels_ == pixels
+            ? std::move(ahead_)
+            : std::make_unique<WindowPainter>(session_->Renderer(), session_->Font(), session_->Kept());
+    painter->TakeTextTexture(*painter_);  // the text's texture, where it is large enough
+    painter_ = std::move(painter);
+    ahead_.reset();  // its font is gone with the one used before
   }
   layout_ = LayOutWindow(drawable, session_->Font().Cell(), session_->Bar(), end);
   ready_.push_back(HostEvent::Resize(layout_.view_rows, layout_.view_columns));
@@ -326,6 +339,7 @@ void WindowHost::Take(const SDL_Event& event) {
   }
   TakeSignals();
   if (event.type == session_->WakeEvent()) return;
+  session_->Take(event);
   switch (event.type) {
     case SDL_QUIT: ready_.push_back(HostEvent::Close()); break;
     case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
@@ -344,6 +358,8 @@ void WindowHost::Take(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       painter_->Forget();
+      ahead_.reset();
+      ahead_for_ = {-1, -1};  // made again
       dirty_ = true;
       break;
     default: break;
@@ -522,6 +538,22 @@ void WindowHost::Paint() {
   painter_->Draw(frame, layout_, state);
 }
 
+bool WindowHost::MakeAhead() {
+  if (painter_->MakeNextGlyph()) return true;
+  if (end_shown_ || oversized_) return false;
+  if (ahead_for_ != laid_out_ || ahead_zoom_ != zoom_) {
+    ahead_for_ = laid_out_;
+    ahead_zoom_ = zoom_;
+    ahead_.reset();
+    const int pixels = ZoomedPixels(session_->FittingFontPixels(laid_out_, EndLine::kShown), zoom_);
+    const ConsoleFont* font = pixels != session_->FontPixels() ? session_->FontAhead(pixels) : nullptr;
+    if (font == nullptr) return false;  // the end keeps the font: nothing to make
+    ahead_ = std::make_unique<WindowPainter>(session_->Renderer(), *font, session_->Kept());
+    ahead_pixels_ = pixels;
+  }
+  return ahead_ && ahead_->MakeNextGlyph();
+}
+
 std::optional<HostEvent> WindowHost::PollEvent() {
   TakeSignals();
   while (ready_.empty()) {
@@ -539,6 +571,15 @@ HostEvent WindowHost::WaitEvent(WaitKind kind) {
   if (kind == WaitKind::kFinished && !end_shown_) ShowEnd();
   while (ready_.empty()) {
     Paint();
+    // While the game waits for the player, the characters not shown yet are made ahead,
+    // one between each look for an event, so that no key waits for them (once the game
+    // is over no text comes that needs them).
+    if (shown_ && kind != WaitKind::kFinished && MakeAhead()) {
+      SDL_Event event;
+      if (SDL_PollEvent(&event) != 0) Take(event);
+      TakeSignals();
+      continue;
+    }
     // Either an event, or the time of the next blink.
     SDL_Event event;
     const std::optional<Uint32> blink = BlinkWait();
@@ -580,6 +621,7 @@ void WindowHost::ReportError(const RunTimeError& error) {
 
 bool WindowHost::DismissesBox(const SDL_Event& event) {
   if (WindowDestroyed(event) || SignalsDismiss()) return true;
+  session_->Take(event);
   if (event.type == session_->WakeEvent()) return false;
   switch (event.type) {
     case SDL_QUIT: return true;
