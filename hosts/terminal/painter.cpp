@@ -143,8 +143,10 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
     return true;
   }
   wredrawln(edge_, top, rows);
-  copywin(stdscr, curscr, top, 0, top, 0, bottom, 0, FALSE);
   for (int row = top; row <= bottom; ++row) {
+    // A row at a time: copywin marks every row of what it copies changed for each row
+    // it changes.
+    copywin(stdscr, curscr, row, 0, row, 0, row, 0, FALSE);
     cchar_t cell{};
     mvwin_wch(newscr, row, 0, &cell);
     mvwchgat(newscr, row, 0, 1, cell.attr, 0, nullptr);
