@@ -43,6 +43,10 @@ cchar_t CursesCell(const GridCell& cell, bool utf8) {
   return out;
 }
 
+// How many cells alike between two runs of cells that differ are copied with them, the
+// runs as one: curses takes about as long to copy that many as to start another copy.
+constexpr int kCopyGap = 4;
+
 // Sets rows [top, bottom] of `window` to scroll by `shift`, its cells and nothing else.
 void ScrollCells(WINDOW* window, int top, int bottom, int shift) {
   scrollok(window, TRUE);
@@ -182,13 +186,18 @@ void TerminalPainter::Show(TerminalPicture picture, const ViewChange& change) {
     const bool from_blank = scrolled && (from < scroll.first_row || from >= scroll.first_row + scroll.rows);
     if (rows[std::size_t(row)] == (from_blank ? blank_hash : shown_rows_[std::size_t(from)])) continue;
     const GridCell* before = from_blank ? blank.data() : shown_->grid.Row(from);
-    int first = 0;
-    while (first < columns && now[first] == before[first]) ++first;
-    int last = columns;
-    while (last > first && now[last - 1] == before[last - 1]) --last;
-    if (first < last) {
-      CopyOut(stdscr, now, row, first, last - first);
+    // Each run of cells that differ is copied, with the few alike between two runs.
+    for (int column = 0;;) {
+      while (column < columns && now[column] == before[column]) ++column;
+      if (column == columns) break;
+      const int first = column;
+      int end = column + 1;
+      for (column = end; column < columns && column - end < kCopyGap; ++column) {
+        if (now[column] != before[column]) end = column + 1;
+      }
+      CopyOut(stdscr, now, row, first, end - first);
       last_copied = row;
+      column = end;
     }
   }
   const std::optional<GridPosition>& caret = picture.grid.Caret();
