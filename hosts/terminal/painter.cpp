@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/terminal/terminfo.h"
@@ -158,7 +159,7 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   return true;
 }
 
-void TerminalPainter::Show(TerminalPicture picture, const ViewChange& change) {
+void TerminalPainter::Show(TerminalPicture& picture, const ViewChange& change) {
   std::vector<std::uint64_t> rows = RowHashes(picture.grid);
   const bool in_place = shown_ && shown_->grid.Rows() == picture.grid.Rows() &&
                         shown_->grid.Columns() == picture.grid.Columns();
@@ -224,7 +225,11 @@ void TerminalPainter::Show(TerminalPicture picture, const ViewChange& change) {
     StartAfresh();
     return;
   }
-  shown_ = std::move(picture);
+  if (shown_) {
+    std::swap(*shown_, picture);
+  } else {
+    shown_ = std::move(picture);
+  }
   shown_rows_ = std::move(rows);
 }
 

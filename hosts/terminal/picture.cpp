@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -133,6 +134,14 @@ void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box, bool utf8) {
 TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const FrameLayout& layout,
                              const ErrorBoxLayout* error_box, bool utf8) {
   TerminalPicture picture{TerminalGrid(rows, columns), std::nullopt};
+  PaintPicture(picture, rows, columns, frame, layout, error_box, utf8);
+  return picture;
+}
+
+void PaintPicture(TerminalPicture& picture, int rows, int columns, const Frame* frame,
+                  const FrameLayout& layout, const ErrorBoxLayout* error_box, bool utf8) {
+  picture.grid.Reset(rows, columns);
+  picture.view.reset();
   if (frame != nullptr) {
     PaintView(picture.grid, *frame, layout, utf8);
     picture.view = ShownView{layout.view_row, layout.view_rows};
@@ -141,7 +150,6 @@ TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const Fr
     PaintErrorBox(picture.grid, *error_box, utf8);
     picture.view.reset();
   }
-  return picture;
 }
 
 std::vector<std::string> StoryToLeave(const ConsoleWindow& window, int columns) {
@@ -165,9 +173,9 @@ constexpr int kMoveCost = 6;
 constexpr int kScrollCost = 20;
 
 std::uint64_t HashCells(const GridCell* cells, int count) {
-  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, a cell at a time
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, a cell (a word) at a time
   for (int i = 0; i < count; ++i) {
-    hash ^= (std::uint64_t(std::uint32_t(cells[i].character)) << 8) | cells[i].attributes;
+    hash ^= std::bit_cast<std::uint64_t>(cells[i]);
     hash *= 0x100000001b3u;
   }
   return hash;
