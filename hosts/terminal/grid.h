@@ -4,6 +4,7 @@
 // compared as text. Pure: no terminal.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,10 +25,12 @@ struct GridCell {
   wchar_t character = L' ';
   std::uint8_t attributes = kCellNormal;
   // Always zero: a cell has no padding, and its eight bytes are all it is, to be
-  // hashed as one word.
+  // hashed and compared as one word.
   std::uint8_t unused[3] = {};
 
-  friend bool operator==(const GridCell&, const GridCell&) = default;
+  friend bool operator==(const GridCell& a, const GridCell& b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  }
 };
 static_assert(sizeof(GridCell) == sizeof(std::uint64_t) &&
               std::has_unique_object_representations_v<GridCell>);

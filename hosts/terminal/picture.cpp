@@ -173,12 +173,21 @@ constexpr int kMoveCost = 6;
 constexpr int kScrollCost = 20;
 
 std::uint64_t HashCells(const GridCell* cells, int count) {
-  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, a cell (a word) at a time
-  for (int i = 0; i < count; ++i) {
-    hash ^= std::bit_cast<std::uint64_t>(cells[i]);
-    hash *= 0x100000001b3u;
+  // FNV-1a, a cell (a word) at a time, in four lanes of every fourth cell: each lane's
+  // multiplications wait for the one before, the lanes' do not wait for each other.
+  constexpr std::uint64_t kBasis = 0xcbf29ce484222325u;
+  constexpr std::uint64_t kPrime = 0x100000001b3u;
+  const auto word = [&](int i) { return std::bit_cast<std::uint64_t>(cells[i]); };
+  std::uint64_t a = kBasis, b = kBasis, c = kBasis, d = kBasis;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    a = (a ^ word(i)) * kPrime;
+    b = (b ^ word(i + 1)) * kPrime;
+    c = (c ^ word(i + 2)) * kPrime;
+    d = (d ^ word(i + 3)) * kPrime;
   }
-  return hash;
+  for (; i < count; ++i) a = (a ^ word(i)) * kPrime;
+  return (((((a ^ b) * kPrime) ^ c) * kPrime) ^ d) * kPrime;
 }
 
 // What it costs to draw `new_row` over `old_row` (blank where null).
