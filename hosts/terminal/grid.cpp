@@ -11,12 +11,24 @@ TerminalGrid::TerminalGrid(int rows, int columns)
       columns_(std::max(columns, 0)),
       cells_(std::size_t(rows_) * std::size_t(columns_)) {}
 
-GridCell TerminalGrid::At(int row, int column) const {
-  return Inside(row, column) ? cells_[Index(row, column)] : GridCell{};
+void TerminalGrid::Reset(int rows, int columns) {
+  rows_ = std::max(rows, 0);
+  columns_ = std::max(columns, 0);
+  caret_.reset();
+  const std::size_t size = std::size_t(rows_) * std::size_t(columns_);
+  if (cells_.size() != size || size == 0) {
+    cells_.assign(size, GridCell{});
+    return;
+  }
+  // The first row blanked a cell at a time, and copied whole into the others, which is
+  // many times quicker.
+  std::fill_n(cells_.begin(), columns_, GridCell{});
+  for (int row = 1; row < rows_; ++row)
+    std::copy_n(cells_.begin(), columns_, cells_.begin() + std::ptrdiff_t(Index(row, 0)));
 }
 
-void TerminalGrid::Put(int row, int column, wchar_t character, std::uint8_t attributes) {
-  if (Inside(row, column)) cells_[Index(row, column)] = {character, attributes};
+GridCell TerminalGrid::At(int row, int column) const {
+  return Inside(row, column) ? cells_[Index(row, column)] : GridCell{};
 }
 
 void TerminalGrid::PutText(int row, int column, std::wstring_view text, std::uint8_t attributes) {

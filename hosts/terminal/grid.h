@@ -4,10 +4,12 @@
 // compared as text. Pure: no terminal.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kvarbunya {
@@ -22,9 +24,16 @@ enum CellAttribute : std::uint8_t {
 struct GridCell {
   wchar_t character = L' ';
   std::uint8_t attributes = kCellNormal;
+  // Always zero: a cell has no padding, and its eight bytes are all it is, to be
+  // hashed and compared as one word.
+  std::uint8_t unused[3] = {};
 
-  friend bool operator==(const GridCell&, const GridCell&) = default;
+  friend bool operator==(const GridCell& a, const GridCell& b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  }
 };
+static_assert(sizeof(GridCell) == sizeof(std::uint64_t) &&
+              std::has_unique_object_representations_v<GridCell>);
 
 struct GridPosition {
   int row = 0;
@@ -38,6 +47,10 @@ class TerminalGrid {
   // A blank grid; sizes below zero count as zero.
   TerminalGrid(int rows, int columns);
 
+  // Blank again, `rows` x `columns` and no caret, in the room the grid has where it
+  // is the same size: a picture a key is painted, into the grid of one before.
+  void Reset(int rows, int columns);
+
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
   // A cell on the grid; anything off it reads as a blank.
@@ -46,7 +59,9 @@ class TerminalGrid {
   GridCell* Row(int row) { return &cells_[Index(row, 0)]; }
 
   // Drawing is clipped to the grid: what falls off it is left out.
-  void Put(int row, int column, wchar_t character, std::uint8_t attributes = kCellNormal);
+  void Put(int row, int column, wchar_t character, std::uint8_t attributes = kCellNormal) {
+    if (Inside(row, column)) cells_[Index(row, column)] = {character, attributes};
+  }
   void PutText(int row, int column, std::wstring_view text, std::uint8_t attributes = kCellNormal);
   // A rectangle of blanks.
   void Fill(int top, int left, int height, int width, GridCell cell = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/terminal/terminfo.h"
@@ -42,6 +43,10 @@ cchar_t CursesCell(const GridCell& cell, bool utf8) {
   out.chars[0] = cell.character;
   return out;
 }
+
+// How many cells alike between two runs of cells that differ are copied with them, the
+// runs as one: curses takes about as long to copy that many as to start another copy.
+constexpr int kCopyGap = 4;
 
 // Sets rows [top, bottom] of `window` to scroll by `shift`, its cells and nothing else.
 void ScrollCells(WINDOW* window, int top, int bottom, int shift) {
@@ -143,8 +148,10 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
     return true;
   }
   wredrawln(edge_, top, rows);
-  copywin(stdscr, curscr, top, 0, top, 0, bottom, 0, FALSE);
   for (int row = top; row <= bottom; ++row) {
+    // A row at a time: copywin marks every row of what it copies changed for each row
+    // it changes.
+    copywin(stdscr, curscr, row, 0, row, 0, row, 0, FALSE);
     cchar_t cell{};
     mvwin_wch(newscr, row, 0, &cell);
     mvwchgat(newscr, row, 0, 1, cell.attr, 0, nullptr);
@@ -152,7 +159,7 @@ bool TerminalPainter::ScrollTerminal(int top, int rows, int shift) {
   return true;
 }
 
-void TerminalPainter::Show(TerminalPicture picture, const ViewChange& change) {
+void TerminalPainter::Show(TerminalPicture& picture, const ViewChange& change) {
   std::vector<std::uint64_t> rows = RowHashes(picture.grid);
   const bool in_place = shown_ && shown_->grid.Rows() == picture.grid.Rows() &&
                         shown_->grid.Columns() == picture.grid.Columns();
@@ -180,13 +187,18 @@ void TerminalPainter::Show(TerminalPicture picture, const ViewChange& change) {
     const bool from_blank = scrolled && (from < scroll.first_row || from >= scroll.first_row + scroll.rows);
     if (rows[std::size_t(row)] == (from_blank ? blank_hash : shown_rows_[std::size_t(from)])) continue;
     const GridCell* before = from_blank ? blank.data() : shown_->grid.Row(from);
-    int first = 0;
-    while (first < columns && now[first] == before[first]) ++first;
-    int last = columns;
-    while (last > first && now[last - 1] == before[last - 1]) --last;
-    if (first < last) {
-      CopyOut(stdscr, now, row, first, last - first);
+    // Each run of cells that differ is copied, with the few alike between two runs.
+    for (int column = 0;;) {
+      while (column < columns && now[column] == before[column]) ++column;
+      if (column == columns) break;
+      const int first = column;
+      int end = column + 1;
+      for (column = end; column < columns && column - end < kCopyGap; ++column) {
+        if (now[column] != before[column]) end = column + 1;
+      }
+      CopyOut(stdscr, now, row, first, end - first);
       last_copied = row;
+      column = end;
     }
   }
   const std::optional<GridPosition>& caret = picture.grid.Caret();
@@ -213,7 +225,11 @@ void TerminalPainter::Show(TerminalPicture picture, const ViewChange& change) {
     StartAfresh();
     return;
   }
-  shown_ = std::move(picture);
+  if (shown_) {
+    std::swap(*shown_, picture);
+  } else {
+    shown_ = std::move(picture);
+  }
   shown_rows_ = std::move(rows);
 }
 

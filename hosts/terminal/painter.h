@@ -32,8 +32,9 @@ class TerminalPainter {
 
   bool Utf8() const { return utf8_; }
   // Brings the terminal up to date with `picture`, the caret where it wants it; `change`
-  // is what the frames say of its view since the last picture shown.
-  void Show(TerminalPicture picture, const ViewChange& change);
+  // is what the frames say of its view since the last picture shown. The picture is
+  // kept, and `picture` left with the one it replaces, or none: room to paint the next.
+  void Show(TerminalPicture& picture, const ViewChange& change);
   // Nothing on the terminal can be trusted (after a resize): the next Show redraws it whole.
   void StartAfresh();
 

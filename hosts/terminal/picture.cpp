@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -133,6 +134,14 @@ void PaintErrorBox(TerminalGrid& grid, const ErrorBoxLayout& box, bool utf8) {
 TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const FrameLayout& layout,
                              const ErrorBoxLayout* error_box, bool utf8) {
   TerminalPicture picture{TerminalGrid(rows, columns), std::nullopt};
+  PaintPicture(picture, rows, columns, frame, layout, error_box, utf8);
+  return picture;
+}
+
+void PaintPicture(TerminalPicture& picture, int rows, int columns, const Frame* frame,
+                  const FrameLayout& layout, const ErrorBoxLayout* error_box, bool utf8) {
+  picture.grid.Reset(rows, columns);
+  picture.view.reset();
   if (frame != nullptr) {
     PaintView(picture.grid, *frame, layout, utf8);
     picture.view = ShownView{layout.view_row, layout.view_rows};
@@ -141,7 +150,6 @@ TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const Fr
     PaintErrorBox(picture.grid, *error_box, utf8);
     picture.view.reset();
   }
-  return picture;
 }
 
 std::vector<std::string> StoryToLeave(const ConsoleWindow& window, int columns) {
@@ -165,12 +173,21 @@ constexpr int kMoveCost = 6;
 constexpr int kScrollCost = 20;
 
 std::uint64_t HashCells(const GridCell* cells, int count) {
-  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, a cell at a time
-  for (int i = 0; i < count; ++i) {
-    hash ^= (std::uint64_t(std::uint32_t(cells[i].character)) << 8) | cells[i].attributes;
-    hash *= 0x100000001b3u;
+  // FNV-1a, a cell (a word) at a time, in four lanes of every fourth cell: each lane's
+  // multiplications wait for the one before, the lanes' do not wait for each other.
+  constexpr std::uint64_t kBasis = 0xcbf29ce484222325u;
+  constexpr std::uint64_t kPrime = 0x100000001b3u;
+  const auto word = [&](int i) { return std::bit_cast<std::uint64_t>(cells[i]); };
+  std::uint64_t a = kBasis, b = kBasis, c = kBasis, d = kBasis;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    a = (a ^ word(i)) * kPrime;
+    b = (b ^ word(i + 1)) * kPrime;
+    c = (c ^ word(i + 2)) * kPrime;
+    d = (d ^ word(i + 3)) * kPrime;
   }
-  return hash;
+  for (; i < count; ++i) a = (a ^ word(i)) * kPrime;
+  return (((((a ^ b) * kPrime) ^ c) * kPrime) ^ d) * kPrime;
 }
 
 // What it costs to draw `new_row` over `old_row` (blank where null).

@@ -40,6 +40,9 @@ struct TerminalPicture {
 // than the layout's view (the terminal has just changed its size) shows what of it fits.
 TerminalPicture PaintPicture(int rows, int columns, const Frame* frame, const FrameLayout& layout,
                              const ErrorBoxLayout* error_box, bool utf8);
+// The same painted into `picture`, in the room its grid has.
+void PaintPicture(TerminalPicture& picture, int rows, int columns, const Frame* frame,
+                  const FrameLayout& layout, const ErrorBoxLayout* error_box, bool utf8);
 
 // What is left on the terminal's normal screen at the end, to be read and copied from
 // its scrollback: the window's text up to the cursor, CP1251, a row each, without the

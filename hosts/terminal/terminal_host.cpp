@@ -45,7 +45,7 @@ std::string KeySequence(int code) {
 }
 
 // What the host holds for each cell of the terminal: the picture shown, the one being
-// painted, and a copy on its way between them.
+// painted, and, as the terminal changes its size, the new room of one of them.
 constexpr std::size_t kPictureBytesPerCell = 3 * sizeof(GridCell);
 
 class TerminalHost final : public ConsoleHost {
@@ -80,6 +80,7 @@ class TerminalHost final : public ConsoleHost {
 
   std::unique_ptr<TerminalSession> session_;
   TerminalPainter painter_;
+  TerminalPicture picture_{TerminalGrid(0, 0), std::nullopt};  // painted into for each update
   TerminalInputWait input_;
   FrameLayout layout_;
   std::deque<HostEvent> ready_;
@@ -264,9 +265,9 @@ void TerminalHost::Paint() {
   }
   // curses writes until the terminal has taken it all, whatever signal comes meanwhile.
   const posix::StallWatch watch;
-  painter_.Show(PaintPicture(LINES, COLS, frame, layout_, error_box_ ? &error_box_->Layout() : nullptr,
-                             painter_.Utf8()),
-                moved_.Take());
+  PaintPicture(picture_, LINES, COLS, frame, layout_, error_box_ ? &error_box_->Layout() : nullptr,
+               painter_.Utf8());
+  painter_.Show(picture_, moved_.Take());
 }
 
 std::optional<HostEvent> TerminalHost::PollEvent() {

@@ -108,8 +108,8 @@ class PaintingHost final : public ConsoleHost {
   }
   HostEvent WaitEvent(WaitKind) override {
     if (afresh_) painter_.StartAfresh();
-    painter_.Show(PaintPicture(LINES, COLS, window() != nullptr ? frame_ : nullptr, layout_, nullptr, true),
-                  moved_.Take());
+    PaintPicture(picture_, LINES, COLS, window() != nullptr ? frame_ : nullptr, layout_, nullptr, true);
+    painter_.Show(picture_, moved_.Take());
     const std::string bytes = updates_.Take();
     const auto size = static_cast<std::uint32_t>(bytes.size());
     out_.write(reinterpret_cast<const char*>(&size), sizeof size);
@@ -129,6 +129,8 @@ class PaintingHost final : public ConsoleHost {
   FrameLayout layout_;
   const Frame* frame_ = nullptr;
   ViewMove moved_;
+  TerminalPicture picture_{TerminalGrid(0, 0),
+                           std::nullopt};  // painted into for each update, as the game does
   bool told_size_ = false;
   std::deque<HostEvent> events_;
 };

@@ -62,6 +62,9 @@ class PaintingHost final : public ConsoleHost {
   TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) const {
     return PaintPicture(rows_, columns_, window() != nullptr ? frame_ : nullptr, layout_, box, utf8_);
   }
+  void PaintInto(TerminalPicture& picture, const ErrorBoxLayout* box = nullptr) const {
+    PaintPicture(picture, rows_, columns_, window() != nullptr ? frame_ : nullptr, layout_, box, utf8_);
+  }
   const TerminalPicture& LastWait(std::size_t back = 0) const {
     return pictures_[pictures_.size() - 1 - back];
   }
@@ -397,6 +400,25 @@ TEST(TerminalPicture, TheErrorBoxOverTheWindowHidesTheCaret) {
 )");
 }
 
+// The game paints each picture into the one before it: what that held shows nowhere.
+TEST(TerminalPicture, PaintedOverTheLastOneAsPaintedAfresh) {
+  PaintingHost host(24, 80);
+  ConsoleWindow window(host);
+  for (const std::string_view line : kTitleScreen) window.WriteLine(line);
+  window.WaitForKey();
+  const ErrorBoxLayout box = LayOutErrorBox(24, 80, L"Runtime error 101 at 0001:0002.");
+  PaintingHost smaller(5, 20);
+  TerminalPicture picture = smaller.Paint();
+  host.PaintInto(picture, &box);  // another size, and a box over the window
+  EXPECT_EQ(picture.grid, host.Paint(&box).grid);
+  EXPECT_FALSE(picture.view.has_value());
+  host.PaintInto(picture);  // the box gone: the view and the caret again
+  const TerminalPicture afresh = host.Paint();
+  EXPECT_EQ(picture.grid, afresh.grid);
+  EXPECT_EQ(picture.view, afresh.view);
+  ASSERT_TRUE(afresh.grid.Caret().has_value());
+}
+
 // At the end the story is left on the terminal's normal screen: on a narrow terminal
 // flowed to its width, broken only between words, so that the terminal cuts no row; on
 // a wide one, the buffer's rows as they are. The blank rows after the cursor are left out.
@@ -438,6 +460,23 @@ TEST(TerminalGrid, DrawingIsClippedToTheGrid) {
   grid.Fill(0, 0, 9, 9, GridCell{L'.', kCellReverse});
   grid.DrawBorder(0, 1, 3, 2);
   EXPECT_EQ(grid.ToString(), ".┌┐..\n.││..\n.└┘..\n");
+}
+
+// A picture is painted into the grid of the one before it: reset, the grid is as a new
+// one, whatever was drawn on it and whatever its size was.
+TEST(TerminalGrid, ResetIsAsNewAtEverySize) {
+  struct Case {
+    int rows;
+    int columns;
+  };
+  TerminalGrid grid(4, 6);
+  for (const Case& size :
+       {Case{4, 6}, Case{4, 6}, Case{2, 9}, Case{5, 3}, Case{0, 4}, Case{3, 1}, Case{-1, 2}}) {
+    grid.Fill(0, 0, 9, 9, GridCell{L'#', kCellBold | kCellReverse});
+    grid.SetCaret(GridPosition{1, 1});
+    grid.Reset(size.rows, size.columns);
+    EXPECT_EQ(grid, TerminalGrid(size.rows, size.columns)) << size.rows << " x " << size.columns;
+  }
 }
 
 TEST(TerminalGrid, AlternateCharactersWhereTheLocaleLacksThem) {
