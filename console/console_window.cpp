@@ -54,11 +54,11 @@ unsigned char ConsoleWindow::Cell(int row, int column) const {
   return static_cast<unsigned char>(Row(row)[column]);
 }
 
-std::string ConsoleWindow::RowText(int row) const {
+std::string_view ConsoleWindow::RowView(int row) const {
   if (!cells_) return {};
   std::string_view text(Row(row), kColumns);
   const std::size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 inline void ConsoleWindow::NewLine() {

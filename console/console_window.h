@@ -60,7 +60,9 @@ class ConsoleWindow {
 
   // What hosts show.
   unsigned char Cell(int row, int column) const;
-  std::string RowText(int row) const;  // CP1251, trailing blanks removed
+  std::string RowText(int row) const { return std::string(RowView(row)); }  // CP1251, trailing blanks removed
+  // The same, in the buffer itself: valid until the window next changes.
+  std::string_view RowView(int row) const;
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
   std::string_view Title() const { return title_; }  // CP1251

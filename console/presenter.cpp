@@ -14,7 +14,7 @@ namespace {
 constexpr int kBufferRows = ConsoleWindow::kRows;
 
 // Is row `row` of the buffer joined with the row below it?
-bool JoinedBelow(const ConsoleWindow& window, int row, const std::string& text, const std::string& below) {
+bool JoinedBelow(const ConsoleWindow& window, int row, std::string_view text, std::string_view below) {
   if (row + 1 >= kBufferRows) return false;
   if (window.Echoed(row) || window.Echoed(row + 1) || window.OpensPassage(row + 1)) return false;
   return ContinuesInNextRow(text, below);
@@ -50,8 +50,8 @@ void Presenter::Resize(int rows, int columns) {
 
 void Presenter::LayOut(const ConsoleWindow& window, Frame& frame) const {
   const std::uint64_t first_line = window.ScrolledRows();
-  std::string rows[kBufferRows];
-  for (int row = 0; row < kBufferRows; ++row) rows[row] = window.RowText(row);
+  std::string_view rows[kBufferRows];
+  for (int row = 0; row < kBufferRows; ++row) rows[row] = window.RowView(row);
   frame.text.clear();
   frame.chars.clear();
   const auto add = [&frame](std::string_view text, std::uint64_t line, int column, bool opens) {
@@ -185,9 +185,9 @@ void Presenter::FindChoices(const ConsoleWindow& window, Frame& frame) const {
   for (std::uint64_t line = from; line < to; ++line) {
     const int row = int(line - window.ScrolledRows());
     if (window.Echoed(row)) continue;
-    const std::string text = window.RowText(row);
+    const std::string_view text = window.RowView(row);
     if (!IsOptionRow(text)) continue;
-    std::string keys = text.substr(0, text.find('.'));
+    std::string keys(text.substr(0, text.find('.')));
     if (hint == WaitHint::kMenu && keys.size() != 1) continue;  // a menu takes one key
     if (hint == WaitHint::kNumber) {
       // What was typed already is taken back first.
@@ -208,8 +208,8 @@ void Presenter::FindChoices(const ConsoleWindow& window, Frame& frame) const {
     int rows = 1;
     int last_line_row = int(option->first - window.ScrolledRows());
     while (last_line_row + 1 < kBufferRows &&
-           JoinedBelow(window, last_line_row, window.RowText(last_line_row),
-                       window.RowText(last_line_row + 1))) {
+           JoinedBelow(window, last_line_row, window.RowView(last_line_row),
+                       window.RowView(last_line_row + 1))) {
       ++last_line_row;
     }
     const std::uint64_t last_line = window.ScrolledRows() + std::uint64_t(last_line_row);
