@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "console/console_window.h"
 #include "console/cp1251.h"
@@ -86,7 +87,22 @@ void FuzzHost::Present(const Frame& frame, const FrameChange& change) {
   // The frame holds what it says: rows within a flowed width, a view on its text, the
   // cursor in it, a change for every row.
   const int rows = frame.TextRows();
-  KV_FUZZ_CHECK(rows >= ConsoleWindow::kRows, "text rows");
+  if (!frame.flowed) {
+    KV_FUZZ_CHECK(rows == ConsoleWindow::kRows, "text rows");
+  } else {
+    // Flowed, a paragraph may take fewer rows than the buffer did (short rows joined
+    // where the host is nearly as wide); every row starts past the one before, the first
+    // where the buffer does.
+    KV_FUZZ_CHECK(rows >= 1 && frame.text[0].line == window()->ScrolledRows() && frame.text[0].column == 0,
+                  "text rows");
+    for (int row = 1; row < rows; ++row) {
+      const FrameRow& before = frame.text[std::size_t(row - 1)];
+      const FrameRow& now = frame.text[std::size_t(row)];
+      KV_FUZZ_CHECK(std::pair(before.line, before.column) < std::pair(now.line, now.column),
+                    "text rows in order");
+      KV_FUZZ_CHECK(now.line < window()->ScrolledRows() + ConsoleWindow::kRows, "text rows in the buffer");
+    }
+  }
   KV_FUZZ_CHECK(frame.top >= 0 && frame.top <= std::max(0, rows - frame.rows), "frame top");
   KV_FUZZ_CHECK(frame.cursor_row >= 0 && frame.cursor_row < rows, "frame cursor row");
   for (int row = 0; row < rows && frame.flowed; ++row) {
