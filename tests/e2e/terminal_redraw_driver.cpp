@@ -37,6 +37,7 @@
 #include "hosts/terminal/ncurses_wide.h"
 #include "hosts/terminal/painter.h"
 #include "hosts/terminal/picture.h"
+#include "tests/support/terminal_frames_host.h"
 
 namespace kvarbunya {
 namespace {
@@ -89,27 +90,21 @@ class Updates {
 
 // Shows a window's frames as the terminal console does, a picture at every wait, and
 // answers each wait with the next of the events it is given.
-class PaintingHost final : public ConsoleHost {
+class PaintingHost final : public test_support::TerminalFramesHost {
  public:
   PaintingHost(TerminalPainter& painter, bool afresh, Updates& updates, std::ofstream& out)
-      : painter_(painter), afresh_(afresh), updates_(updates), out_(out), layout_(LayOutFrame(LINES, COLS)) {}
+      : TerminalFramesHost(LayOutFrame(LINES, COLS)),
+        painter_(painter),
+        afresh_(afresh),
+        updates_(updates),
+        out_(out) {}
 
   void Then(HostEvent event) { events_.push_back(event); }
 
-  void LineWritten(const StoryLine&) override {}
-  void Present(const Frame& frame, const FrameChange& change) override {
-    frame_ = &frame;
-    moved_.Add(change);
-  }
-  std::optional<HostEvent> PollEvent() override {
-    if (told_size_) return std::nullopt;
-    told_size_ = true;  // the window learns how much of it shows, as from the terminal
-    return HostEvent::Resize(layout_.view_rows, layout_.view_columns);
-  }
   HostEvent WaitEvent(WaitKind) override {
     if (afresh_) painter_.StartAfresh();
-    PaintPicture(picture_, LINES, COLS, window() != nullptr ? frame_ : nullptr, layout_, nullptr, true);
-    painter_.Show(picture_, moved_.Take());
+    PaintPicture(picture_, LINES, COLS, ShownFrame(), Layout(), nullptr, true);
+    painter_.Show(picture_, TakeMoves());
     const std::string bytes = updates_.Take();
     const auto size = static_cast<std::uint32_t>(bytes.size());
     out_.write(reinterpret_cast<const char*>(&size), sizeof size);
@@ -119,19 +114,14 @@ class PaintingHost final : public ConsoleHost {
     events_.pop_front();
     return event;
   }
-  void ReportError(const RunTimeError&) override {}
 
  private:
   TerminalPainter& painter_;
   bool afresh_;
   Updates& updates_;
   std::ofstream& out_;
-  FrameLayout layout_;
-  const Frame* frame_ = nullptr;
-  ViewMove moved_;
   TerminalPicture picture_{TerminalGrid(0, 0),
                            std::nullopt};  // painted into for each update, as the game does
-  bool told_size_ = false;
   std::deque<HostEvent> events_;
 };
 

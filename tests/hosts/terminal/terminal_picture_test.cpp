@@ -19,6 +19,7 @@
 #include "hosts/terminal/grid.h"
 #include "hosts/terminal/layout.h"
 #include "hosts/terminal/picture.h"
+#include "tests/support/terminal_frames_host.h"
 
 namespace kvarbunya {
 namespace {
@@ -27,43 +28,31 @@ namespace {
 // would on a terminal of the given size, and answers with a scroll where told to, else
 // a key. Scrolls told to come together reach the window with no picture between them,
 // as the terminal paints only once nothing more is waiting.
-class PaintingHost final : public ConsoleHost {
+class PaintingHost final : public test_support::TerminalFramesHost {
  public:
   PaintingHost(int rows, int columns, bool utf8 = true)
-      : rows_(rows), columns_(columns), utf8_(utf8), layout_(LayOutFrame(rows, columns)) {}
+      : TerminalFramesHost(LayOutFrame(rows, columns)), rows_(rows), columns_(columns), utf8_(utf8) {}
 
-  void LineWritten(const StoryLine&) override {}
-  void Present(const Frame& frame, const FrameChange& change) override {
-    frame_ = &frame;
-    moved_.Add(change);
-  }
-  std::optional<HostEvent> PollEvent() override {
-    if (told_size_) return std::nullopt;
-    told_size_ = true;  // the window learns how much of it shows, as from the terminal
-    return HostEvent::Resize(layout_.view_rows, layout_.view_columns);
-  }
   HostEvent WaitEvent(WaitKind) override {
     if (together_ > 0) {
       --together_;
       return HostEvent::Scroll(scrolling_);
     }
     pictures_.push_back(Paint());
-    changes_.push_back(moved_.Take());
+    changes_.push_back(TakeMoves());
     if (scrolls_.empty()) return HostEvent::Key(' ');
     scrolling_ = scrolls_.front().first;
     together_ = scrolls_.front().second - 1;
     scrolls_.pop_front();
     return HostEvent::Scroll(scrolling_);
   }
-  void ReportError(const RunTimeError&) override {}
-
   // `together` scrolls by `command` answer the next waits, the first after a picture.
   void Scroll(ScrollCommand command, int together = 1) { scrolls_.emplace_back(command, together); }
   TerminalPicture Paint(const ErrorBoxLayout* box = nullptr) const {
-    return PaintPicture(rows_, columns_, window() != nullptr ? frame_ : nullptr, layout_, box, utf8_);
+    return PaintPicture(rows_, columns_, ShownFrame(), Layout(), box, utf8_);
   }
   void PaintInto(TerminalPicture& picture, const ErrorBoxLayout* box = nullptr) const {
-    PaintPicture(picture, rows_, columns_, window() != nullptr ? frame_ : nullptr, layout_, box, utf8_);
+    PaintPicture(picture, rows_, columns_, ShownFrame(), Layout(), box, utf8_);
   }
   const TerminalPicture& LastWait(std::size_t back = 0) const {
     return pictures_[pictures_.size() - 1 - back];
@@ -75,10 +64,6 @@ class PaintingHost final : public ConsoleHost {
   int rows_;
   int columns_;
   bool utf8_;
-  FrameLayout layout_;
-  const Frame* frame_ = nullptr;
-  ViewMove moved_;
-  bool told_size_ = false;
   std::deque<std::pair<ScrollCommand, int>> scrolls_;
   ScrollCommand scrolling_ = ScrollCommand::kLineDown;
   int together_ = 0;
