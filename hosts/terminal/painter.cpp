@@ -172,7 +172,7 @@ void TerminalPainter::Show(TerminalPicture& picture, const ViewChange& change) {
   // cells that differ from it are copied.
   const int columns = picture.grid.Columns();
   const std::vector<GridCell> blank(std::size_t(std::max(columns, 0)));
-  const std::uint64_t blank_hash = in_place ? RowHashes(TerminalGrid(1, columns))[0] : 0;
+  const std::uint64_t blank_hash = in_place ? BlankRowHash(columns) : 0;
   int last_copied = -1;
   for (int row = 0; row < picture.grid.Rows(); ++row) {
     const GridCell* now = picture.grid.Row(row);

@@ -220,7 +220,7 @@ class DrawCosts {
         now_rows_(now_rows),
         first_row_(first_row),
         rows_(rows),
-        blank_(BlankHash(now.grid.Columns())),
+        blank_(BlankRowHash(now.grid.Columns())),
         known_(std::size_t(rows) * std::size_t(rows + 1), -1) {}
 
   // Row `row` of `now` is as row `row` of `before`.
@@ -243,11 +243,6 @@ class DrawCosts {
   }
 
  private:
-  static std::uint64_t BlankHash(int columns) {
-    const std::vector<GridCell> blank(static_cast<std::size_t>(columns));
-    return HashCells(blank.data(), columns);
-  }
-
   const TerminalGrid& before_;
   const TerminalGrid& now_;
   std::span<const std::uint64_t> before_rows_;
@@ -324,6 +319,11 @@ std::vector<int> ShiftsToTry(const ShownView& view, const DrawCosts& costs, cons
 }
 
 }  // namespace
+
+std::uint64_t BlankRowHash(int columns) {
+  const std::vector<GridCell> blank(static_cast<std::size_t>(std::max(columns, 0)));
+  return HashCells(blank.data(), columns);
+}
 
 std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid) {
   std::vector<std::uint64_t> hashes(std::size_t(grid.Rows()));

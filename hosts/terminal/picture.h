@@ -102,5 +102,7 @@ TerminalScroll CheapestScroll(const TerminalPicture& before, std::span<const std
 // A hash of each row of `grid`: rows with the same hash are taken to be the same, so
 // that rows are compared cell by cell only where they differ.
 std::vector<std::uint64_t> RowHashes(const TerminalGrid& grid);
+// The hash RowHashes gives a blank row `columns` wide.
+std::uint64_t BlankRowHash(int columns);
 
 }  // namespace kvarbunya
